@@ -1,0 +1,106 @@
+// Scene switching on top of the World's build scopes and held-scene holder.
+#include "engine/SceneManager.h"
+
+#include <map>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace {
+struct Entry {
+    std::string name;
+    std::function<void()> builder;
+};
+std::map<int, Entry>& Registry() {
+    static std::map<int, Entry> r;
+    return r;
+}
+int g_active = -1;
+
+struct PendingAsync {
+    int scene = -1;
+    std::shared_ptr<AsyncOperation> op;
+    bool built = false;
+};
+PendingAsync g_async;
+
+void BuildNow(int scene) {
+    World& world = World::Get();
+    world.DestroySceneObjects();
+    g_active = scene;
+    BuildScope scope;
+    Registry()[scene].builder();
+}
+
+// Checked at the end of every frame while a background load is under way.
+void PumpAsync() {
+    if (!g_async.op) return;
+    World& world = World::Get();
+    if (!g_async.built) {
+        world.buildingHeldScene = true;
+        {
+            BuildScope scope;
+            Registry()[g_async.scene].builder();
+        }
+        world.buildingHeldScene = false;
+        g_async.built = true;
+        g_async.op->progress = 0.9f;
+    } else if (g_async.op->allowSceneActivation) {
+        world.DestroySceneObjects();
+        g_active = g_async.scene;
+        world.ActivateHeldScene();
+        g_async.op->progress = 1.0f;
+        g_async.op->isDone = true;
+        g_async = {};
+    }
+}
+
+void EnsurePump() {
+    World& world = World::Get();
+    for (auto& hook : world.frameEndHooks)
+        if (auto* fn = hook.target<void (*)()>(); fn && *fn == &PumpAsync) return;
+    world.frameEndHooks.push_back(&PumpAsync);
+}
+}  // namespace
+
+void SceneManager::Register(int scene, std::string name, std::function<void()> builder) {
+    Registry()[scene] = {std::move(name), std::move(builder)};
+}
+
+bool SceneManager::Exists(int scene) { return Registry().count(scene) > 0; }
+
+void SceneManager::LoadScene(int scene) {
+    if (!Exists(scene)) {
+        Log::Error("Scene " + std::to_string(scene) + " is not registered; register it before loading it.");
+        return;
+    }
+    World::Get().AtEndOfFrame([scene] { BuildNow(scene); });
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int scene) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!Exists(scene)) {
+        Log::Error("Scene " + std::to_string(scene) + " is not registered; register it before loading it.");
+        op->isDone = true;
+        return op;
+    }
+    if (g_async.op) {
+        Log::Warning("A scene is already loading in the background; the new request waits for nothing.");
+        return g_async.op;
+    }
+    g_async.scene = scene;
+    g_async.op = op;
+    EnsurePump();
+    if (!World::Get().inFrame()) PumpAsync();
+    return op;
+}
+
+int SceneManager::activeScene() { return g_active; }
+
+std::string SceneManager::sceneName(int scene) { return Exists(scene) ? Registry()[scene].name : ""; }
+
+void SceneManager::ClearRegistry() {
+    Registry().clear();
+    g_active = -1;
+    g_async = {};
+}

@@ -1,0 +1,44 @@
+// Texture: a picture kept on the CPU (straight-alpha RGBA, row 0 at the top) and uploaded to the
+// renderer on first use. Pictures come from the art layer, text rendering or decoded video frames.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Texture {
+public:
+    static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba,
+                                                std::string debugName = {});
+    ~Texture();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::string& debugName() const { return name_; }
+    // Replaces the pixels (same or new size); the renderer re-uploads on next use.
+    void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+    // Smooth (linear) or crisp (nearest) sampling when stretched.
+    bool smooth = true;
+
+    // Renderer-side storage; only the engine's renderer touches these.
+    void* native = nullptr;
+    void* nativeOwner = nullptr;
+    uint64_t uploadedVersion = 0;
+    uint64_t version() const { return version_; }
+    static void (*releaseNative)(Texture*);
+
+private:
+    Texture() = default;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::string name_;
+    uint64_t version_ = 1;
+};
+
+// A sprite is a texture plus the world size it is drawn at by default and its pivot (0..1, y up).
+struct Sprite {
+    std::shared_ptr<Texture> texture;
+    float pixelsPerUnit = 100;
+    float pivotX = 0.5f, pivotY = 0.5f;
+};
