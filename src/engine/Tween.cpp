@@ -1,6 +1,7 @@
 // Tween storage and stepping. Entries live in a slot vector addressed by (index, generation).
 #include "engine/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -67,6 +68,8 @@ std::vector<uint32_t>& Free() {
     return free;
 }
 int g_active = 0;
+// Creation order, so tweens step (and call back) in the order they were made.
+std::vector<std::pair<uint32_t, uint32_t>> g_order;
 
 TweenData* Find(uint32_t index, uint32_t gen) {
     auto& pool = Pool();
@@ -150,6 +153,7 @@ Tweener Tween::To(const Object* target, int dims, std::function<TweenValue()> ge
     d.to = end;
     d.duration = duration;
     ++g_active;
+    g_order.emplace_back(index, d.gen);
     return {index, d.gen};
 }
 
@@ -249,16 +253,17 @@ int Tween::ActiveCount() {
 
 void Tween::StepAll() {
     auto& pool = Pool();
-    const size_t n = pool.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!pool[i].live) continue;
+    const size_t n = g_order.size();
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = g_order[k].first;
+        if (!pool[i].live || pool[i].gen != g_order[k].second) continue;
         if (pool[i].killed) {
-            Release(static_cast<uint32_t>(i));
+            Release(i);
             continue;
         }
         const bool targeted = pool[i].targetGen != 0;
         if (targeted && !Object::Resolve(pool[i].targetSlot, pool[i].targetGen)) {
-            Release(static_cast<uint32_t>(i));  // target destroyed: end silently
+            Release(i);  // target destroyed: end silently
             continue;
         }
         if (pool[i].frameCreated >= Time::frameCount) continue;  // born this frame: starts next frame
@@ -287,8 +292,13 @@ void Tween::StepAll() {
         if (!pool[i].live || pool[i].killed) continue;
         if (t >= 1.0f) {
             auto done = std::move(pool[i].onComplete);
-            Release(static_cast<uint32_t>(i));
+            Release(i);
             if (done) done();
         }
     }
+    g_order.erase(std::remove_if(g_order.begin(), g_order.end(),
+                                 [&](const std::pair<uint32_t, uint32_t>& e) {
+                                     return !pool[e.first].live || pool[e.first].gen != e.second;
+                                 }),
+                  g_order.end());
 }
