@@ -1,7 +1,260 @@
 // Decant's entry point: parses the command line, picks a mode, runs the loop.
+//   decant [options]                  play
+//   decant autoplay N                 play N levels by solver-chosen taps
+//   decant generate|solve|check-levels  level tools
+//   decant prefs list|reset           inspect or wipe stored preferences
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("Decant");
+#include "engine/App.h"
+#include "engine/AudioMixer.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/services/Services.h"
+#include "engine/World.h"
+#include "scenes/Scenes.h"
+#include "tools/LevelCommands.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+
+const char* kUsage =
+    "usage: decant [options] [mode ...]\n"
+    "\n"
+    "modes:\n"
+    "  (none)                     play the game\n"
+    "  autoplay N                 play N levels from the current one by solver-chosen taps\n"
+    "  generate [--out DIR] [--seed S] [--from N --to M]\n"
+    "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
+    "  solve FILE                 print the fewest pours that win a level file\n"
+    "  check-levels DIR           check every level file in a folder (layout, colours, solvable)\n"
+    "  editor                     the level editor\n"
+    "  prefs list                 print every stored preference as key<TAB>type<TAB>value\n"
+    "  prefs reset [--yes]        delete every stored preference (asks first unless --yes)\n"
+    "\n"
+    "options:\n"
+    "  --data-dir DIR             keep preferences, logs and tool output in DIR\n"
+    "  --headless                 no window; fixed clock, as fast as the machine runs\n"
+    "  --frames N                 stop after N frames\n"
+    "  --screenshot PATH          write the last frame as a PNG (with --frames)\n"
+    "  --seed N                   seed the game's random numbers (repeatable runs)\n"
+    "  --fullscreen               full screen instead of a window\n"
+    "  --software                 draw with the software renderer (bit-identical pictures)\n"
+    "  --dev                      developer keys (keypad Enter wipes preferences, Space adds drops)\n"
+    "  --board FILE --pour A B --at SECONDS\n"
+    "                             show one board mid-pour (with --headless --screenshot)\n"
+    "  --help, --version\n";
+
+struct Options {
+    AppOptions app;
+    std::string dataDir;
+    std::optional<unsigned long long> seed;
+    bool dev = false;
+    std::string board;
+    int pourFrom = -1, pourTo = -1;
+    float pourAt = 0;
+    std::vector<std::string> words;  // mode and its own arguments, options removed
+};
+
+int BadArguments(const std::string& why) {
+    std::fprintf(stderr, "decant: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+bool ParseInt(const std::string& s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0';
+}
+
+// Global options may stand anywhere; everything else is the mode and its arguments, kept in order.
+std::optional<int> Parse(int argc, char** argv, Options& o) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& w = a[i];
+        auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= a.size()) return std::nullopt;
+            (void)what;
+            return a[++i];
+        };
+        long long n = 0;
+        if (w == "--help" || w == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (w == "--version") {
+            std::printf("decant %s\n", kVersion);
+            return 0;
+        } else if (w == "--headless") {
+            o.app.headless = true;
+        } else if (w == "--fullscreen") {
+            o.app.fullscreen = true;
+        } else if (w == "--software") {
+            o.app.software = true;
+        } else if (w == "--dev") {
+            o.dev = true;
+        } else if (w == "--data-dir") {
+            auto v = value("DIR");
+            if (!v) return BadArguments("--data-dir needs a folder");
+            o.dataDir = *v;
+        } else if (w == "--frames") {
+            auto v = value("N");
+            if (!v || !ParseInt(*v, n) || n < 1) return BadArguments("--frames needs a whole number of at least 1");
+            o.app.frames = static_cast<int>(n);
+        } else if (w == "--screenshot") {
+            auto v = value("PATH");
+            if (!v) return BadArguments("--screenshot needs a file path");
+            o.app.screenshot = *v;
+        } else if (w == "--seed") {
+            auto v = value("N");
+            if (!v || !ParseInt(*v, n) || n < 0) return BadArguments("--seed needs a non-negative whole number");
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (w == "--board") {
+            auto v = value("FILE");
+            if (!v) return BadArguments("--board needs a level file");
+            o.board = *v;
+        } else if (w == "--pour") {
+            long long f = 0, t = 0;
+            if (i + 2 >= a.size() || !ParseInt(a[i + 1], f) || !ParseInt(a[i + 2], t) || f < 0 || t < 0)
+                return BadArguments("--pour needs two tube numbers, giver then receiver");
+            o.pourFrom = static_cast<int>(f);
+            o.pourTo = static_cast<int>(t);
+            i += 2;
+        } else if (w == "--at") {
+            auto v = value("SECONDS");
+            char* end = nullptr;
+            if (!v) return BadArguments("--at needs seconds");
+            o.pourAt = std::strtof(v->c_str(), &end);
+            if (!end || *end != '\0' || o.pourAt < 0) return BadArguments("--at needs a non-negative number of seconds");
+        } else {
+            o.words.push_back(w);
+        }
+    }
+    if (!o.app.screenshot.empty() && o.app.frames < 0 && o.board.empty()) o.app.frames = 1;
+    return std::nullopt;
+}
+
+bool SetUpDataFolder(const Options& o) {
+    if (!o.dataDir.empty() && !Platform::SetDataPath(o.dataDir)) {
+        std::fprintf(stderr, "decant: cannot use the data folder %s\n", o.dataDir.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Keeps one preference per line whatever its text holds.
+std::string Escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
+    bool yes = false;
+    std::vector<std::string> rest;
+    for (const auto& w : args) (w == "--yes" || w == "-y") ? void(yes = true) : rest.push_back(w);
+    if (rest.size() != 1 || (rest[0] != "list" && rest[0] != "reset"))
+        return BadArguments("prefs takes one of: list, reset [--yes]");
+    if (!SetUpDataFolder(o)) return 1;
+    Log::SetQuiet(true);
+    Prefs::OpenInDataFolder();
+    if (rest[0] == "list") {
+        for (const auto& e : Prefs::List())
+            std::printf("%s\t%s\t%s\n", Escaped(e.key).c_str(), e.type.c_str(), Escaped(e.value).c_str());
+        return 0;
+    }
+    const size_t count = Prefs::List().size();
+    if (!yes) {
+        std::fprintf(stderr, "Delete all %zu stored preferences in %s? Progress, drops and unlocks are lost. [y/N] ",
+                     count, Prefs::Path().c_str());
+        std::string answer;
+        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+            std::fprintf(stderr, "Nothing deleted.\n");
+            return 1;
+        }
+    }
+    Prefs::DeleteAll();
+    std::printf("Deleted %zu preferences.\n", count);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (auto code = Parse(argc, argv, o)) return *code;
+
+    const std::string mode = o.words.empty() ? "" : o.words[0];
+    const std::vector<std::string> args(o.words.begin() + (o.words.empty() ? 0 : 1), o.words.end());
+
+    if (mode == "prefs") return PrefsCommand(o, args);
+    if (mode == "solve") return LevelCommands::RunSolve(args);
+    if (mode == "check-levels") return LevelCommands::RunCheckLevels(args);
+    if (mode == "generate") {
+        if (!SetUpDataFolder(o)) return 1;
+        std::vector<std::string> genArgs = args;
+        if (o.seed) {
+            genArgs.push_back("--seed");
+            genArgs.push_back(std::to_string(*o.seed));
+        }
+        return LevelCommands::RunGenerate(genArgs, Platform::DataPath());
+    }
+    int autoplayLevels = 0;
+    if (mode == "autoplay") {
+        long long n = 0;
+        if (args.size() != 1 || !ParseInt(args[0], n) || n < 1)
+            return BadArguments("autoplay needs the number of levels to play (at least 1)");
+        autoplayLevels = static_cast<int>(n);
+    } else if (mode == "editor") {
+        std::fprintf(stderr, "decant: the level editor is not part of this build yet\n");
+        return 1;
+    } else if (!mode.empty()) {
+        return BadArguments("unknown mode '" + mode + "'");
+    }
+    if (!o.board.empty() && (o.pourFrom < 0 || o.pourTo < 0))
+        return BadArguments("--board needs --pour A B (and --at SECONDS)");
+
+    if (!SetUpDataFolder(o)) return 1;
+    Log::SetFile(Platform::DataPath() + "/decant.log");
+    Prefs::OpenInDataFolder();
+    Random::Seed(o.seed ? *o.seed : static_cast<unsigned long long>(std::time(nullptr)));
+    if (o.app.headless) Log::SetQuiet(true);
+
+    if (!App::Init(o.app)) return 1;
+    AudioMixer::Init(!o.app.headless);
+    World::Get().frameStartHooks.push_back([] { MainThread::Drain(); });
+    World::Get().frameEndHooks.push_back(&AudioMixer::Step);
+    App::InstallFrameHooks();
+
+    int code = 0;
+    if (!o.board.empty()) {
+        code = Scenes::RunBoardPicture(o.board, o.pourFrom, o.pourTo, o.pourAt, o.app.screenshot);
+    } else if (autoplayLevels > 0) {
+        code = Scenes::RunAutoplay(autoplayLevels, o.dev);
+    } else {
+        Scenes::RegisterAll(o.dev);
+        SceneManager::LoadScene(Scenes::kStartScene);
+        code = App::Run();
+    }
+    World::Get().Reset();
+    AudioMixer::Shutdown();
+    App::Shutdown();
+    Services::Shutdown();
+    Prefs::Close();
+    return code;
 }

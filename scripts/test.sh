@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: a normal build, an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the threaded services' tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export MESA_SHADER_CACHE_DIR="$PWD/build/mesa-cache"
+jobs=$(nproc)
+
+echo "== normal build" >&2
+bash scripts/build.sh build
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+echo "== address + undefined-behaviour sanitizer build" >&2
+bash scripts/build.sh build-asan -DDECANT_SANITIZE=ON -DDECANT_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+
+echo "== thread sanitizer build (threaded services)" >&2
+bash scripts/build.sh build-tsan -DDECANT_TSAN=ON -DDECANT_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L threads

@@ -1,0 +1,233 @@
+// Synthesis building blocks. Per-sample work is kept to table look-ups and multiplies so that all the
+// game's clips, music included, are made in well under a second at start-up.
+#include "art/Synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+constexpr int kTable = 4096;
+constexpr float kTwoPi = 6.28318530718f;
+
+const std::array<float, kTable + 1>& SineTable() {
+    static const std::array<float, kTable + 1> t = [] {
+        std::array<float, kTable + 1> a{};
+        for (int i = 0; i <= kTable; ++i) a[i] = static_cast<float>(std::sin(2.0 * 3.14159265358979 * i / kTable));
+        return a;
+    }();
+    return t;
+}
+
+// Table look-up for a phase already in [0, 1): no floor call in the inner loops.
+inline float SineUnit(const float* t, float phase) {
+    const float x = phase * kTable;
+    const int i = std::min(static_cast<int>(x), kTable - 1);
+    const float f = x - i;
+    return t[i] + (t[i + 1] - t[i]) * f;
+}
+}  // namespace
+
+float Synth::Sine(float phase) {
+    int whole = static_cast<int>(phase);
+    if (phase < whole) --whole;  // floor for negative phases
+    return SineUnit(SineTable().data(), phase - whole);
+}
+
+float Synth::Svf::Process(float x, float cutoffHz, float q) {
+    const float f = 2.0f * std::sin(3.14159265f * std::min(cutoffHz, kRate * 0.16f) / kRate);
+    const float damp = 1.0f / std::max(0.5f, q);
+    low_ += f * band_;
+    high_ = x - low_ - damp * band_;
+    band_ += f * high_;
+    return band_;
+}
+
+namespace {
+// One output sample of K damped phasors (their imaginary parts summed), each advanced one step.
+template <int K>
+[[gnu::always_inline]] inline float PhasorStep(float (&r)[K], float (&im)[K], const float (&cr)[K], const float (&ci)[K]) {
+    float sum = 0.0f;
+#pragma GCC unroll 8
+    for (int j = 0; j < K; ++j) {
+        const float nr = r[j] * cr[j] - im[j] * ci[j];
+        im[j] = r[j] * ci[j] + im[j] * cr[j];
+        r[j] = nr;
+        sum += im[j];
+    }
+    return sum;
+}
+
+// The inner loop of AddTone for exactly K partials, so the phasors stay in registers.
+template <int K>
+void RunPhasors(float* __restrict out, int n, const float* zr, const float* zi, const float* wr, const float* wi, int attackN, int holdN, float relK,
+                float quiet) {
+    float r[K], im[K], cr[K], ci[K];
+    for (int j = 0; j < K; ++j) {
+        r[j] = zr[j];
+        im[j] = zi[j];
+        cr[j] = wr[j];
+        ci[j] = wi[j];
+    }
+    int i = 0;
+    for (; i < attackN; ++i) {
+        const float u = static_cast<float>(i) / attackN;
+        out[i] += PhasorStep<K>(r, im, cr, ci) * (u * u * (3 - 2 * u));
+    }
+    constexpr int kBlock = 256;
+    bool released = holdN < 0;
+    while (i < n) {
+        if (!released && i >= holdN) {
+            for (int j = 0; j < K; ++j) {
+                cr[j] *= relK;
+                ci[j] *= relK;
+            }
+            released = true;
+        }
+        const int end = std::min(n, released ? i + kBlock : std::min(holdN, i + kBlock));
+        for (; i < end; ++i) out[i] += PhasorStep<K>(r, im, cr, ci);
+        if (released) {
+            float e = 0.0f;
+            for (int j = 0; j < K; ++j) e += r[j] * r[j] + im[j] * im[j];
+            if (e < quiet * quiet) break;
+        }
+    }
+}
+}  // namespace
+
+void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp, const std::vector<Partial>& partials,
+                    float attack, float hold, float release, int rate) {
+    const int s0 = static_cast<int>(start * rate + 0.5f);
+    if (s0 >= static_cast<int>(buf.size()) || amp <= 0) return;
+    // Each partial is a damped rotating phasor: one complex multiply per sample gives both the sine and
+    // its exponential decay, and the partials run side by side in one loop.
+    constexpr int kMax = 6;
+    float zr[kMax], zi[kMax], wr[kMax], wi[kMax];
+    int k = 0;
+    for (const Partial& p : partials) {
+        const double f = static_cast<double>(freq) * p.ratio;
+        if (k == kMax || f >= rate * 0.45) continue;
+        const double dec = p.decay > 0 ? std::exp(-1.0 / (p.decay * rate)) : 1.0;
+        const double w = 2.0 * 3.14159265358979 * f / rate;
+        wr[k] = static_cast<float>(dec * std::cos(w));
+        wi[k] = static_cast<float>(dec * std::sin(w));
+        zr[k] = amp * p.amp;
+        zi[k] = 0.0f;
+        ++k;
+    }
+    const int n = static_cast<int>(buf.size()) - s0;
+    const int attackN = std::min(n, std::max(1, static_cast<int>(attack * rate + 0.5f)));
+    const int holdN = hold > 0 ? std::min(n, static_cast<int>(hold * rate + 0.5f)) : -1;
+    const float relK = release > 0 ? static_cast<float>(std::exp(-4.0 / (release * rate))) : 1.0f;  // -35 dB
+    // Done once the note has fallen 60 dB below its start (or under -100 dBFS): a tail that quiet is
+    // lost under everything else in the mix.
+    const float quiet = std::max(1e-5f, amp * 1e-3f);
+    float* out = buf.data() + s0;
+    switch (k) {
+        case 1: RunPhasors<1>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
+        case 2: RunPhasors<2>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
+        case 3: RunPhasors<3>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
+        case 4: RunPhasors<4>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
+        case 5: RunPhasors<5>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
+        case 6: RunPhasors<6>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
+        default: break;
+    }
+}
+
+void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor) {
+    // Cubic (Catmull-Rom) interpolation; the four weights of each sub-position are worked out once.
+    constexpr int kMaxFactor = 8;
+    factor = std::clamp(factor, 1, kMaxFactor);
+    float w[kMaxFactor][4];
+    for (int f = 0; f < factor; ++f) {
+        const float t = static_cast<float>(f) / factor, t2 = t * t, t3 = t2 * t;
+        w[f][0] = 0.5f * (-t3 + 2 * t2 - t);
+        w[f][1] = 0.5f * (3 * t3 - 5 * t2 + 2);
+        w[f][2] = 0.5f * (-3 * t3 + 4 * t2 + t);
+        w[f][3] = 0.5f * (t3 - t2);
+    }
+    const int m = static_cast<int>(low.size());
+    auto at = [&](int i) { return low[std::clamp(i, 0, m - 1)]; };
+    const size_t n = out.size();
+    for (int j = 0; j < m; ++j) {
+        const float p0 = at(j - 1), p1 = low[j], p2 = at(j + 1), p3 = at(j + 2);
+        const size_t base = static_cast<size_t>(j) * factor;
+        if (base >= n) break;
+        const int count = static_cast<int>(std::min<size_t>(factor, n - base));
+        for (int f = 0; f < count; ++f) out[base + f] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
+    }
+}
+
+void Synth::Reverb(std::vector<float>& buf, float mix, float feedback, float damping) {
+    // Comb lengths in samples, mutually prime, around 30-45 ms: a small, soft room.
+    static const int kCombs[3] = {1327, 1613, 1949};
+    std::vector<float> wet(buf.size(), 0.0f);
+    for (int len : kCombs) {
+        std::vector<float> line(len, 0.0f);
+        float lp = 0.0f;
+        int pos = 0;
+        for (size_t i = 0; i < buf.size(); ++i) {
+            const float out = line[pos];
+            lp = out + (lp - out) * damping;
+            line[pos] = buf[i] + lp * feedback;
+            wet[i] += out;
+            if (++pos == len) pos = 0;
+        }
+    }
+    // One all-pass smooths the comb's metallic ring.
+    const int apLen = 389;
+    std::vector<float> ap(apLen, 0.0f);
+    int pos = 0;
+    for (size_t i = 0; i < buf.size(); ++i) {
+        const float x = wet[i] * (1.0f / 3.0f);
+        const float d = ap[pos];
+        const float y = -0.5f * x + d;
+        ap[pos] = x + 0.5f * y;
+        if (++pos == apLen) pos = 0;
+        buf[i] = buf[i] * (1.0f - mix * 0.5f) + y * mix;
+    }
+}
+
+void Synth::Echo(std::vector<float>& buf, float delaySec, float feedback, float mix, int rate) {
+    const int len = std::max(1, static_cast<int>(delaySec * rate + 0.5f));
+    std::vector<float> line(len, 0.0f);
+    float lp = 0.0f;
+    int pos = 0;
+    for (float& s : buf) {
+        const float d = line[pos];
+        lp += (d - lp) * 0.45f;
+        line[pos] = s + lp * feedback;
+        s += lp * mix;
+        if (++pos == len) pos = 0;
+    }
+}
+
+void Synth::Fade(std::vector<float>& buf, float inSec, float outSec) {
+    const int n = static_cast<int>(buf.size());
+    const int fi = std::min(n, Samples(inSec)), fo = std::min(n, Samples(outSec));
+    for (int i = 0; i < fi; ++i) {
+        const float u = static_cast<float>(i) / fi;
+        buf[i] *= u * u * (3 - 2 * u);
+    }
+    for (int i = 0; i < fo; ++i) {
+        const float u = static_cast<float>(i) / fo;  // 0 at the very end
+        buf[n - 1 - i] *= u * u * (3 - 2 * u);
+    }
+}
+
+void Synth::Normalize(std::vector<float>& buf, float peakDb) {
+    float peak = 0.0f;
+    for (float s : buf) peak = std::max(peak, std::fabs(s));
+    if (peak <= 0.0f) return;
+    const float k = std::pow(10.0f, peakDb / 20.0f) / peak;
+    for (float& s : buf) s *= k;
+}
+
+void Synth::LowPass(std::vector<float>& buf, float cutoffHz) {
+    const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
+    float y = 0.0f;
+    for (float& s : buf) {
+        y += (s - y) * a;
+        s = y;
+    }
+}

@@ -1,0 +1,66 @@
+// Small sound-synthesis toolkit behind the game's effects and music: table sine, noise, filters,
+// decaying multi-partial tones, a light reverb, fades and normalisation. Everything is deterministic.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+class Synth {
+public:
+    static constexpr int kRate = 44100;
+
+    // sin(2 pi phase) for phase in [0, 1), from a table with linear interpolation.
+    static float Sine(float phase);
+    static float MidiToHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+    static int Samples(float seconds) { return static_cast<int>(seconds * kRate + 0.5f); }
+
+    // White noise in [-1, 1] from a fixed seed.
+    class Noise {
+    public:
+        explicit Noise(uint32_t seed) : s_(seed ? seed : 0x9e3779b9u) {}
+        float Next() {
+            s_ ^= s_ << 13;
+            s_ ^= s_ >> 17;
+            s_ ^= s_ << 5;
+            return static_cast<int32_t>(s_) * (1.0f / 2147483648.0f);
+        }
+        float Uniform(float a, float b) { return a + (b - a) * (Next() * 0.5f + 0.5f); }
+
+    private:
+        uint32_t s_;
+    };
+
+    // Chamberlin state-variable filter; cutoff and resonance may change every sample.
+    class Svf {
+    public:
+        // Returns the band-pass output; low() and high() give the other two.
+        float Process(float x, float cutoffHz, float q);
+        float low() const { return low_; }
+        float high() const { return high_; }
+
+    private:
+        float low_ = 0, band_ = 0, high_ = 0;
+    };
+
+    // One partial of a tone: frequency ratio to the fundamental, amplitude, decay time (seconds to 1/e).
+    struct Partial {
+        float ratio, amp, decay;
+    };
+    // Adds a struck or held tone to `buf` from `start` seconds: each partial decays on its own; the
+    // whole note rises over `attack`, and when `hold` > 0 it is held that long and then released over
+    // `release` seconds. Stops computing once inaudible.
+    // `rate` lets slow, dark layers (pads, bass) be made at a fraction of the output rate.
+    static void AddTone(std::vector<float>& buf, float start, float freq, float amp, const std::vector<Partial>& partials,
+                        float attack, float hold = 0.0f, float release = 0.0f, int rate = kRate);
+    // Adds `low`, made at 1/`factor` of the rate of `out`, into `out` with cubic interpolation.
+    static void AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor);
+
+    // Light mono reverb: three damped feedback combs and an all-pass, mixed in by `mix`.
+    static void Reverb(std::vector<float>& buf, float mix, float feedback = 0.78f, float damping = 0.35f);
+    // Echo of `delaySec` with `feedback`, mixed by `mix`, darkened each repeat.
+    static void Echo(std::vector<float>& buf, float delaySec, float feedback, float mix, int rate = kRate);
+    static void Fade(std::vector<float>& buf, float inSec, float outSec);
+    // Scales so the highest absolute sample sits at `peakDb` dBFS.
+    static void Normalize(std::vector<float>& buf, float peakDb);
+    static void LowPass(std::vector<float>& buf, float cutoffHz);
+};

@@ -1,0 +1,19 @@
+// The glass tube styles the shop sells. Style i is the tube style id stored as "CurrentTubeID",
+// so the order is fixed; every style shares the inner size the water model relies on.
+#pragma once
+#include <vector>
+
+#include "art/TubeStyleArt.h"
+
+class TubeArt {
+public:
+    // Shared inner geometry in the tube's frame (world units).
+    static constexpr float kInnerHalfWidth = 0.58f;
+    static constexpr float kInnerBottom = -4.0f;
+    static constexpr float kPixelsPerUnit = 100.0f;
+
+    static int StyleCount();
+    // Builds style `id` (clamped into range): Classic, Flask, Crystal, Lab.
+    static TubeStyleArt MakeStyle(int id);
+    static std::vector<TubeStyleArt> MakeAll();
+};

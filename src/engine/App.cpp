@@ -1,0 +1,364 @@
+// App: SDL start-up and driver choice, the event pump feeding Input, the paced loop and the draw phase.
+#include "engine/App.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/WorldRenderer.h"
+
+// The UI layer of the engine owns input delivery and the canvas; the loop uses them when they are built.
+#if __has_include("engine/Input.h")
+#include "engine/Input.h"
+#define DECANT_HAS_INPUT 1
+#endif
+#if __has_include("engine/EventSystem.h")
+#include "engine/EventSystem.h"
+#define DECANT_HAS_EVENT_SYSTEM 1
+#endif
+#if __has_include("engine/Canvas.h")
+#include "engine/Canvas.h"
+#define DECANT_HAS_CANVAS 1
+#endif
+
+namespace {
+constexpr const char* kNoDisplay =
+    "No display found (DISPLAY/WAYLAND_DISPLAY unset). Run with --headless to play without a window, or "
+    "start "
+    "an X server (xvfb-run -a decant).";
+
+struct AppState {
+    AppOptions options;
+    bool initialized = false;
+    bool quit = false;
+    std::string videoDriver;  // the driver SDL's video subsystem runs on, empty when not started
+    std::string pendingShot;
+    bool shotFailed = false;
+    int frame = 0;
+    DrawList list;
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+};
+
+AppState& A() {
+    static AppState* state = new AppState();
+    return *state;
+}
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+void EnsureShaderCache() {
+    if (!Env("MESA_SHADER_CACHE_DIR").empty()) return;
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "decant-mesa-cache";
+    if (ec) return;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 0);
+}
+
+// Starts (or restarts on another driver) SDL's video and event subsystems.
+bool StartVideo(const std::string& driver, bool withControllers) {
+    AppState& a = A();
+    if (!a.videoDriver.empty()) {
+        if (a.videoDriver == driver) return true;
+        Renderer::Shutdown();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        a.videoDriver.clear();
+    }
+    // Our choice overrides the environment: without one SDL tries every driver, noisily, on a machine
+    // with no display.
+    if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    a.videoDriver = driver.empty() ? std::string(SDL_GetCurrentVideoDriver()) : driver;
+    if (withControllers && !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    return true;
+}
+
+#ifdef DECANT_HAS_INPUT
+Key MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_KP_ENTER:
+            return Key::KeypadEnter;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_s:
+            return Key::S;
+        default:
+            return Key::Other;
+    }
+}
+// Held keys repeat only where repeating means something (editing text).
+bool Repeats(Key k) {
+    return k == Key::Backspace || k == Key::Delete || k == Key::Left || k == Key::Right;
+}
+#endif
+
+void Pace(Uint64 frameStart) {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 end = frameStart + static_cast<Uint64>(static_cast<double>(freq) / Time::targetFrameRate);
+    for (;;) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now >= end) return;
+        const double left = static_cast<double>(end - now) / static_cast<double>(freq);
+        // Sleep most of the wait; the last couple of milliseconds are spun for an even frame rate.
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000.0));
+    }
+}
+}  // namespace
+
+bool App::Init(const AppOptions& options) {
+    AppState& a = A();
+    a.options = options;
+    a.initialized = false;
+    EnsureShaderCache();
+    const std::string envDriver = Env("SDL_VIDEODRIVER");
+    const bool software = options.software || Env("DECANT_SOFTWARE") == "1" || envDriver == "dummy";
+    Renderer::Backend backend = Renderer::Backend::Window;
+    std::string driver;
+    if (software) {
+        backend = Renderer::Backend::Software;
+        driver = "dummy";
+    } else if (options.headless) {
+        backend = Renderer::Backend::Offscreen;
+        driver = "offscreen";
+    } else {
+        driver = envDriver;
+#ifdef __linux__
+        if (driver.empty()) {
+            if (!Env("DISPLAY").empty())
+                driver = "x11";
+            else if (!Env("WAYLAND_DISPLAY").empty())
+                driver = "wayland";
+            else {
+                Log::Error(kNoDisplay);
+                return false;
+            }
+        }
+#endif
+    }
+
+    Renderer::Options ro;
+    ro.backend = backend;
+    ro.width = options.width;
+    ro.height = options.height;
+    ro.title = options.title;
+    ro.fullscreenAllowed = options.fullscreen;
+    bool up = StartVideo(driver, backend == Renderer::Backend::Window) && Renderer::Init(ro);
+    if (!up && backend == Renderer::Backend::Offscreen) {
+        Log::Warning("renderer: no offscreen OpenGL target (" + std::string(SDL_GetError()) +
+                     "); using the software renderer");
+        ro.backend = Renderer::Backend::Software;
+        up = StartVideo("dummy", false) && Renderer::Init(ro);
+    }
+    if (!up) {
+        if (backend == Renderer::Backend::Window)
+            Log::Error("Could not open a window (" + std::string(SDL_GetError()) +
+                       "). Run with --headless to play without a window, or start an X server (xvfb-run -a "
+                       "decant).");
+        else
+            Log::Error("Could not start the renderer (" + std::string(SDL_GetError()) + ").");
+        return false;
+    }
+    if (options.headless) Time::fixedClock = true;
+    Log::Info("renderer: " + Renderer::name());
+    a.initialized = true;
+    a.quit = false;
+    InstallFrameHooks();
+    return true;
+}
+
+bool App::InitHeadlessForTests(int width, int height) {
+    AppOptions o;
+    o.headless = true;
+    o.software = true;
+    o.width = width;
+    o.height = height;
+    return Init(o);
+}
+
+void App::Shutdown() {
+    AppState& a = A();
+    Renderer::Shutdown();
+    if (!a.videoDriver.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    a.videoDriver.clear();
+    a.initialized = false;
+    a.pendingShot.clear();
+}
+
+bool App::initialized() {
+    return A().initialized;
+}
+const AppOptions& App::options() {
+    return A().options;
+}
+const DrawList& App::drawList() {
+    return A().list;
+}
+int App::frameIndex() {
+    return A().frame;
+}
+void App::Quit() {
+    A().quit = true;
+}
+void App::RequestScreenshot(const std::string& path) {
+    A().pendingShot = path;
+}
+
+void App::InstallFrameHooks() {
+    World& world = World::Get();
+    world.inputPhase = [] {
+#ifdef DECANT_HAS_INPUT
+        Input::BeginFrame();
+#endif
+#ifdef DECANT_HAS_EVENT_SYSTEM
+        EventSystem::ProcessInput();
+#endif
+    };
+    world.drawPhase = &App::DrawFrame;
+}
+
+void App::DrawFrame() {
+    AppState& a = A();
+    a.list.Clear();
+    const Camera* cam = Camera::main();
+    WorldRenderer::Draw(a.list, cam);
+#ifdef DECANT_HAS_CANVAS
+    Canvas::DrawAll(a.list, Screen::width(), Screen::height());
+#endif
+    if (!Renderer::ready()) return;
+    Renderer::Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+    Renderer::Submit(a.list);
+    if (!a.pendingShot.empty()) {
+        const std::string path = a.pendingShot;
+        a.pendingShot.clear();
+        if (Renderer::Screenshot(path))
+            Log::Info("screenshot: " + path);
+        else
+            a.shotFailed = true;
+    }
+    Renderer::Present();
+}
+
+bool App::PumpEvents() {
+    AppState& a = A();
+    SDL_Event e;
+    bool keep = true;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                keep = false;
+                break;
+            case SDL_WINDOWEVENT:
+                // Resizes keep the logical size; SDL letterboxes and maps pointer positions for us.
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) keep = false;
+                break;
+#ifdef DECANT_HAS_INPUT
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Input::QueuePointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    Input::QueuePointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::QueuePointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                break;
+            // Touch: the first finger down is the pointer until it lifts; other fingers are ignored.
+            case SDL_FINGERDOWN:
+                if (!a.fingerDown) {
+                    a.fingerDown = true;
+                    a.finger = e.tfinger.fingerId;
+                    Input::QueuePointerDown(Renderer::NormalizedToLogical({e.tfinger.x, e.tfinger.y}));
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (a.fingerDown && e.tfinger.fingerId == a.finger)
+                    Input::QueuePointerMove(Renderer::NormalizedToLogical({e.tfinger.x, e.tfinger.y}));
+                break;
+            case SDL_FINGERUP:
+                if (a.fingerDown && e.tfinger.fingerId == a.finger) {
+                    a.fingerDown = false;
+                    Input::QueuePointerUp(Renderer::NormalizedToLogical({e.tfinger.x, e.tfinger.y}));
+                }
+                break;
+            case SDL_KEYDOWN: {
+                const Key k = MapKey(e.key.keysym.sym);
+                if (!e.key.repeat || Repeats(k)) Input::QueueKeyDown(k);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                Input::QueueText(e.text.text);
+                break;
+#endif
+            default:
+                break;
+        }
+    }
+    if (!keep) a.quit = true;
+    return keep;
+}
+
+int App::Run() {
+    AppState& a = A();
+    a.quit = false;
+    a.frame = 0;
+    a.shotFailed = false;
+    if (!World::Get().drawPhase) InstallFrameHooks();
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter() - freq / 60;
+    while (!a.quit) {
+        if (a.options.frames >= 0 && a.frame >= a.options.frames) break;
+        if (!PumpEvents()) break;
+        const Uint64 start = SDL_GetPerformanceCounter();
+        const double realDelta = static_cast<double>(start - last) / static_cast<double>(freq);
+        last = start;
+        if (a.options.frames > 0 && a.frame + 1 == a.options.frames && !a.options.screenshot.empty())
+            RequestScreenshot(a.options.screenshot);
+        World::Get().Step(realDelta);
+        ++a.frame;
+        if (!Time::fixedClock && Time::targetFrameRate > 0) Pace(start);
+    }
+    return a.shotFailed ? 1 : 0;
+}

@@ -1,0 +1,44 @@
+// Where the game's files live (the per-user data folder, the packaged assets) and the local clock.
+// The data folder is SDL's per-user preference path unless --data-dir chose another; tests swap the clock.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class Platform {
+public:
+    // A local wall-clock reading. Differences are taken on the calendar, as a wall clock shows them:
+    // a daylight-saving change does not add or remove an hour.
+    struct DateTime {
+        int year = 1970;
+        int month = 1;  // 1..12
+        int day = 1;    // 1..31
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+
+        // Seconds from `earlier` to this reading (negative when this one comes first).
+        int64_t SecondsSince(const DateTime& earlier) const;
+        // Whole days from `earlier` to this reading, truncated toward zero.
+        int64_t WholeDaysSince(const DateTime& earlier) const;
+        bool operator==(const DateTime&) const = default;
+    };
+
+    // The data folder, without a trailing separator. Resolved once from SDL's per-user preference
+    // path for Tovrin/Decant unless SetDataPath chose one.
+    static std::string DataPath();
+    // Makes `dir` (created with its parents when missing) the data folder. Logs an error and returns
+    // false, leaving the previous choice, when it cannot be created or is not a folder.
+    static bool SetDataPath(const std::string& dir);
+    // Forgets an earlier SetDataPath (tests).
+    static void ResetDataPath();
+
+    // The packaged assets, without a trailing separator: $DECANT_ASSETS when set, else "assets"
+    // beside the binary, where the build copies them.
+    static std::string AssetsPath();
+
+    // The local date and time now, or the override's answer while one is installed.
+    static DateTime LocalNow();
+    // Installs a clock for tests and replays; an empty function restores the system clock.
+    static void SetClockOverride(std::function<DateTime()> clock);
+};

@@ -1,0 +1,58 @@
+// Renderer: the SDL_Renderer backend. Brings up a window, an offscreen OpenGL target (headless on Mesa)
+// or a software renderer on a surface (bit-identical from run to run); uploads textures on first use and
+// again when their pixels change; submits a DrawList with SDL_RenderGeometry; reads frames back as PNG.
+// The caller (App) has initialised SDL's video subsystem with the matching driver.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+class Renderer {
+public:
+    enum class Backend { None, Window, Offscreen, Software };
+    struct Options {
+        Backend backend = Backend::Software;
+        int width = 1080;  // logical size
+        int height = 1920;
+        std::string title = "Decant";
+        bool fullscreenAllowed = false;  // the app was started with --fullscreen
+    };
+
+    // Creates the target and the renderer; false when that fails (SDL_GetError says why; the caller logs).
+    static bool Init(const Options& options);
+    static void Shutdown();
+    static bool ready();
+    static Backend backend();
+    // SDL's name for the renderer in use: "opengl", "opengles2", "software"...
+    static const std::string& name();
+
+    // Logical size (and full screen when allowed); resizes the offscreen or software target headless.
+    static void SetResolution(int width, int height, bool fullscreen);
+
+    // One frame: clear, submit any number of lists, optionally read back, present.
+    static void Clear(Color color);
+    static void Submit(const DrawList& list);
+    // The frame drawn so far as straight RGBA rows (top row first), alpha forced opaque. Call before
+    // Present (the software target also keeps its frame afterwards).
+    static bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // ReadPixels written as a PNG; false (with a log line) on failure.
+    static bool Screenshot(const std::string& path);
+    static void Present();
+
+    // Window coordinates (as SDL reports them) to logical pixels.
+    static Vec2 WindowToLogical(Vec2 windowPx);
+    // Finger positions (0..1, as SDL reports them with a logical size set) to logical pixels.
+    static Vec2 NormalizedToLogical(Vec2 normalized);
+
+    // Texture uploads since Init (tests check that unchanged pixels are not sent again).
+    static int uploadCount();
+
+    static SDL_Window* window();
+    static SDL_Renderer* sdlRenderer();
+};

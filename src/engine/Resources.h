@@ -1,0 +1,20 @@
+// Packaged text resources by name, the way the game asks for them: "Levels/0001" reads
+// <assets>/Levels/0001.txt. Names are fixed by the game; anything that would leave the assets folder is
+// refused.
+#pragma once
+#include <optional>
+#include <string>
+
+class Resources {
+public:
+    // The text of "<root>/<name>.txt", or nothing when it is absent or the name is refused.
+    // A leading UTF-8 byte-order mark is dropped so JSON readers see the text itself.
+    static std::optional<std::string> LoadText(const std::string& name);
+
+    // Whether `name` stays inside the root: relative, no "..", no backslash, no NUL, not empty.
+    static bool IsSafeName(const std::string& name);
+
+    // Reads from `dir` instead of the packaged assets (tests, tools); an empty path restores the default.
+    static void SetRoot(const std::string& dir);
+    static std::string Root();
+};

@@ -1,0 +1,166 @@
+// Level text reading and writing over nlohmann-json. Reading checks every member's type before it
+// builds anything, so a refused text never leaves a half-filled record behind.
+#include "levels/LevelFile.h"
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/Extension.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Describe(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a number with a fraction";
+        default:
+            return "a number";
+    }
+}
+
+// Reads member `key` of `object` as a 32-bit integer (0 when absent). On a wrong type or range it
+// fills `error` with a phrase (without the level name) and returns false.
+bool ReadInt(const Json& object, const char* key, int& out, std::string& error) {
+    const auto it = object.find(key);
+    out = 0;
+    if (it == object.end()) return true;
+    const Json& value = *it;
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<uint64_t>();
+        if (v > static_cast<uint64_t>(INT_MAX)) {
+            error = "\"" + std::string(key) + "\" is " + std::to_string(v) + ", out of the integer range";
+            return false;
+        }
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<int64_t>();
+        if (v < INT_MIN || v > INT_MAX) {
+            error = "\"" + std::string(key) + "\" is " + std::to_string(v) + ", out of the integer range";
+            return false;
+        }
+        out = static_cast<int>(v);
+        return true;
+    }
+    error = "\"" + std::string(key) + "\" is " + Describe(value) + ", expected an integer";
+    return false;
+}
+
+std::string LevelLabel(const std::string& levelName) {
+    return levelName.empty() ? std::string("level (unnamed)") : "level " + levelName;
+}
+
+}  // namespace
+
+LevelParseResult LevelFile::Parse(const std::string& text, const std::string& levelName) {
+    LevelParseResult result;
+    const std::string label = LevelLabel(levelName);
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        result.error = label + ": not valid JSON (syntax error at byte " + std::to_string(e.byte) + ")";
+        return result;
+    }
+    if (!root.is_object()) {
+        result.error = label + ": the text is " + Describe(root) + ", expected a level object";
+        return result;
+    }
+
+    LevelData level;
+    std::string what;
+    if (!ReadInt(root, "tube_count", level.tubeCount, what) || !ReadInt(root, "empty", level.empty, what)) {
+        result.error = label + ": " + what;
+        return result;
+    }
+    const auto balls = root.find("balls");
+    if (balls != root.end()) {
+        if (!balls->is_array()) {
+            result.error = label + ": \"balls\" is " + Describe(*balls) + ", expected an array";
+            return result;
+        }
+        level.ballDatas.reserve(balls->size());
+        for (size_t i = 0; i < balls->size(); ++i) {
+            const Json& ball = (*balls)[i];
+            const std::string ballLabel = label + ": ball " + std::to_string(i);
+            if (!ball.is_object()) {
+                result.error = ballLabel + " is " + Describe(ball) + ", expected an object";
+                return result;
+            }
+            BallData data;
+            if (!ReadInt(ball, "color_id", data.colorID, what) ||
+                !ReadInt(ball, "pos_x", data.startPosition.x, what) ||
+                !ReadInt(ball, "pos_y", data.startPosition.y, what)) {
+                result.error = ballLabel + ": " + what;
+                return result;
+            }
+            level.ballDatas.push_back(data);
+        }
+    }
+    result.level = std::move(level);
+    return result;
+}
+
+std::string LevelFile::Write(const LevelData& level) {
+    nlohmann::ordered_json root;
+    root["tube_count"] = level.tubeCount;
+    root["empty"] = level.empty;
+    auto balls = nlohmann::ordered_json::array();
+    for (const BallData& b : level.ballDatas) {
+        nlohmann::ordered_json ball;
+        ball["color_id"] = b.colorID;
+        ball["pos_x"] = b.startPosition.x;
+        ball["pos_y"] = b.startPosition.y;
+        balls.push_back(std::move(ball));
+    }
+    root["balls"] = std::move(balls);
+    return root.dump();
+}
+
+LevelParseResult LevelFile::ReadFile(const std::string& path) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LevelParseResult result;
+        result.error = LevelLabel(name) + ": cannot read " + path;
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), name);
+}
+
+bool LevelFile::WriteFile(const std::string& path, const LevelData& level, std::string* error) {
+    return WriteText(path, Write(level), error);
+}
+
+bool LevelFile::WriteText(const std::string& path, const std::string& text, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) out.close();
+    if (!out) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string LevelFile::FileName(int level) {
+    return Extension::ConvertToStt(level, 4) + ".txt";
+}

@@ -1,0 +1,392 @@
+// The play controller: level building, the tap decisions, the win and its sequence, the tube layout,
+// rewind and the extra tube. Every scene object it was given may be missing (tools and test boards),
+// and every other subsystem is reached through its instance, which may be absent too.
+#include "play/GamePlay.h"
+
+#include <algorithm>
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "currency/WaterDropCollect.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "levels/DataManager.h"
+#include "services/ads/BridgeController.h"
+#include "tubes/Tube.h"
+#include "tubes/TubePool.h"
+#include "ui/FinishPanel.h"
+
+namespace {
+constexpr const char* kTubeKey = "CurrentTubeID";
+constexpr float kRowWidth = 9.52f;
+constexpr float kSingleRowY = -2.0f;
+constexpr float kFirstRowY = 0.0f;
+constexpr float kSecondRowY = -6.0f;
+constexpr int kFirstRowOrder = 3;
+constexpr int kSecondRowOrder = 12;
+constexpr float kWinDelay = 1.8f;
+constexpr int kFreeRewinds = 5;
+constexpr const char* kPourHint = "Click to Pour Water";
+constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
+
+using Tovrin::Bridge::BridgeController;
+
+void Show(GameObject* obj, bool shown) {
+    if (obj) obj->SetActive(shown);
+}
+}  // namespace
+
+// ---- creation ------------------------------------------------------------------------------
+
+void GamePlay::Awake() {
+    const float h = static_cast<float>(Screen::height());
+    const float w = static_cast<float>(Screen::width());
+    if (w > 0 && h > 0) {
+        // Keeps 10.8 world units across on every screen shape; the layout rests on that.
+        for (Camera* cam : cameras)
+            if (cam) cam->orthographicSize = (h / w) * 9.6f / 1.7777778f;
+        Screen::SetResolution(1080, static_cast<int>(h / w * 1080.0f), true);
+    }
+    Time::targetFrameRate = 60;
+    if (top) top->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 150);
+    tubes.clear();
+}
+
+// ---- stored style --------------------------------------------------------------------------
+
+int GamePlay::currentTubeID() const {
+    const int stored = Prefs::GetInt(kTubeKey, 0);
+    const int count = static_cast<int>(tubePools.size());
+    if (stored >= 0 && stored < count) return stored;
+    if (count > 0 && (!_reportedBadTubeID || _reportedTubeID != stored)) {
+        _reportedBadTubeID = true;
+        _reportedTubeID = stored;
+        Log::Info("CurrentTubeID " + std::to_string(stored) + " names no tube style (there are " +
+                  std::to_string(count) + "); using style 0");
+    }
+    return 0;
+}
+
+TubePool* GamePlay::currentPool() const {
+    if (tubePools.empty()) return nullptr;
+    return tubePools[currentTubeID()];
+}
+
+void GamePlay::SelectTube(int tubeID) {
+    if (tubeID == Prefs::GetInt(kTubeKey, 0)) return;
+    Prefs::SetInt(kTubeKey, tubeID);
+    if (DataManager* data = DataManager::instance())
+        data->LoadCurrentLevel();
+    else
+        LoadLevel(levelData, level);  // a board without a level library replays its own level
+}
+
+// ---- heads-up state ------------------------------------------------------------------------
+
+void GamePlay::SetRewindRemain(int value) {
+    if (value == _rewindRemain) return;
+    _rewindRemain = value;
+    if (rewindText) rewindText->text = std::to_string(value);
+    Show(rewindAdsObj, value == 0);
+}
+
+void GamePlay::SetAddedMoreTube(bool value) {
+    if (value == _addedMoreTube) return;
+    _addedMoreTube = value;
+    if (moreTubeBtn) moreTubeBtn->interactable = !value;
+    Show(moreTubeAdsObj, !value);
+}
+
+void GamePlay::setTutorialText(const std::string& line, bool shown) {
+    if (!tutorialText) return;
+    tutorialText->text = line;
+    Show(tutorialText->gameObject(), shown);
+}
+
+// ---- level ---------------------------------------------------------------------------------
+
+void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
+    if (levelIndex == 0 && tutorialText) Show(tutorialText->gameObject(), false);
+    level = levelIndex;
+    Tween::KillAll();
+    // A win found just before this load must not finish the level that replaces it.
+    CancelInvoke();
+    if (vicotryPS) vicotryPS->Stop();
+    SetRewindRemain(kFreeRewinds);
+    if (rewindText) rewindText->text = std::to_string(_rewindRemain);
+    if (levelText) levelText->text = "LEVEL " + std::to_string(levelIndex + 1);
+    SetAddedMoreTube(false);
+    moves = {};
+    levelData = data;
+
+    // A fresh level starts with nothing lifted; the lifted tube is put back by its reset below.
+    giver = nullptr;
+    for (Tube* t : tubes)
+        if (t) t->Reset();
+    tubes.clear();
+
+    const int count = data.tubeCount + data.empty;
+    if (TubePool* pool = currentPool()) {
+        for (int i = 0; i < count; ++i) {
+            Tube* t = pool->GetTube();
+            if (!t) break;
+            t->SetID(i);
+            t->gameObject()->SetActive(true);
+            tubes.push_back(t);
+        }
+    }
+
+    const int tubeTotal = static_cast<int>(tubes.size());
+    for (size_t unit = 0; unit < data.ballDatas.size(); ++unit) {
+        const BallData& ball = data.ballDatas[unit];
+        const int x = ball.startPosition.x, y = ball.startPosition.y;
+        if (x < 0 || x >= tubeTotal || y < 0 || y > 3) {
+            Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
+                      " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) + ", slot " +
+                      std::to_string(y) + ") has no such " + (x < 0 || x >= tubeTotal ? "tube" : "slot") +
+                      " and was left out");
+            continue;
+        }
+        tubes[x]->AddWater(ball.colorID, y);
+    }
+
+    calculateSpace();
+    won = false;
+}
+
+// ---- taps ----------------------------------------------------------------------------------
+
+void GamePlay::SpeedUp() {
+    Time::timeScale = 2.5f;
+    Time::fixedDeltaTime = Time::timeScale / 60.0f;
+}
+
+void GamePlay::UseTube(Tube* tube) {
+    if (won || !tube) return;
+    const auto it = std::find(tubes.begin(), tubes.end(), tube);
+    const int k = it == tubes.end() ? -1 : static_cast<int>(it - tubes.begin());
+
+    if (!giver) {
+        if (tube->busy()) {
+            SpeedUp();
+            return;
+        }
+        if (tube->empty == 4) return;
+        if (level == 0) {
+            if (k != 0) return;
+            if (hand && tubes.size() > 1) {
+                const Vec2 p = tubes[1]->idlePos - Vec2{0, 5};
+                hand->transform().SetPosition({p.x, p.y, 0});
+            }
+            setTutorialText(kPourHint, true);
+        }
+        giver = tube;
+        tube->Prepare();
+        return;
+    }
+
+    if (tube == giver) {
+        if (level == 0 && k == 0) return;  // the tutorial tube stays lifted
+        giver->ReturnToIdle(0);
+        giver = nullptr;
+        return;
+    }
+
+    const int amount = giver->PourableAmount(tube);
+    if (amount >= 1) {
+        if (k == 1 && hand && hand->activeSelf()) {
+            Show(hand, false);
+            if (tutorialText) Show(tutorialText->gameObject(), false);
+        }
+        giver->TranslateWater(tube, amount);
+        giver = nullptr;
+        ++plusOrder;
+        return;
+    }
+    if (tube->busy()) {
+        SpeedUp();
+        return;
+    }
+    giver->ReturnToIdle(0);
+    giver = tube;
+    tube->Prepare();
+}
+
+void GamePlay::UnuseTube() { plusOrder = std::max(0, plusOrder - 1); }
+
+// ---- win -----------------------------------------------------------------------------------
+
+void GamePlay::CheckWin() {
+    if (won) return;
+    for (Tube* t : tubes) {
+        if (!t) continue;
+        t->GetCurrentStatus();
+        if (!t->totalFinish() && t->empty != 4) return;
+    }
+    won = true;
+    if (giver) giver->ReturnToIdle(0);
+    Invoke([this] { doWin(); }, kWinDelay);
+}
+
+void GamePlay::doWin() {
+    DataManager* data = DataManager::instance();
+    if (data) data->FinishCurrentLevel();
+
+    const int r = Random::Range(0, 4);
+    if (finishText) {
+        static const char* const kPraise[] = {"WELL DONE!", "AWESOME!", "AMAZING!", "GOOD JOB!"};
+        finishText->text = kPraise[r];
+    }
+    Time::timeScale = 1;
+    Time::fixedDeltaTime = 0.016666668f;
+
+    if (vicotryPS) vicotryPS->Play();
+    SoundManager* sound = SoundManager::instance();
+    if (!victoryClips.empty()) {
+        const auto& clip = victoryClips[Random::Range(0, static_cast<int>(victoryClips.size()))];
+        if (sound && clip) sound->PlaySfx(clip, 0);
+    }
+
+    WaterDropCollect* collector = WaterDropCollect::instance();
+    const int collected = collector ? collector->collectAmount() : 0;
+    // Read after FinishCurrentLevel: the store already names the next level, i.e. the one just won, 1-based.
+    const int n = data ? data->currentLevel() : level + 1;
+    if (finishPanel) finishPanel->Show(collected, n > 3);
+    if (data) data->AddWaterDrop(collected);
+    if (n < 20 || n % 5 == 0)
+        if (BridgeController* bridge = BridgeController::instance())
+            bridge->TrackingDataGame("level_finish_" + std::to_string(n));
+}
+
+void GamePlay::_ReplayOrNext() {
+    CallbackEvent onClosed([] {
+        DataManager* data = DataManager::instance();
+        Log::Info("load level " + std::to_string(data ? data->currentLevel() : 0));
+        if (data) data->LoadCurrentLevel();
+        if (WaterDropCollect* collector = WaterDropCollect::instance()) collector->Reset();
+    });
+    if (BridgeController* bridge = BridgeController::instance())
+        bridge->ShowIntersitialAd(onClosed);
+    else
+        onClosed.Invoke();  // no services: no advert, the level follows at once
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void GamePlay::calculateSpace() {
+    const int n = static_cast<int>(tubes.size());
+    auto place = [this](int first, int count, float spacing, float height, int order) {
+        for (int j = 0; j < count; ++j) {
+            Tube* t = tubes[first + j];
+            if (!t) continue;
+            const float x = spacing * (1 - count) * 0.5f + spacing * static_cast<float>(j);
+            t->transform().SetLocalPosition({x, height, 0});
+            t->AnchorThePosition();
+            t->SetOrder(order);
+        }
+    };
+    if (n <= 5) {
+        place(0, n, maxSpace, kSingleRowY, kFirstRowOrder);
+    } else {
+        const int r1 = n / 2 + n % 2;
+        const int r2 = n - r1;
+        const float w1 = r1 == 8 ? kRowWidth : kRowWidth - spaceToWall;
+        const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
+        const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
+        place(0, r1, s1, kFirstRowY, kFirstRowOrder);
+        place(r1, r2, s2, kSecondRowY, kSecondRowOrder);
+    }
+    refreshTutorialHint();
+}
+
+void GamePlay::refreshTutorialHint() {
+    if (level == 0) {
+        if (hand && !tubes.empty() && tubes[0]) {
+            const Vec2 p = tubes[0]->idlePos - Vec2{0, 5};
+            hand->transform().SetPosition({p.x, p.y, 0});
+            Show(hand, true);
+        }
+    } else if (level == 1) {
+        Show(hand, false);
+        setTutorialText(kRuleHint, true);
+    } else {
+        Show(hand, false);
+        if (tutorialText) Show(tutorialText->gameObject(), false);
+    }
+}
+
+// ---- history, rewind, extra tube -----------------------------------------------------------
+
+void GamePlay::AddHistory(const History& history) { moves.push(history); }
+
+void GamePlay::_Rewind() {
+    if (_rewindRemain == 0) {
+        Handle<GamePlay> self(this);
+        if (BridgeController* bridge = BridgeController::instance())
+            bridge->ShowRewardedAd(CallbackEvent([self] {
+                GamePlay* play = self.get();
+                if (!play) return;
+                play->SetRewindRemain(kFreeRewinds);
+                if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
+            }));
+        return;
+    }
+    for (const Tube* t : tubes)
+        if (t && t->busy()) return;
+    if (moves.empty()) return;
+
+    const History record = moves.top();
+    moves.pop();
+    const int count = static_cast<int>(tubes.size());
+    auto slotOf = [&](Vector2Int at) -> Tube* {
+        if (at.x < 0 || at.x >= count || at.y < 0 || at.y > 3 || !tubes[at.x]) return nullptr;
+        return tubes[at.x]->waterLayers[at.y] ? tubes[at.x] : nullptr;
+    };
+    for (size_t i = 0; i < record.giver.size() && i < record.receiver.size(); ++i) {
+        if (Tube* g = slotOf(record.giver[i])) {
+            g->waterLayers[record.giver[i].y]->SetData(record.colorID);
+            g->GetCurrentStatus();
+        }
+        if (Tube* r = slotOf(record.receiver[i])) {
+            r->waterLayers[record.receiver[i].y]->PourOut();
+            r->GetCurrentStatus();
+        }
+    }
+    SetRewindRemain(_rewindRemain - 1);
+    if (rewindText) rewindText->text = std::to_string(_rewindRemain);
+    if (SoundManager* sound = SoundManager::instance(); sound && rewindClip) sound->PlaySfx(rewindClip, 0);
+}
+
+void GamePlay::_MoreTube() {
+    if (level == 0 || _addedMoreTube) return;
+    BridgeController* bridge = BridgeController::instance();
+    if (!bridge) return;
+    Handle<GamePlay> self(this);
+    bridge->ShowRewardedAd(CallbackEvent([self] {
+        GamePlay* play = self.get();
+        // Once per level, even if two rewards arrive for two quick presses.
+        if (!play || play->_addedMoreTube) return;
+        play->SetAddedMoreTube(true);
+        if (TubePool* pool = play->currentPool()) {
+            if (Tube* t = pool->GetTube()) {
+                t->SetID(static_cast<int>(play->tubes.size()));
+                t->gameObject()->SetActive(true);
+                play->tubes.push_back(t);
+            }
+        }
+        if (SoundManager* sound = SoundManager::instance(); sound && play->moreTubeClip)
+            sound->PlaySfx(play->moreTubeClip, 0);
+        play->calculateSpace();
+        if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
+    }));
+}

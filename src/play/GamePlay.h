@@ -1,0 +1,92 @@
+// The play controller: turns a level record into tubes, turns taps into lifts and pours, detects the
+// win and runs the win sequence; owns the heads-up texts, the tutorial hints, the stored tube style and
+// the rewind and extra-tube buttons. One per game scene, reached through `instance()`.
+#pragma once
+#include <memory>
+#include <stack>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Math.h"
+#include "levels/LevelData.h"
+#include "play/History.h"
+
+class AudioClip;
+class Button;
+class Camera;
+class FinishPanel;
+class GameObject;
+class ParticleSystem;
+class RectTransform;
+class Text;
+class Tube;
+class TubePool;
+
+class GamePlay : public Singleton<GamePlay> {
+public:
+    // ---- design time (assigned by the scene; read only here) ----
+    float maxSpace = 2.2f;
+    float spaceToWall = 1.4f;
+    std::shared_ptr<AudioClip> moreTubeClip;
+    std::shared_ptr<AudioClip> rewindClip;
+    std::vector<std::shared_ptr<AudioClip>> victoryClips;
+    std::vector<TubePool*> tubePools;
+    Text* levelText = nullptr;
+    Text* rewindText = nullptr;
+    Button* moreTubeBtn = nullptr;
+    GameObject* rewindAdsObj = nullptr;
+    GameObject* moreTubeAdsObj = nullptr;
+    FinishPanel* finishPanel = nullptr;
+    Text* finishText = nullptr;
+    ParticleSystem* vicotryPS = nullptr;
+    GameObject* hand = nullptr;
+    Text* tutorialText = nullptr;
+    RectTransform* top = nullptr;
+    std::vector<Camera*> cameras;
+
+    // ---- level state ----
+    std::vector<Tube*> tubes;
+    std::stack<History> moves;
+    LevelData levelData;
+    int level = 0;
+    int plusOrder = 0;
+    bool won = false;
+    Tube* giver = nullptr;
+
+    int rewindRemain() const { return _rewindRemain; }
+    void SetRewindRemain(int value);
+    bool addedMoreTube() const { return _addedMoreTube; }
+    void SetAddedMoreTube(bool value);
+    // The stored tube style ("CurrentTubeID"); a value outside the pools reads as style 0.
+    int currentTubeID() const;
+
+    // ---- operations ----
+    void LoadLevel(const LevelData& data, int level);
+    void SelectTube(int tubeID);
+    void UseTube(Tube* tube);
+    void UnuseTube();
+    void CheckWin();
+    void AddHistory(const History& history);
+    void _Rewind();
+    void _MoreTube();
+    void _ReplayOrNext();
+
+    void Awake() override;
+
+    // Layout (exposed for tests and tools; the game calls it itself after loads and the extra tube).
+    void calculateSpace();
+    // Sets global speed-up when the player taps a busy tube.
+    static void SpeedUp();
+
+private:
+    void doWin();
+    void refreshTutorialHint();
+    void setTutorialText(const std::string& line, bool shown);
+    TubePool* currentPool() const;
+    int _rewindRemain = -1;
+    bool _addedMoreTube = true;
+    // The last bad stored style that was reported, so a bad value is logged once, not at every load.
+    mutable int _reportedTubeID = 0;
+    mutable bool _reportedBadTubeID = false;
+};

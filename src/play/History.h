@@ -1,0 +1,12 @@
+// One recorded pour, enough to undo it: the colour moved, the giver's emptied slots and the receiver's
+// filled slots as (tube id, slot) pairs, in the same order. Plain data.
+#pragma once
+#include <vector>
+
+#include "levels/BallData.h"
+
+struct History {
+    int colorID = -1;
+    std::vector<Vector2Int> giver;
+    std::vector<Vector2Int> receiver;
+};

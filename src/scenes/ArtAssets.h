@@ -1,0 +1,51 @@
+// Turns the art layer's pictures and sounds into engine textures, sprites and audio clips, each made
+// once per run and shared by every scene. The music, the slowest to make, is made on a worker thread
+// while the start scene shows.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "art/Icons.h"
+#include "art/PixelImage.h"
+#include "art/SoundClipData.h"
+#include "art/UiArt.h"
+#include "engine/AudioClip.h"
+#include "engine/Texture.h"
+
+class ArtAssets {
+public:
+    // ---- conversions (not cached) ----
+    static std::shared_ptr<Texture> Upload(const PixelImage& image, const std::string& name);
+    static Sprite SpriteOf(const std::shared_ptr<Texture>& texture, float pixelsPerUnit = 100.0f,
+                           Vec2 pivot = {0.5f, 0.5f});
+    static std::shared_ptr<AudioClip> ClipOf(const SoundClipData& data);
+
+    // ---- pictures (cached by `key`) ----
+    static std::shared_ptr<Texture> Picture(const std::string& key, const std::function<PixelImage()>& make);
+    static std::shared_ptr<Texture> WaterDrop(int size);
+    static std::shared_ptr<Texture> Hand(int size);
+    static std::shared_ptr<Texture> Confetti();
+    static std::shared_ptr<Texture> Logo(int w, int h);
+    static std::shared_ptr<Texture> Button(int w, int h, float radius, const ButtonColors& colors,
+                                           const std::string& colorName);
+    static std::shared_ptr<Texture> IconButton(IconKind icon, int size, const ButtonColors& colors,
+                                               const std::string& colorName);
+    static std::shared_ptr<Texture> Badge(IconKind icon, int size, Color disc);
+    static std::shared_ptr<Texture> Panel(int w, int h, float radius);
+    static std::shared_ptr<Texture> ProgressTrack(int w, int h);
+    static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);
+    // The backgrounds in id order ("currentBGID"), drawn stretched over the view.
+    static const std::vector<Sprite>& Backgrounds();
+
+    // ---- sounds ----
+    // An effect by its art name ("click", "dropCollect", "x4Bonus"...); null with a warning when unknown.
+    static std::shared_ptr<AudioClip> Effect(const std::string& name);
+    static const std::vector<std::shared_ptr<AudioClip>>& Victories();
+    // Starts making the music on a worker (once); MusicTracks waits for it if it is not done yet.
+    static void PrepareMusic();
+    static const std::vector<std::shared_ptr<AudioClip>>& MusicTracks();
+    // Whether the music is made (MusicTracks would not wait).
+    static bool musicReady();
+};

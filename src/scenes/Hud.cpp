@@ -1,0 +1,286 @@
+// The scenes' interface, laid out on the 1080-wide canvas. Everything at the top is anchored to the top
+// edge; board-relative pieces are anchored to the centre, where the world's origin is (100 px a unit).
+#include "scenes/Hud.h"
+
+#include "audio/SoundManager.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Slider.h"
+#include "scenes/ArtAssets.h"
+#include "scenes/Design.h"
+#include "ui/FinishPanel.h"
+
+using namespace Design;
+
+namespace {
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kTopCentre{0.5f, 1.0f};
+constexpr Vec2 kLeftMiddle{0.0f, 0.5f};
+constexpr Vec2 kRightMiddle{1.0f, 0.5f};
+constexpr Vec2 kTopRight{1.0f, 1.0f};
+
+int Px(float v) { return static_cast<int>(v + 0.5f); }
+
+void SoftShadow(Text* t) {
+    t->shadow = true;
+    t->shadowColor = kTextShadow;
+    t->shadowOffset = {0, -4};
+}
+
+// A small round marker over a button's corner.
+Image* CornerBadge(GameObject* button, const std::string& name, const std::shared_ptr<Texture>& texture,
+                   Color plain) {
+    auto* obj = GameObject::Create(name, button);
+    Hud::Place(obj, kTopRight, kCentre, {kBadgeSize, kBadgeSize}, {-14, -14});
+    auto* image = obj->AddComponent<Image>();
+    if (texture) {
+        image->SetTexture(texture);
+    } else {
+        image->color = plain;
+        image->cornerRadius = kBadgeSize * 0.5f;
+    }
+    image->raycastTarget = false;
+    return image;
+}
+}  // namespace
+
+// ---- builders ------------------------------------------------------------------------------
+
+GameObject* Hud::MakeCanvas(const std::string& name, int order) {
+    auto* obj = GameObject::Create(name);
+    obj->AddComponent<Canvas>()->sortingOrder = order;
+    return obj;
+}
+
+RectTransform* Hud::Place(GameObject* obj, Vec2 anchor, Vec2 pivot, Vec2 size, Vec2 pos) {
+    auto* rt = obj->GetComponent<RectTransform>();
+    if (!rt) rt = obj->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->pivot = pivot;
+    rt->sizeDelta = size;
+    rt->anchoredPosition = pos;
+    return rt;
+}
+
+RectTransform* Hud::Stretch(GameObject* obj, float inset) {
+    auto* rt = obj->GetComponent<RectTransform>();
+    if (!rt) rt = obj->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->pivot = kCentre;
+    rt->sizeDelta = {-2 * inset, -2 * inset};
+    rt->anchoredPosition = {0, 0};
+    return rt;
+}
+
+Text* Hud::Label(GameObject* parent, const std::string& name, const std::string& text, float fontSize, bool bold,
+                 Color color, TextAnchor alignment) {
+    auto* obj = GameObject::Create(name, parent);
+    auto* t = obj->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->bold = bold;
+    t->color = color;
+    t->alignment = alignment;
+    t->raycastTarget = false;
+    return t;
+}
+
+Image* Hud::Picture(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture) {
+    auto* image = GameObject::Create(name, parent)->AddComponent<Image>();
+    image->SetTexture(texture);
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return image;
+}
+
+Image* Hud::Rounded(GameObject* parent, const std::string& name, Color color, float radius) {
+    auto* image = GameObject::Create(name, parent)->AddComponent<Image>();
+    image->color = color;
+    image->cornerRadius = radius;
+    image->raycastTarget = false;
+    return image;
+}
+
+Button* Hud::MakeButton(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture) {
+    auto* obj = GameObject::Create(name, parent);
+    auto* image = obj->AddComponent<Image>();
+    image->SetTexture(texture);
+    auto* button = obj->AddComponent<Button>();
+    button->targetGraphic = image;
+    button->onClick.AddListener([] {
+        if (SoundManager* sound = SoundManager::instance()) sound->PlayBtnClick();
+    });
+    return button;
+}
+
+Button* Hud::RoundButton(GameObject* parent, const std::string& name, IconKind icon, const ButtonColors& colors,
+                         const std::string& colorName, float size) {
+    return MakeButton(parent, name, ArtAssets::IconButton(icon, Px(size), colors, colorName));
+}
+
+// ---- the play screen -----------------------------------------------------------------------
+
+Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
+    TopBar bar;
+    auto* topObj = GameObject::Create("Top", canvas);
+    bar.top = RectTransform::Of(topObj);
+    bar.top->anchorMin = {0, 1};
+    bar.top->anchorMax = {1, 1};
+    bar.top->pivot = kTopCentre;
+    bar.top->sizeDelta = {0, kTopBarHeight};
+    bar.top->anchoredPosition = {0, 0};
+
+    // Balance: a soft pill with the drop icon and the number.
+    Image* pill = Rounded(topObj, "Balance", kPillFace, kBalancePillHeight * 0.5f);
+    Place(pill->gameObject(), kLeftMiddle, kLeftMiddle, {kBalancePillWidth, kBalancePillHeight}, {kEdgeMargin, 0});
+    Image* icon = Picture(pill->gameObject(), "DropIcon", ArtAssets::WaterDrop(Px(kBalanceIconSize)));
+    Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kBalanceIconSize, kBalanceIconSize}, {14, 0});
+    bar.balanceText = Label(pill->gameObject(), "BalanceText", "0", kBalanceFontSize, true, kInk);
+    // The number fills the pill right of the icon.
+    const float leftInset = kBalanceIconSize + 28, rightInset = 12;
+    auto* brt = Stretch(bar.balanceText->gameObject());
+    brt->sizeDelta = {-(leftInset + rightInset), 0};
+    brt->anchoredPosition = {(leftInset - rightInset) * 0.5f, 0};
+
+    bar.levelText = Label(topObj, "LevelText", "", kLevelFontSize, true, kWhite);
+    SoftShadow(bar.levelText);
+    Place(bar.levelText->gameObject(), kCentre, kCentre, {440, 110}, {0, 0});
+
+    bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
+    Place(bar.replayBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
+          {-kEdgeMargin, 0});
+    return bar;
+}
+
+Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
+    HelpRow row;
+    auto* rowObj = GameObject::Create("HelpRow", canvas);
+    auto* rt = RectTransform::Of(rowObj);
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = kTopCentre;
+    rt->sizeDelta = {0, kHelpButtonSize};
+    rt->anchoredPosition = {0, -kHelpRowTop};
+
+    row.rewindBtn = RoundButton(rowObj, "Rewind", IconKind::Rewind, UiArt::Orange(), "orange", kHelpButtonSize);
+    Place(row.rewindBtn->gameObject(), kLeftMiddle, kLeftMiddle, {kHelpButtonSize, kHelpButtonSize},
+          {kHelpButtonInset, 0});
+    Image* count = CornerBadge(row.rewindBtn->gameObject(), "RewindCount", nullptr, kCountBadge);
+    row.rewindText = Label(count->gameObject(), "RewindText", "5", kBadgeFontSize, true, kWhite);
+    Stretch(row.rewindText->gameObject());
+    // Drawn after the count, so it covers it when no free rewinds are left.
+    row.rewindAdsObj = CornerBadge(row.rewindBtn->gameObject(), "RewindVideo",
+                                   ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
+                           ->gameObject();
+    row.rewindAdsObj->SetActive(false);
+
+    row.moreTubeBtn = RoundButton(rowObj, "MoreTube", IconKind::AddTube, UiArt::Green(), "green", kHelpButtonSize);
+    Place(row.moreTubeBtn->gameObject(), kRightMiddle, kRightMiddle, {kHelpButtonSize, kHelpButtonSize},
+          {-kHelpButtonInset, 0});
+    row.moreTubeAdsObj = CornerBadge(row.moreTubeBtn->gameObject(), "MoreTubeVideo",
+                                     ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
+                             ->gameObject();
+
+    // The level's own drop counter between the two: hidden until the first drop lands.
+    row.dropIcon = Picture(rowObj, "LevelDropIcon", ArtAssets::WaterDrop(Px(kCounterIconSize)));
+    Place(row.dropIcon->gameObject(), kCentre, kCentre, {kCounterIconSize, kCounterIconSize}, {-40, 0});
+    row.dropIcon->gameObject()->SetActive(false);
+    row.dropCountText = Label(rowObj, "LevelDropText", "", kCounterFontSize, true, kWhite, TextAnchor::MiddleLeft);
+    SoftShadow(row.dropCountText);
+    Place(row.dropCountText->gameObject(), kCentre, kLeftMiddle, {220, 90}, {-2, 0});
+    return row;
+}
+
+Text* Hud::BuildTutorialText(GameObject* canvas) {
+    Text* t = Label(canvas, "TutorialText", "", kTutorialFontSize, true, kWhite);
+    SoftShadow(t);
+    Place(t->gameObject(), kCentre, kCentre, {kTutorialWidth, 170}, {0, kTutorialY});
+    t->gameObject()->SetActive(false);
+    return t;
+}
+
+Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
+    FinishCard card;
+    auto* root = GameObject::Create("FinishPanel", canvas);
+    Stretch(root);
+    card.panel = root->AddComponent<FinishPanel>();
+    card.panel->appearScale = kPanelPopFrom;
+    card.panel->appearSeconds = kPanelPopSeconds;
+
+    // The dim backdrop takes every press, so the finished board cannot be played under the panel.
+    auto* backdrop = GameObject::Create("Backdrop", root);
+    Stretch(backdrop, -4);
+    backdrop->AddComponent<Image>()->color = kBackdrop;
+
+    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), 64));
+    face->preserveAspect = false;
+    face->raycastTarget = true;
+    GameObject* cardObj = face->gameObject();
+    Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+
+    card.praise = Label(cardObj, "Praise", "WELL DONE!", kPraiseFontSize, true, Color::RGB8(255, 150, 44));
+    SoftShadow(card.praise);
+    card.praise->shadowColor = Color(0.6f, 0.3f, 0.05f, 0.25f);
+    Place(card.praise->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, 150}, {0, kPraiseY});
+
+    Image* icon = Picture(cardObj, "AmountIcon", ArtAssets::WaterDrop(Px(kAmountIconSize)));
+    Place(icon->gameObject(), kTopCentre, kCentre, {kAmountIconSize, kAmountIconSize}, {-80, kAmountY});
+    Text* amount = Label(cardObj, "Amount", "0", kAmountFontSize, true, kInk, TextAnchor::MiddleLeft);
+    Place(amount->gameObject(), kTopCentre, kLeftMiddle, {360, 140}, {-10, kAmountY});
+    card.panel->waterDropText = amount;
+
+    Button* x4 = MakeButton(cardObj, "X4Button",
+                            ArtAssets::Button(Px(FinishPanel::kX4Width), Px(FinishPanel::kX4Height), 60,
+                                              UiArt::Green(), "green"));
+    Place(x4->gameObject(), kTopCentre, kCentre, {FinishPanel::kX4Width, FinishPanel::kX4Height}, {0, kX4Y});
+    // Labels stretch with the button so they grow with it when it pops in.
+    Text* x4Label = Label(x4->gameObject(), "X4Text", "x4", kX4FontSize, true, kWhite);
+    x4Label->bestFit = true;
+    x4Label->minFontSize = 8;
+    SoftShadow(x4Label);
+    auto* lrt = Stretch(x4Label->gameObject());
+    lrt->anchorMax = {0.62f, 0.92f};
+    Image* video = Picture(x4->gameObject(), "X4Video", ArtAssets::Badge(IconKind::Video, 96, kVideoBadge));
+    auto* vrt = Stretch(video->gameObject());
+    vrt->anchorMin = {0.6f, 0.22f};
+    vrt->anchorMax = {0.9f, 0.86f};
+    card.panel->x4Btn = x4;
+    x4->onClick.AddListener([panel = Handle<FinishPanel>(card.panel)] {
+        if (FinishPanel* p = panel.get()) p->_x4();
+    });
+
+    Button* next = RoundButton(cardObj, "NextButton", IconKind::Next, UiArt::Green(), "green",
+                               FinishPanel::kNextWidth);
+    Place(next->gameObject(), kTopCentre, kCentre, {FinishPanel::kNextWidth, FinishPanel::kNextHeight}, {0, kNextY});
+    card.panel->nextBtn = next;
+
+    root->SetActive(false);
+    return card;
+}
+
+Slider* Hud::BuildProgressBar(GameObject* canvas, const std::string& name, float y) {
+    auto* obj = GameObject::Create(name, canvas);
+    Place(obj, kCentre, kCentre, {kLoadingBarWidth, kLoadingBarHeight}, {0, y});
+    auto* track = obj->AddComponent<Image>();
+    track->SetTexture(ArtAssets::ProgressTrack(Px(kLoadingBarWidth), Px(kLoadingBarHeight)));
+    track->raycastTarget = false;
+    auto* slider = obj->AddComponent<Slider>();
+    slider->interactable = false;
+    slider->transition = Slider::Transition::None;
+
+    // The fill keeps its round ends while it grows: the ends are fixed margins, the middle stretches.
+    auto* fillObj = GameObject::Create("Fill", obj);
+    auto* fill = fillObj->AddComponent<Image>();
+    fill->SetTexture(ArtAssets::ProgressFill(Px(kLoadingBarWidth), Px(kLoadingBarHeight), kLoadingFill));
+    fill->type = Image::Type::Sliced;
+    const float end = kLoadingBarHeight * 0.5f;
+    fill->border = {end, 0, end, 0};
+    fill->raycastTarget = false;
+    auto* frt = Stretch(fillObj);
+    slider->fillRect = frt;
+    return slider;
+}

@@ -1,0 +1,71 @@
+// The interface of the scenes, built by code: the play screen's top bar and help row, the tutorial line,
+// the level-complete panel, the loading bars, and the small builders they share (labels, pictures,
+// rounded buttons that click). Returns the pieces so the scene can wire them to the game.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "art/Icons.h"
+#include "art/UiArt.h"
+#include "engine/Math.h"
+#include "engine/Texture.h"
+#include "engine/Text.h"
+
+class Button;
+class FinishPanel;
+class GameObject;
+class Image;
+class RectTransform;
+class Slider;
+
+class Hud {
+public:
+    // ---- builders ----
+    // A screen-space canvas drawn at `order`.
+    static GameObject* MakeCanvas(const std::string& name, int order);
+    // A rectangle at a point anchor of its parent: `anchor` and `pivot` as fractions, `pos` offset.
+    static RectTransform* Place(GameObject* obj, Vec2 anchor, Vec2 pivot, Vec2 size, Vec2 pos);
+    // A rectangle covering its parent, inset by `inset` on every side.
+    static RectTransform* Stretch(GameObject* obj, float inset = 0);
+    static Text* Label(GameObject* parent, const std::string& name, const std::string& text, float fontSize,
+                       bool bold, Color color, TextAnchor alignment = TextAnchor::MiddleCenter);
+    static Image* Picture(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture);
+    // A plain rounded rectangle (a pill when the radius is half the height).
+    static Image* Rounded(GameObject* parent, const std::string& name, Color color, float radius);
+    // A button showing `texture` that answers every press with the click sound.
+    static Button* MakeButton(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture);
+    static Button* RoundButton(GameObject* parent, const std::string& name, IconKind icon,
+                               const ButtonColors& colors, const std::string& colorName, float size);
+
+    // ---- the play screen ----
+    struct TopBar {
+        RectTransform* top = nullptr;
+        Text* levelText = nullptr;
+        Text* balanceText = nullptr;
+        Button* replayBtn = nullptr;
+    };
+    static TopBar BuildTopBar(GameObject* canvas);
+
+    struct HelpRow {
+        Button* rewindBtn = nullptr;
+        Text* rewindText = nullptr;
+        GameObject* rewindAdsObj = nullptr;
+        Button* moreTubeBtn = nullptr;
+        GameObject* moreTubeAdsObj = nullptr;
+        Text* dropCountText = nullptr;
+        Image* dropIcon = nullptr;
+    };
+    static HelpRow BuildHelpRow(GameObject* canvas);
+
+    static Text* BuildTutorialText(GameObject* canvas);
+
+    struct FinishCard {
+        FinishPanel* panel = nullptr;
+        Text* praise = nullptr;
+    };
+    // The level-complete panel, hidden, on a canvas of its own.
+    static FinishCard BuildFinishPanel(GameObject* canvas);
+
+    // A progress bar (track and glossy fill) centred `y` canvas pixels from the centre of `canvas`.
+    static Slider* BuildProgressBar(GameObject* canvas, const std::string& name, float y);
+};

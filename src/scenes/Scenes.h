@@ -1,0 +1,24 @@
+// The game's scenes and the modes that drive them: the registry of scene numbers, the board picture
+// and autoplay. Only this layer knows the whole picture.
+#pragma once
+#include <string>
+
+namespace Scenes {
+
+constexpr int kStartScene = 0;
+constexpr int kGameScene = 1;
+constexpr int kBoardScene = 10;
+constexpr int kGeneratorScene = 20;
+constexpr int kPlaceholderScene = 99;
+
+// Registers every scene; `developerKeys` enables the bridge's developer keys.
+void RegisterAll(bool developerKeys);
+
+// decant --board FILE --pour A B --at SECONDS --screenshot PATH
+int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,
+                    const std::string& screenshotPath);
+
+// decant autoplay N: plays N levels from the current one by real taps chosen by the solver.
+int RunAutoplay(int levels, bool developerKeys);
+
+}  // namespace Scenes

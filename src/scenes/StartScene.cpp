@@ -1,0 +1,103 @@
+// The start scene: the chosen background, the logo with the game's title breathing gently, a bar that
+// fills over the minimum loading time, the loading screen's scene switch, and the persistent services.
+#include "scenes/StartScene.h"
+
+#include <algorithm>
+
+#include "art/Pictures.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Prefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
+#include "engine/Slider.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/Tween.h"
+#include "levels/Loadscene.h"
+#include "scenes/ArtAssets.h"
+#include "scenes/Design.h"
+#include "scenes/Hud.h"
+#include "services/ads/BridgeController.h"
+
+using namespace Design;
+
+namespace {
+
+// The logo drifts up and down for as long as the start scene shows.
+void Breathe(Handle<RectTransform> rt, Vec2 rest, bool up) {
+    RectTransform* r = rt.get();
+    if (!r) return;
+    const Vec2 to = rest + Vec2{0, up ? kLogoBobPixels : -kLogoBobPixels};
+    RectTransform::DOAnchorPos(r, to, kLogoBobSeconds * 0.5f).SetEase(Ease::InOutQuad).OnComplete([rt, rest, up] {
+        Breathe(rt, rest, !up);
+    });
+}
+
+void BuildServices() {
+    // The bridge keeps its object alive across scenes; a second start scene's copy removes itself.
+    auto* services = GameObject::Create("Services");
+    services->AddComponent<Tovrin::Bridge::BridgeController>();
+}
+
+}  // namespace
+
+void StartScene::Build() {
+    // The music takes a moment to make: start it now, it is needed when the game scene starts.
+    ArtAssets::PrepareMusic();
+
+    const float w = static_cast<float>(std::max(1, Screen::width()));
+    const float h = static_cast<float>(std::max(1, Screen::height()));
+    const float size = OrthographicSize(w, h);
+    auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
+    camera->orthographicSize = size;
+    camera->backgroundColor = kStartCameraColour;
+
+    // The background the player chose, so the start flows into the game without a change of scene look.
+    const auto& backgrounds = ArtAssets::Backgrounds();
+    if (!backgrounds.empty()) {
+        const int stored = Prefs::GetInt("currentBGID", 0);
+        const int id = stored >= 0 && stored < static_cast<int>(backgrounds.size()) ? stored : 0;
+        auto* bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
+        bg->sprite = backgrounds[id];
+        bg->size = {kWorldWidth, 2 * size};
+        bg->sortingOrder = kBackgroundOrder;
+    }
+
+    GameObject* canvas = Hud::MakeCanvas("LoadingCanvas", kHudCanvasOrder);
+    auto* logoObj = GameObject::Create("Logo", canvas);
+    const Vec2 logoRest{0, kLogoY};
+    auto* logoRect = Hud::Place(logoObj, {0.5f, 0.5f}, {0.5f, 0.5f}, {kLogoWidth, kLogoHeight}, logoRest);
+    auto* logo = logoObj->AddComponent<Image>();
+    logo->SetTexture(ArtAssets::Logo(static_cast<int>(kLogoWidth), static_cast<int>(kLogoHeight)));
+    logo->raycastTarget = false;
+
+    // The title sits on the logo's plate.
+    const Pictures::Area plate = Pictures::TitleArea();
+    Text* title = Hud::Label(logoObj, "Title", "Decant", kTitleFontSize, true, kWhite);
+    title->shadow = true;
+    title->shadowColor = kTextShadow;
+    title->bestFit = true;
+    auto* trt = Hud::Stretch(title->gameObject());
+    trt->anchorMin = {plate.x, 1.0f - plate.y - plate.h};
+    trt->anchorMax = {plate.x + plate.w, 1.0f - plate.y};
+
+    Text* tagline = Hud::Label(canvas, "Tagline", "Pour, sort, relax", kTaglineFontSize, false, kWhite);
+    tagline->shadow = true;
+    tagline->shadowColor = kTextShadow;
+    Hud::Place(tagline->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 80}, {0, kTaglineY});
+
+    // Fills over the minimum time the loading screen shows; the game scene loads behind it.
+    Slider* bar = Hud::BuildProgressBar(canvas, "LoadingBar", kStartBarY);
+    bar->SetValueWithoutNotify(0.04f);
+    Handle<Slider> barHandle(bar);
+    Tween::Float(
+        bar, [barHandle] { return barHandle->value(); },
+        [barHandle](float v) { barHandle->SetValueWithoutNotify(v); }, 1.0f, kStartBarSeconds)
+        .SetEase(Ease::InOutQuad);
+    Breathe(logoRect, logoRest, true);
+
+    GameObject::Create("Loading")->AddComponent<Loadscene>();
+    BuildServices();
+}

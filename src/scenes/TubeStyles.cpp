@@ -1,0 +1,351 @@
+// Tube templates: pictures from the art layer, the object tree the Tube component drives, and the pour
+// angles worked out once per style from its lips and corners with the same band model the water uses.
+#include "scenes/TubeStyles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "art/Pictures.h"
+#include "art/Sounds.h"
+#include "art/TubeArt.h"
+#include "engine/AudioClip.h"
+#include "engine/Collider2D.h"
+#include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
+#include "engine/SortingGroup.h"
+#include "engine/SpriteMask.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
+#include "engine/World.h"
+#include "tubes/Tube.h"
+#include "tubes/TubePool.h"
+#include "tubes/WaterLayer.h"
+
+namespace {
+// Drawing orders inside a tube's sorting group, back to front. Lower slots draw over the upper ones:
+// each band hangs a whole unit down from its surface, and the band below must cover that overlap.
+constexpr int kBackOrder = 0;
+constexpr int kWaveOrder = 1;
+constexpr int kFirstBandOrder = 2;  // slot 0; slot 3 draws at kFirstBandOrder + 3
+constexpr int kShineOrder = 10;
+constexpr int kSparkleOrder = 20;
+// Under the bottom band: enough to fill the corner at any tilt below the triangle regime (at most 0.16).
+constexpr float kBottomFoot = 0.25f;
+// Where the wave picture's crests end above its pivot: sunk to -0.05 the wave is gone below the water,
+// risen to +0.04 its crests stand 0.09 over the surface.
+constexpr float kWaveCrestAbovePivot = 0.05f;
+constexpr int kWaveTiles = 13;
+constexpr float kWaveRestY = -0.05f;
+
+struct StyleAssets {
+    std::string name;
+    TubeStyles::Geometry geometry;
+    TubeStyles::Angles angles;
+    std::shared_ptr<Texture> back, shine;
+    Vec2 glassSize, glassCenter;
+    float outerWidth = 1.34f;
+};
+
+struct SharedAssets {
+    std::shared_ptr<Texture> band, stream, wave, sparkle, glow;
+    std::shared_ptr<AudioClip> finishClip;
+    std::vector<std::shared_ptr<AudioClip>> rotClips;
+};
+
+std::shared_ptr<Texture> Upload(const PixelImage& img, const std::string& name) {
+    return Texture::FromPixels(img.width, img.height, img.rgba, name);
+}
+
+std::shared_ptr<AudioClip> ClipOf(const SoundClipData& data) {
+    return AudioClip::FromSamples(data.name, data.sampleRate, 1, data.samples);
+}
+
+const std::vector<StyleAssets>& Styles() {
+    static const std::vector<StyleAssets> styles = [] {
+        std::vector<StyleAssets> out;
+        for (int i = 0; i < TubeArt::StyleCount(); ++i) {
+            const TubeStyleArt art = TubeArt::MakeStyle(i);
+            StyleAssets s;
+            s.name = art.name;
+            s.geometry.innerPolygon = art.innerPolygon;
+            for (int k = 0; k < 2; ++k) {
+                s.geometry.tops[k] = art.tops[k];
+                s.geometry.bottoms[k] = art.bottoms[k];
+            }
+            s.geometry.width = art.width;
+            s.angles = TubeStyles::ComputeAngles(s.geometry);
+            s.back = Upload(art.back, art.name + " glass back");
+            s.shine = Upload(art.shine, art.name + " glass front");
+            s.glassSize = art.glassSize;
+            s.glassCenter = art.glassCenter;
+            s.outerWidth = art.outerWidth;
+            out.push_back(std::move(s));
+        }
+        return out;
+    }();
+    return styles;
+}
+
+const SharedAssets& Shared() {
+    static const SharedAssets shared = [] {
+        SharedAssets a;
+        a.band = Upload(Pictures::WaterBand(false), "water band");
+        a.stream = Upload(Pictures::Stream(), "stream");
+        const PixelImage tile = Pictures::Wave();
+        PixelImage strip(tile.width * kWaveTiles, tile.height);
+        for (int i = 0; i < kWaveTiles; ++i) strip.Draw(tile, i * tile.width, 0);
+        a.wave = Upload(strip, "wave");
+        a.sparkle = Upload(Pictures::Sparkle(48), "sparkle");
+        a.glow = Upload(Pictures::Glow(32), "glow");
+        a.finishClip = ClipOf(Sounds::MakeTubeComplete());
+        a.rotClips = {ClipOf(Sounds::MakePour(0)), ClipOf(Sounds::MakePour(1))};
+        return a;
+    }();
+    return shared;
+}
+
+int Clamp(int style) { return std::clamp(style, 0, TubeStyles::Count() - 1); }
+
+float RotatedY(Vec2 p, float z) {
+    const float r = z * kDeg2Rad;
+    return p.x * std::sin(r) + p.y * std::cos(r);
+}
+
+// Tilt toward side 0 turns the tube clockwise (negative rotation), toward side 1 counter-clockwise.
+float SideRotation(int side, float angle) { return side == 0 ? -angle : angle; }
+
+// First tilt in [0, 90] at which `holds` becomes true, to a hundredth of a degree (rounded up so the
+// condition still holds at the stored value); 90 when it never does.
+template <class F>
+float FirstTilt(F holds) {
+    constexpr float kStep = 0.01f;
+    float lo = 0;
+    if (holds(0.0f)) return 0;
+    for (float a = kStep; a <= 90.0f + 1e-4f; a += kStep) {
+        if (holds(a)) {
+            float hi = a;
+            for (int i = 0; i < 30; ++i) {
+                const float mid = 0.5f * (lo + hi);
+                (holds(mid) ? hi : lo) = mid;
+            }
+            return std::min(90.0f, std::ceil(hi * 100.0f - 1e-3f) / 100.0f);
+        }
+        lo = a;
+    }
+    return 90.0f;
+}
+
+Sprite SpriteOf(const std::shared_ptr<Texture>& tex, float pivotX = 0.5f, float pivotY = 0.5f) {
+    Sprite s;
+    s.texture = tex;
+    s.pixelsPerUnit = TubeArt::kPixelsPerUnit;
+    s.pivotX = pivotX;
+    s.pivotY = pivotY;
+    return s;
+}
+
+ParticleSystem* AddFinishParticles(GameObject* parent, const char* name, bool bubbles) {
+    auto* obj = GameObject::Create(name, parent);
+    obj->transform().SetLocalPosition({0, 0.1f, 0});
+    auto* ps = obj->AddComponent<ParticleSystem>();
+    ps->sortingOrder = kSparkleOrder;
+    ps->duration = 0.5f;
+    ps->looping = false;
+    ps->playOnAwake = false;
+    ps->colors = {Color::White(), Color{1, 0.96f, 0.78f, 1}, Color{0.85f, 0.95f, 1, 1}};
+    if (bubbles) {
+        ps->sprite = SpriteOf(Shared().glow);
+        ps->burstCount = 14;
+        ps->shapeRadius = 0.45f;
+        ps->startLifetime = {0.6f, 1.0f};
+        ps->startSpeed = {0.8f, 1.8f};
+        ps->direction = 90;
+        ps->spread = 50;
+        ps->gravity = {0, 0.6f};
+        ps->startSize = {0.08f, 0.18f};
+        ps->endSize = 0.4f;
+    } else {
+        ps->sprite = SpriteOf(Shared().sparkle);
+        ps->burstCount = 12;
+        ps->shapeRadius = 0.25f;
+        ps->startLifetime = {0.5f, 0.9f};
+        ps->startSpeed = {1.5f, 3.0f};
+        ps->direction = 90;
+        ps->spread = 120;
+        ps->gravity = {0, -3.0f};
+        ps->drag = 1.5f;
+        ps->startSize = {0.15f, 0.32f};
+        ps->endSize = 0.3f;
+        ps->angularVelocity = {-180, 180};
+    }
+    return ps;
+}
+}  // namespace
+
+// ---- geometry and angles -------------------------------------------------------------------
+
+int TubeStyles::Count() { return TubeArt::StyleCount(); }
+
+const char* TubeStyles::Name(int style) { return Styles()[Clamp(style)].name.c_str(); }
+
+const TubeStyles::Geometry& TubeStyles::GeometryOf(int style) { return Styles()[Clamp(style)].geometry; }
+
+const TubeStyles::Angles& TubeStyles::AnglesOf(int style) { return Styles()[Clamp(style)].angles; }
+
+float TubeStyles::SurfaceHeight(const Geometry& g, int side, int slots, float angle) {
+    const float z = SideRotation(side, angle);
+    if (angle <= WaterLayer::ChangedAngleFor(g.width)) return RotatedY({0, static_cast<float>(slots) - 4.0f}, z);
+    const float corner = RotatedY(g.bottoms[side], z);
+    return corner + static_cast<float>(slots + 1) * WaterLayer::TriangleHalfHeight(g.width, angle);
+}
+
+float TubeStyles::LipHeight(const Geometry& g, int side, float angle) {
+    return RotatedY(g.tops[side], SideRotation(side, angle));
+}
+
+TubeStyles::Angles TubeStyles::ComputeAngles(const Geometry& g) {
+    Angles out;
+    auto worstSide = [&](auto holdsOnSide) {
+        return std::max(FirstTilt([&](float a) { return holdsOnSide(0, a); }),
+                        FirstTilt([&](float a) { return holdsOnSide(1, a); }));
+    };
+    for (int e = 0; e < 4; ++e) {
+        const int slots = 4 - e;
+        out.startWatering[e] = worstSide(
+            [&](int side, float a) { return SurfaceHeight(g, side, slots, a) >= LipHeight(g, side, a); });
+    }
+    // After a pour down to slot k the water left below reaches the lip exactly where a pour from that
+    // level would start.
+    for (int k = 0; k < 3; ++k) out.dry[k] = out.startWatering[k + 1];
+    // The last slot has left once its surface (held at the lip) is at or below the lowest glass.
+    out.dry[3] = worstSide([&](int side, float a) {
+        const float z = SideRotation(side, a);
+        float lowest = INFINITY;
+        for (Vec2 p : g.innerPolygon) lowest = std::min(lowest, RotatedY(p, z));
+        const float surface = std::min(SurfaceHeight(g, side, 1, a), LipHeight(g, side, a));
+        return surface <= lowest + 1e-4f;
+    });
+    out.dry[3] = std::max(out.dry[3], out.startWatering[3]);
+    return out;
+}
+
+// ---- templates -----------------------------------------------------------------------------
+
+Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
+    const StyleAssets& style = Styles()[Clamp(styleIndex)];
+    const SharedAssets& shared = Shared();
+    BuildScope scope;
+
+    auto* root = GameObject::Create(std::string("Tube ") + style.name, parent);
+    // Inactive from the start: a template waits in its pool, and a copy is woken by the play controller.
+    root->SetActive(false);
+    auto* tube = root->AddComponent<Tube>();
+    tube->width = style.geometry.width;
+    tube->startWateringAngles = style.angles.startWatering;
+    tube->dryAngles = style.angles.dry;
+    tube->finishClip = shared.finishClip;
+    tube->rotClips = shared.rotClips;
+
+    auto* coll = root->AddComponent<Collider2D>();
+    coll->size = {style.outerWidth, style.glassSize.y};
+    coll->offset = style.glassCenter;
+    tube->coll = coll;
+
+    // Everything that turns with the tube draws as one item at the tube's order.
+    auto* body = GameObject::Create("Body", root);
+    tube->sortingGroup = body->AddComponent<SortingGroup>();
+    tube->sortingGroup->sortingOrder = tube->originOrder;
+
+    auto* graphics = GameObject::Create("Graphics", body);
+    graphics->transform().SetLocalPosition(Vec3(style.glassCenter));
+    auto* back = graphics->AddComponent<SpriteRenderer>();
+    back->sprite = SpriteOf(style.back);
+    back->size = style.glassSize;
+    back->sortingOrder = kBackOrder;
+    tube->graphics = graphics;
+
+    auto* waterRoot = GameObject::Create("Water", body);
+    auto* mask = waterRoot->AddComponent<SpriteMask>();
+    mask->polygon = style.geometry.innerPolygon;
+    tube->waterRoot = waterRoot;
+
+    for (int i = 0; i < 4; ++i) {
+        auto* bandObj = GameObject::Create("Slot " + std::to_string(i), waterRoot);
+        auto* sr = bandObj->AddComponent<SpriteRenderer>();
+        sr->sprite = SpriteOf(shared.band, 0.5f, 1.0f);
+        sr->pivot = {0.5f, 1.0f};
+        sr->size = {WaterLayer::kBandWidth, 0};
+        sr->sortingOrder = kFirstBandOrder + i;
+        sr->mask = mask;
+        sr->featherEdges = true;
+        sr->SetEnabled(false);
+        auto* layer = bandObj->AddComponent<WaterLayer>();
+        layer->spriteRenderer = sr;
+        layer->tube = tube;
+        if (i == 3) layer->footDepth = kBottomFoot;
+        tube->waterLayers[i] = layer;
+    }
+
+    auto* holder = GameObject::Create("Wave", waterRoot);
+    holder->transform().SetLocalPosition({0, -4, 0});
+    auto* waveObj = GameObject::Create("Crests", holder);
+    waveObj->transform().SetLocalPosition({0, kWaveRestY, 0});
+    auto* wave = waveObj->AddComponent<SpriteRenderer>();
+    const float waveW = Pictures::kWaveWidth * kWaveTiles;
+    const float crestTop = Pictures::kWaveSurface + 0.13f;  // the crests' height in the wave picture
+    wave->sprite = SpriteOf(shared.wave);
+    wave->size = {waveW, Pictures::kWaveHeight};
+    wave->pivot = {0.5f, (crestTop - kWaveCrestAbovePivot) / Pictures::kWaveHeight};
+    wave->sortingOrder = kWaveOrder;
+    wave->mask = mask;
+    wave->featherEdges = true;
+    tube->wave = wave;
+    holder->SetActive(false);
+
+    auto* shine = GameObject::Create("Shine", graphics);
+    auto* front = shine->AddComponent<SpriteRenderer>();
+    front->sprite = SpriteOf(style.shine);
+    front->size = style.glassSize;
+    front->sortingOrder = kShineOrder;
+
+    const char* lipNames[2] = {"Lip right", "Lip left"};
+    const char* cornerNames[2] = {"Corner right", "Corner left"};
+    for (int k = 0; k < 2; ++k) {
+        auto* lip = GameObject::Create(lipNames[k], body);
+        lip->transform().SetLocalPosition(Vec3(style.geometry.tops[k]));
+        tube->tops[k] = lip;
+        auto* corner = GameObject::Create(cornerNames[k], body);
+        corner->transform().SetLocalPosition(Vec3(style.geometry.bottoms[k]));
+        tube->bottoms[k] = corner;
+    }
+
+    tube->finishPSs = {AddFinishParticles(body, "Sparkles", false), AddFinishParticles(body, "Bubbles", true)};
+
+    // The stream hangs from the lip in the world and draws behind the receiver, so it stays out of the
+    // tube's sorting group; the tube places it on every step of a pour.
+    auto* streamObj = GameObject::Create("Stream", root);
+    auto* stream = streamObj->AddComponent<SpriteRenderer>();
+    stream->sprite = SpriteOf(shared.stream, 0.5f, 1.0f);
+    stream->pivot = {0.5f, 1.0f};
+    stream->size = {Tube::kStreamWidth, 0};
+    stream->featherEdges = true;
+    stream->SetEnabled(false);
+    tube->waterLine = stream;
+
+    return tube;
+}
+
+std::vector<TubePool*> BuildTubePools(GameObject* boardParent) {
+    BuildScope scope;
+    std::vector<TubePool*> pools;
+    for (int style = 0; style < TubeStyles::Count(); ++style) {
+        auto* poolObj = GameObject::Create(std::string("Tube pool ") + TubeStyles::Name(style), boardParent);
+        auto* pool = poolObj->AddComponent<TubePool>();
+        pool->origin = TubeStyles::BuildTube(style, boardParent);
+        pool->originBuilder.builder = [style](GameObject* parent) { return TubeStyles::BuildTube(style, parent); };
+        pools.push_back(pool);
+    }
+    return pools;
+}

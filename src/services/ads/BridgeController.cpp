@@ -1,0 +1,125 @@
+// The bridge between the game and the services: every advert request, analytics event and community
+// page goes through here, each announced by its log line. Adverts are forwarded to the advert client.
+#include "services/ads/BridgeController.h"
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/services/Services.h"
+#include "levels/DataManager.h"
+
+namespace Tovrin::Bridge {
+
+namespace {
+constexpr int kDeveloperDrops = 1000;
+
+std::unique_ptr<TovrinMobileAds::AdvertClient>& ClientSlot() {
+    static std::unique_ptr<TovrinMobileAds::AdvertClient> client =
+        std::make_unique<TovrinMobileAds::NothingLoadedClient>();
+    return client;
+}
+
+// Pages open only where the game was given an address; without one the request ends at its log line.
+void OpenPage(const std::string& url) {
+    if (!url.empty()) Services::urlOpener().Open(url);
+}
+}  // namespace
+
+void BridgeController::SetAdvertClient(std::unique_ptr<TovrinMobileAds::AdvertClient> client) {
+    ClientSlot() = client ? std::move(client) : std::make_unique<TovrinMobileAds::NothingLoadedClient>();
+}
+
+TovrinMobileAds::AdvertClient& BridgeController::advertClient() { return *ClientSlot(); }
+
+// ---- adverts -------------------------------------------------------------------------------
+
+bool BridgeController::ShowIntersitialAd(const CallbackEvent& onClosed) {
+    Log::Info("=====Intersitial Show success!=====");
+    if (DataManager::StoredCurrentLevel() > levelAllowADS) return advertClient().ShowIntersitial(onClosed);
+    onClosed.Invoke();
+    return false;
+}
+
+bool BridgeController::ShowRewardedAd(const CallbackEvent& onRewarded, const CallbackEvent& onClosed) {
+    Log::Info("=====Rewarded Show success!=====");
+    return advertClient().ShowRewarded(onRewarded, onClosed);
+}
+
+void BridgeController::ShowBannerAd() {
+    Log::Info("=====Banner Show success!=====");
+    advertClient().ShowBanner();
+}
+
+void BridgeController::HideBannerAD() {
+    Log::Info("=====Banner Hide success!=====");
+    advertClient().HideBanner();
+}
+
+// ---- tracking ------------------------------------------------------------------------------
+
+void BridgeController::TrackingDataGame(const std::string& index) {
+    Services::analytics().LogEvent(index);
+    Services::attribution().SendCustomEvent(index);
+}
+
+// ---- community and others ------------------------------------------------------------------
+
+void BridgeController::RateGame(const CallbackEvent& onRateRewarded) {
+    Log::Info("=====Rate Success=====");
+    onRateRewarded.Invoke();
+}
+
+void BridgeController::ShareGame(const CallbackEvent& onShareRewarded) {
+    Log::Info("=====Share Success=====");
+    onShareRewarded.Invoke();
+}
+
+void BridgeController::ShowFacebook(const CallbackEvent& onOpenFBRewarded) {
+    Log::Info("=====Show Facebook Success=====");
+    onOpenFBRewarded.Invoke();
+    OpenPage(facebookUrl);
+}
+
+void BridgeController::ShowInstagram(const CallbackEvent& onInstaRewarded) {
+    Log::Info("=====Show Instagram Success=====");
+    onInstaRewarded.Invoke();
+    OpenPage(instagramUrl);
+}
+
+void BridgeController::ShowTwitter(const CallbackEvent& onTwitterRewarded) {
+    Log::Info("=====Show Twitter Success=====");
+    onTwitterRewarded.Invoke();
+}
+
+void BridgeController::Moregames() {
+    Log::Info("=====Show Moregames success!=====");
+    OpenPage(moreGamesUrl);
+}
+
+void BridgeController::ShowLeaderBoard() { Log::Info("=====Show Leaderboard success!====="); }
+
+void BridgeController::ShowWebsite() { Log::Info("=====Show Website success!====="); }
+
+void BridgeController::PublishHighScore(int score) {
+    Log::Info("=====Publish Score:" + std::to_string(score) + "Success=====");
+}
+
+void BridgeController::CheckTutComplete(bool value) {
+    (void)value;
+    Log::Info("=====Tuturial success!=====");
+}
+
+// ---- developer keys ------------------------------------------------------------------------
+
+void BridgeController::Update() {
+    if (duplicate_ || !developerKeys) return;
+    if (Input::GetKeyDown(Key::KeypadEnter)) {
+        Log::Info("developer key: every preference deleted");
+        Prefs::DeleteAll();
+    }
+    if (Input::GetKeyDown(Key::Space)) {
+        if (DataManager* data = DataManager::instance()) data->AddWaterDrop(kDeveloperDrops);
+    }
+}
+
+}  // namespace Tovrin::Bridge

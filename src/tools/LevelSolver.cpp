@@ -1,0 +1,465 @@
+// A* over canonical states for the level solver; the tube rule decides every pour.
+#include "tools/LevelSolver.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "tubes/TubeRules.h"
+
+// A tube is packed into 16 bits (a nibble per slot: 0 = no water, otherwise a dense colour number + 1);
+// a state is its tubes' codes sorted (tubes are interchangeable) and packed four to a 64-bit word.
+// The estimate counts pours that cannot be avoided:
+//   A: every maximal run of one colour lying above a tube's bottom run must be poured off once;
+//   B: of the tubes whose bottom run has colour c, all but (units of c / 4) must be poured empty.
+// One pour lowers A + B by at most one (a pour into a tube without water may start a new bottom run
+// only by pouring off a run counted in A), so it never overestimates and A* pops states in order.
+namespace {
+
+using Key = std::array<uint64_t, 4>;
+
+// Per tube code facts, derived from the tube rule once for all 65536 codes.
+struct CodeInfo {
+    int8_t empty = 4;
+    int8_t topColor = -1;  // dense colour number, -1 when no water
+    int8_t topLevel = 0;
+    int8_t bottomColor = -1;  // colour of the lowest unit, -1 when no water
+    int8_t runsAbove = 0;     // maximal runs above the bottom run
+    bool complete = false;
+    bool single = false;  // holds water, all of it one run with no gap
+    bool gap = false;     // a slot without water lies below water
+};
+
+void Decode(uint16_t code, int8_t slots[4]) {
+    for (int k = 0; k < 4; ++k) slots[k] = static_cast<int8_t>(((code >> (12 - 4 * k)) & 0xF) - 1);
+}
+
+uint16_t Encode(const int8_t slots[4]) {
+    uint16_t code = 0;
+    for (int k = 0; k < 4; ++k) code = static_cast<uint16_t>((code << 4) | (slots[k] + 1));
+    return code;
+}
+
+const std::vector<CodeInfo>& Infos() {
+    static const std::vector<CodeInfo> table = [] {
+        std::vector<CodeInfo> t(65536);
+        for (int code = 0; code < 65536; ++code) {
+            int8_t slots[4];
+            Decode(static_cast<uint16_t>(code), slots);
+            const TubeStatus s = TubeRules::ComputeStatus(slots);
+            CodeInfo& info = t[code];
+            info.empty = static_cast<int8_t>(s.empty);
+            info.topColor = static_cast<int8_t>(s.topColor);
+            info.topLevel = static_cast<int8_t>(s.topLevel);
+            info.complete = TubeRules::IsComplete(slots);
+            bool seenWater = false;
+            int runs = 0;
+            int last = -1;
+            for (int k = 0; k < 4; ++k) {
+                if (slots[k] < 0) {
+                    if (seenWater) info.gap = true;
+                    continue;
+                }
+                seenWater = true;
+                if (slots[k] != last) ++runs;
+                last = slots[k];
+            }
+            info.bottomColor = static_cast<int8_t>(last);
+            info.runsAbove = static_cast<int8_t>(runs > 0 ? runs - 1 : 0);
+            info.single = runs == 1 && !info.gap;
+        }
+        return t;
+    }();
+    return table;
+}
+
+uint64_t HashKey(const Key& k) {
+    uint64_t h = k[0] * 0x9E3779B97F4A7C15ULL;
+    h ^= (k[1] + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL;
+    h ^= (k[2] + 0x8CB92BA72F3D8DD7ULL) * 0x94D049BB133111EBULL;
+    h ^= (k[3] + 0x1D8E4E27C47D124FULL) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 31);
+}
+
+Key Pack(const uint16_t* codes, int n) {
+    Key key{0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) key[i >> 2] |= static_cast<uint64_t>(codes[i]) << (16 * (i & 3));
+    return key;
+}
+
+void SortCodes(uint16_t* codes, int n) {
+    for (int i = 1; i < n; ++i) {
+        const uint16_t v = codes[i];
+        int j = i - 1;
+        while (j >= 0 && codes[j] > v) {
+            codes[j + 1] = codes[j];
+            --j;
+        }
+        codes[j + 1] = v;
+    }
+}
+
+}  // namespace
+
+struct LevelSolver::Search {
+    struct Node {
+        Key key;
+        uint32_t parent;
+        uint8_t g;
+        uint8_t h;
+        bool closed;
+        uint8_t move;  // giver and receiver positions in the parent's sorted tubes, a nibble each
+    };
+
+    size_t maxStates;
+    int n = 0;
+    bool useHeuristic = true;
+    int need[LevelSolver::kMaxColors] = {};  // tubes each colour fills when won
+    std::vector<Node> nodes;
+    std::vector<uint32_t> table;  // node index + 1; 0 = free
+    uint64_t mask = 0;
+    std::vector<std::vector<uint32_t>> buckets;
+
+    explicit Search(size_t limit) : maxStates(limit) {}
+
+    void Reset() {
+        nodes.clear();
+        table.assign(size_t{1} << 14, 0);
+        mask = table.size() - 1;
+        for (auto& b : buckets) b.clear();
+    }
+
+    void Grow() {
+        table.assign(table.size() * 2, 0);
+        mask = table.size() - 1;
+        for (uint32_t i = 0; i < nodes.size(); ++i) {
+            uint64_t slot = HashKey(nodes[i].key) & mask;
+            while (table[slot] != 0) slot = (slot + 1) & mask;
+            table[slot] = i + 1;
+        }
+    }
+
+    // Returns the node index of `key`, adding it when new (`added` tells which).
+    uint32_t FindOrAdd(const Key& key, bool& added) {
+        uint64_t slot = HashKey(key) & mask;
+        while (table[slot] != 0) {
+            const uint32_t idx = table[slot] - 1;
+            const Key& k = nodes[idx].key;
+            if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2] && k[3] == key[3]) {
+                added = false;
+                return idx;
+            }
+            slot = (slot + 1) & mask;
+        }
+        added = true;
+        const auto idx = static_cast<uint32_t>(nodes.size());
+        nodes.push_back(Node{key, 0, 0, 0, false, 0});
+        table[slot] = idx + 1;
+        if (nodes.size() * 2 > table.size()) Grow();
+        return idx;
+    }
+
+    // Parts of the heuristic for one state: the run count A and the bottom colours behind B.
+    struct Estimate {
+        int runs = 0;
+        int bottoms[LevelSolver::kMaxColors] = {};
+        int Value(const int* need) const {
+            int h = runs;
+            for (int c = 0; c < LevelSolver::kMaxColors; ++c)
+                if (bottoms[c] > need[c]) h += bottoms[c] - need[c];
+            return h;
+        }
+        void Add(const CodeInfo& c, int sign) {
+            runs += sign * c.runsAbove;
+            if (c.bottomColor >= 0) bottoms[c.bottomColor] += sign;
+        }
+    };
+
+    Estimate EstimateOf(const uint16_t* codes) const {
+        Estimate e;
+        for (int i = 0; i < n; ++i) e.Add(Infos()[codes[i]], 1);
+        return e;
+    }
+
+    static bool Won(const uint16_t* codes, int n) {
+        const auto& info = Infos();
+        for (int i = 0; i < n; ++i)
+            if (codes[i] != 0 && !info[codes[i]].complete) return false;
+        return true;
+    }
+
+    // Open states are kept by f = g + h and, within one f, by h: the deepest state goes first, which
+    // reaches a goal sooner without giving up optimality.
+    static constexpr int kHSpan = 256;
+    size_t minBucket = 0;
+    void Push(uint32_t idx) {
+        const size_t b = static_cast<size_t>(nodes[idx].g + nodes[idx].h) * kHSpan + nodes[idx].h;
+        if (buckets.size() <= b) buckets.resize(b + kHSpan);
+        buckets[b].push_back(idx);
+        minBucket = std::min(minBucket, b);
+    }
+
+    // Inserts `v` into the sorted first `m` entries.
+    static void Insert(uint16_t* codes, int m, uint16_t v) {
+        while (m > 0 && codes[m - 1] > v) {
+            codes[m] = codes[m - 1];
+            --m;
+        }
+        codes[m] = v;
+    }
+
+    // Runs A* from the sorted start codes; returns the goal node, or -1 with `exhausted` telling
+    // whether the whole reachable space was seen.
+    int64_t Run(const uint16_t* start, bool& exhausted) {
+        Reset();
+        const auto& info = Infos();
+        bool added = false;
+        const uint32_t root = FindOrAdd(Pack(start, n), added);
+        nodes[root].parent = root;
+        nodes[root].h = useHeuristic ? static_cast<uint8_t>(EstimateOf(start).Value(need)) : 0;
+        minBucket = 0;
+        Push(root);
+        exhausted = false;
+        uint16_t codes[LevelSolver::kMaxTubes];
+        uint16_t next[LevelSolver::kMaxTubes];
+        while (true) {
+            while (minBucket < buckets.size() && buckets[minBucket].empty()) ++minBucket;
+            if (minBucket >= buckets.size()) break;
+            const uint32_t idx = buckets[minBucket].back();
+            buckets[minBucket].pop_back();
+            Node& node = nodes[idx];
+            if (node.closed || static_cast<size_t>(node.g + node.h) * kHSpan + node.h != minBucket) continue;
+            node.closed = true;
+            const Key key = node.key;
+            const int g = node.g;
+            for (int i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(key[i >> 2] >> (16 * (i & 3)));
+            if (Won(codes, n)) return idx;
+            const Estimate parent = useHeuristic ? EstimateOf(codes) : Estimate{};
+            CodeInfo here[LevelSolver::kMaxTubes];  // the table is large; look each tube up once
+            // Candidate receivers by top colour (tubes with room), and the first tube without water;
+            // the tube rule still decides every pour.
+            uint32_t receivers[LevelSolver::kMaxColors] = {};
+            int firstEmpty = -1;
+            for (int j = 0; j < n; ++j) {
+                here[j] = info[codes[j]];
+                if (codes[j] == 0) {
+                    if (firstEmpty < 0) firstEmpty = j;
+                } else if (here[j].empty > 0) {
+                    receivers[here[j].topColor] |= 1u << j;
+                }
+            }
+            for (int i = 0; i < n; ++i) {
+                const CodeInfo& gi = here[i];
+                // A complete tube only ever moves whole into a tube without water: the same state.
+                if (codes[i] == 0 || gi.complete) continue;
+                if (i > 0 && codes[i] == codes[i - 1]) continue;  // a twin already gave
+                const TubeStatus gs{gi.empty, gi.topColor, gi.topLevel};
+                uint32_t targets = receivers[gi.topColor] & ~(1u << i);
+                // All tubes without water are alike, and moving a whole one-colour tube into one only
+                // swaps two tubes.
+                if (firstEmpty >= 0 && !gi.single) targets |= 1u << firstEmpty;
+                for (; targets != 0; targets &= targets - 1) {
+                    const int j = std::countr_zero(targets);
+                    if (j > 0 && codes[j] == codes[j - 1] && j - 1 != i && codes[j] != 0) continue;
+                    const CodeInfo& ti = here[j];
+                    const TubeStatus ts{ti.empty, ti.topColor, ti.topLevel};
+                    if (TubeRules::PourableAmount(gs, ts) == 0) continue;
+                    int8_t a[4], b[4];
+                    Decode(codes[i], a);
+                    Decode(codes[j], b);
+                    TubeRules::Pour(a, b);
+                    const uint16_t ng = Encode(a);
+                    const uint16_t nt = Encode(b);
+                    int m = 0;
+                    for (int k = 0; k < n; ++k)
+                        if (k != i && k != j) next[m++] = codes[k];
+                    Insert(next, m++, ng);
+                    Insert(next, m, nt);
+                    const Key nk = Pack(next, n);
+                    const uint32_t child = FindOrAdd(nk, added);
+                    Node& c = nodes[child];  // FindOrAdd may have moved the node array
+                    if (added) {
+                        int h = 0;
+                        if (useHeuristic) {
+                            Estimate e = parent;
+                            e.Add(gi, -1);
+                            e.Add(ti, -1);
+                            e.Add(info[ng], 1);
+                            e.Add(info[nt], 1);
+                            h = e.Value(need);
+                        }
+                        c.g = static_cast<uint8_t>(g + 1);
+                        c.h = static_cast<uint8_t>(h);
+                        c.parent = idx;
+                        c.move = static_cast<uint8_t>(i << 4 | j);
+                        Push(child);
+                    } else if (!c.closed && g + 1 < c.g) {
+                        c.g = static_cast<uint8_t>(g + 1);
+                        c.parent = idx;
+                        c.move = static_cast<uint8_t>(i << 4 | j);
+                        Push(child);
+                    }
+                    if (nodes.size() >= maxStates) return -1;
+                }
+            }
+        }
+        exhausted = true;
+        return -1;
+    }
+};
+
+LevelSolver::LevelSolver(size_t maxStates) : search_(std::make_unique<Search>(maxStates)) {}
+LevelSolver::~LevelSolver() = default;
+
+bool LevelSolver::BoardFromLevel(const LevelData& level, Board& board, std::string* error) {
+    const long long count = static_cast<long long>(level.tubeCount) + level.empty;
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    if (level.tubeCount < 0 || level.empty < 0) return fail("negative tube count");
+    if (count < 1) return fail("the level has no tubes");
+    if (count > 1000) return fail("the level has " + std::to_string(count) + " tubes");
+    board.assign(static_cast<size_t>(count), Tube{-1, -1, -1, -1});
+    for (size_t i = 0; i < level.ballDatas.size(); ++i) {
+        const BallData& b = level.ballDatas[i];
+        const std::string at = "ball " + std::to_string(i) + " (tube " + std::to_string(b.startPosition.x) +
+                               ", slot " + std::to_string(b.startPosition.y) + ")";
+        if (b.startPosition.x < 0 || b.startPosition.x >= count) return fail(at + ": no such tube");
+        if (b.startPosition.y < 0 || b.startPosition.y > 3) return fail(at + ": no such slot");
+        if (b.colorID < 0) return fail(at + ": negative colour id " + std::to_string(b.colorID));
+        int& slot = board[b.startPosition.x][b.startPosition.y];
+        if (slot >= 0) return fail(at + ": the slot already holds water");
+        slot = b.colorID;
+    }
+    return true;
+}
+
+bool LevelSolver::IsWon(const Board& board) {
+    for (const Tube& t : board)
+        if (!TubeRules::IsEmpty(t.data()) && !TubeRules::IsComplete(t)) return false;
+    return true;
+}
+
+int LevelSolver::Apply(Board& board, const Move& move) {
+    const int n = static_cast<int>(board.size());
+    if (move.from < 0 || move.from >= n || move.to < 0 || move.to >= n || move.from == move.to) return 0;
+    return TubeRules::Pour(board[move.from], board[move.to]);
+}
+
+LevelSolver::Result LevelSolver::Solve(const LevelData& level) {
+    Board board;
+    Result result;
+    if (!BoardFromLevel(level, board, &result.error)) return result;
+    return Solve(board);
+}
+
+LevelSolver::Result LevelSolver::Solve(const Board& board) {
+    Result result;
+    Search& s = *search_;
+    s.n = static_cast<int>(board.size());
+    if (s.n < 1 || s.n > kMaxTubes) {
+        result.error =
+            "the solver handles 1 to " + std::to_string(kMaxTubes) + " tubes, not " + std::to_string(s.n);
+        return result;
+    }
+    // Dense colour numbers, so any ids fit a nibble.
+    std::vector<int> colors;
+    for (const Tube& t : board)
+        for (int c : t)
+            if (c >= 0 && std::find(colors.begin(), colors.end(), c) == colors.end()) colors.push_back(c);
+    if (static_cast<int>(colors.size()) > kMaxColors) {
+        result.error = "the solver handles at most " + std::to_string(kMaxColors) + " colours";
+        return result;
+    }
+    std::sort(colors.begin(), colors.end());
+    auto encodeTube = [&](const Tube& t) {
+        int8_t slots[4];
+        for (int k = 0; k < 4; ++k)
+            slots[k] = t[k] < 0 ? int8_t{-1}
+                                : static_cast<int8_t>(std::lower_bound(colors.begin(), colors.end(), t[k]) -
+                                                      colors.begin());
+        return Encode(slots);
+    };
+
+    uint16_t start[kMaxTubes];
+    for (int i = 0; i < s.n; ++i) start[i] = encodeTube(board[i]);
+    SortCodes(start, s.n);
+
+    // Water below a gap breaks the counting behind the heuristic (a pour there can change how many
+    // units there are), so such boards get a plain breadth-first search.
+    int units[kMaxColors] = {};
+    bool gap = false;
+    for (int i = 0; i < s.n; ++i) {
+        gap = gap || Infos()[start[i]].gap;
+        int8_t slots[4];
+        Decode(start[i], slots);
+        for (int8_t c : slots)
+            if (c >= 0) ++units[c];
+    }
+    s.useHeuristic = !gap;
+    for (int c = 0; c < kMaxColors; ++c) s.need[c] = units[c] / 4;
+    if (!gap) {
+        // Units are never created or lost, and a won board holds each colour in whole tubes.
+        for (int c = 0; c < kMaxColors; ++c)
+            if (units[c] % 4 != 0) {
+                result.outcome = Outcome::Unsolvable;
+                return result;
+            }
+    }
+
+    bool exhausted = false;
+    const int64_t goal = s.Run(start, exhausted);
+    result.states = s.nodes.size();
+    if (goal < 0) {
+        result.outcome = exhausted ? Outcome::Unsolvable : Outcome::GaveUp;
+        if (!exhausted) result.error = "gave up after " + std::to_string(result.states) + " states";
+        return result;
+    }
+
+    // The pours on the way, as (giver, receiver) tube codes before each pour.
+    std::vector<std::pair<uint16_t, uint16_t>> path;
+    for (uint32_t idx = static_cast<uint32_t>(goal); s.nodes[idx].parent != idx; idx = s.nodes[idx].parent) {
+        const Key& from = s.nodes[s.nodes[idx].parent].key;
+        const int gi = s.nodes[idx].move >> 4;
+        const int ti = s.nodes[idx].move & 0xF;
+        path.emplace_back(static_cast<uint16_t>(from[gi >> 2] >> (16 * (gi & 3))),
+                          static_cast<uint16_t>(from[ti >> 2] >> (16 * (ti & 3))));
+    }
+    std::reverse(path.begin(), path.end());
+
+    // Replay on the real board to name the tubes as the board numbers them; tubes with equal
+    // contents are interchangeable, so any one of them will do.
+    uint16_t real[kMaxTubes];
+    for (int i = 0; i < s.n; ++i) real[i] = encodeTube(board[i]);
+    for (const auto& [giverCode, receiverCode] : path) {
+        int from = -1, to = -1;
+        for (int i = 0; i < s.n && from < 0; ++i)
+            if (real[i] == giverCode) from = i;
+        for (int j = 0; j < s.n && to < 0; ++j)
+            if (j != from && real[j] == receiverCode) to = j;
+        int8_t a[4], b[4];
+        if (from >= 0 && to >= 0) {
+            Decode(real[from], a);
+            Decode(real[to], b);
+        }
+        if (from < 0 || to < 0 || TubeRules::Pour(a, b) == 0) {  // cannot happen: stored pours are legal
+            result.outcome = Outcome::Invalid;
+            result.error = "internal error: lost the solution path";
+            result.moves.clear();
+            return result;
+        }
+        real[from] = Encode(a);
+        real[to] = Encode(b);
+        result.moves.push_back(Move{from, to});
+    }
+    result.outcome = Outcome::Solved;
+    return result;
+}
+
+std::optional<LevelSolver::Move> LevelSolver::NextMove(const Board& board) {
+    Result r = Solve(board);
+    if (!r.solved() || r.moves.empty()) return std::nullopt;
+    return r.moves.front();
+}

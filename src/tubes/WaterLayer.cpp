@@ -1,0 +1,141 @@
+// One slot's band: slot operations, the drawn fill and the placement that keeps the water level in a
+// turning tube. The band's transform is set in world space every frame; nothing else moves it.
+#include "tubes/WaterLayer.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
+#include "shop/ThemeManager.h"
+#include "tubes/Tube.h"
+
+// ---- the band model ------------------------------------------------------------------------
+
+float WaterLayer::ChangedAngleFor(float width) { return 90.0f - std::atan(width * 0.5f) * kRad2Deg; }
+
+float WaterLayer::TriangleHalfHeight(float v, float angle, float* wallLeg, float* bottomLeg) {
+    // At 90 degrees the triangle lies flat along the wall and its surface sits on the corner.
+    if (angle >= 90.0f) {
+        if (wallLeg) *wallLeg = INFINITY;
+        if (bottomLeg) *bottomLeg = 0;
+        return 0;
+    }
+    const float legY = std::sqrt(2.0f * v / std::tan((90.0f - angle) * kDeg2Rad));
+    const float legX = 2.0f * v / legY;
+    const float h = std::sqrt(legY * legY + legX * legX);
+    if (wallLeg) *wallLeg = legY;
+    if (bottomLeg) *bottomLeg = legX;
+    return v / h;
+}
+
+Color WaterLayer::ColorFor(int colorID) {
+    if (const ThemeManager* theme = ThemeManager::instance()) return theme->ColorOf(colorID);
+    // No theme in this scene (tools, tests): still tell the colours apart.
+    if (colorID < 0) return {0.5f, 0.5f, 0.5f, 1};
+    const float hue = std::fmod(colorID * 0.3819660f, 1.0f) * 6.0f;
+    const float f = hue - std::floor(hue);
+    const float lo = 0.2f, hi = 0.9f, up = lo + (hi - lo) * f, down = hi - (hi - lo) * f;
+    switch (static_cast<int>(hue) % 6) {
+        case 0: return {hi, up, lo, 1};
+        case 1: return {down, hi, lo, 1};
+        case 2: return {lo, hi, up, 1};
+        case 3: return {lo, down, hi, 1};
+        case 4: return {up, lo, hi, 1};
+        default: return {hi, lo, down, 1};
+    }
+}
+
+// ---- slot operations -----------------------------------------------------------------------
+
+void WaterLayer::Awake() {
+    SetupFromTube();
+    ApplySize();
+}
+
+void WaterLayer::SetupFromTube() {
+    const float width = tube ? tube->width : 1.16f;
+    v = width * 1.0f;
+    changedAngle = ChangedAngleFor(width);
+}
+
+void WaterLayer::SetCurrentVolume(float value) {
+    if (value == _currentVolume) return;
+    _currentVolume = value;
+    waterSize = {kBandWidth, value};
+    ApplySize();
+}
+
+void WaterLayer::ApplySize() {
+    if (!spriteRenderer) return;
+    // The foot only exists under water that is there: an empty band draws nothing.
+    const float foot = _currentVolume > 0 ? footDepth : 0.0f;
+    spriteRenderer->size = {waterSize.x, waterSize.y + foot};
+}
+
+void WaterLayer::ApplyColor() {
+    if (spriteRenderer) spriteRenderer->color = ColorFor(colorID);
+}
+
+void WaterLayer::SetData(int id) {
+    colorID = id;
+    ApplyColor();
+    targetVolume = 1;
+    SetCurrentVolume(1);
+    if (spriteRenderer) spriteRenderer->SetEnabled(true);
+}
+
+void WaterLayer::Prepare(int id) {
+    colorID = id;
+    ApplyColor();
+    SetCurrentVolume(0);
+    targetVolume = 1;
+    if (spriteRenderer) spriteRenderer->SetEnabled(true);
+}
+
+void WaterLayer::PourOut() {
+    colorID = -1;
+    targetVolume = 0;
+    SetCurrentVolume(0);
+    // An emptied slot has nothing left to grow toward.
+    filling = false;
+    if (spriteRenderer) spriteRenderer->SetEnabled(false);
+}
+
+void WaterLayer::Fill(float speed) {
+    fillSpeed = speed;
+    filling = true;
+}
+
+// ---- placement -----------------------------------------------------------------------------
+
+float WaterLayer::Rotate(float angle, float bottomY, float depth) {
+    if (filling) {
+        const float target = static_cast<float>(targetVolume);
+        float next = mathf::MoveTowards(_currentVolume, target, fillSpeed * Time::deltaTime);
+        if (std::fabs(next - target) <= 0.005f) {
+            next = target;
+            filling = false;
+        }
+        SetCurrentVolume(next);
+    }
+
+    Transform& t = transform();
+    const Transform* frame = t.parent();
+    const Vec2 inFrame{0, _currentVolume + depth - 4.0f};
+    const Vec2 world = frame ? frame->TransformPoint(inFrame) : inFrame;
+    const float lipY = tube && tube->top ? tube->top->transform().position().y : INFINITY;
+
+    float added;
+    if (angle <= changedAngle) {
+        pos = {world.x, std::min(world.y, lipY)};
+        added = _currentVolume;
+    } else {
+        const float halfHeight = TriangleHalfHeight(v, angle, &y, &x);
+        pos = {world.x, std::min(2.0f * halfHeight + bottomY + depth, lipY)};
+        added = halfHeight;
+    }
+    t.SetPosition({pos.x, pos.y, 0});
+    t.SetRotation(0);
+    return added;
+}

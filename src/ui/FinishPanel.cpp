@@ -1,0 +1,99 @@
+// The level-complete panel. The play controller has already paid the level's drops when it opens;
+// the bonus video pays three times as much again, once per opening.
+#include "ui/FinishPanel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "levels/DataManager.h"
+#include "services/ads/BridgeController.h"
+
+namespace {
+constexpr float kFirstWait = 0.5f;
+constexpr float kOfferWait = 2.5f;
+constexpr float kGrowSeconds = 0.25f;
+constexpr float kPulseSeconds = 0.3f;
+constexpr float kPulseScale = 2.0f;
+
+void SetShown(Button* button, bool shown) {
+    if (button) button->gameObject()->SetActive(shown);
+}
+
+// The button's picture starts at no size and pops out to its full size.
+void GrowIn(Button* button, float width, float height) {
+    if (!button) return;
+    RectTransform* rt = nullptr;
+    if (auto* image = button->GetComponent<Image>()) rt = image->rectTransform();
+    if (!rt) rt = button->GetComponent<RectTransform>();
+    if (rt) rt->SetSize({0, 0});
+    button->gameObject()->SetActive(true);
+    if (rt) RectTransform::DOSizeDelta(rt, {width, height}, kGrowSeconds).SetEase(Ease::OutBack);
+}
+}  // namespace
+
+void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
+    _collectAmount = waterDropCollectAmount;
+    _bonusPaid = false;
+    if (waterDropText) {
+        waterDropText->text = std::to_string(_collectAmount);
+        waterDropText->transform().SetLocalScale({1, 1, 1});
+    }
+    gameObject()->SetActive(true);
+    if (appearScale != 1.0f) {
+        transform().SetLocalScale({appearScale, appearScale, 1});
+        Tween::Scale(gameObject(), Vec3{1, 1, 1}, appearSeconds).SetEase(Ease::OutBack).SetUpdate(true);
+    }
+    if (DataManager::StoredCurrentLevel() > 2) openEvt.Invoke();
+    StopAllCoroutines();
+    StartCoroutine(showing(x4Offer));
+}
+
+void FinishPanel::Close() {
+    StopAllCoroutines();
+    gameObject()->SetActive(false);
+}
+
+Routine FinishPanel::showing(bool x4Offer) {
+    SetShown(x4Btn, false);
+    SetShown(nextBtn, false);
+    co_await Wait(kFirstWait);
+    if (x4Offer) {
+        GrowIn(x4Btn, kX4Width, kX4Height);
+        co_await Wait(kOfferWait);
+    }
+    GrowIn(nextBtn, kNextWidth, kNextHeight);
+}
+
+void FinishPanel::_x4() {
+    auto* bridge = Tovrin::Bridge::BridgeController::instance();
+    if (!bridge) return;
+    Handle<FinishPanel> self(this);
+    bridge->ShowRewardedAd(CallbackEvent([self] {
+        if (FinishPanel* panel = self.get()) panel->payBonus();
+    }));
+}
+
+void FinishPanel::payBonus() {
+    if (_bonusPaid) return;
+    _bonusPaid = true;
+    SetShown(x4Btn, false);
+    if (waterDropText) waterDropText->text = std::to_string(4LL * _collectAmount);
+    // Widened so an absurd amount is refused by the balance rather than wrapping round.
+    _collectAmount = static_cast<int>(std::min<int64_t>(3LL * _collectAmount, INT32_MAX));
+    if (DataManager* data = DataManager::instance()) data->AddWaterDrop(_collectAmount);
+    if (SoundManager* sound = SoundManager::instance()) sound->PlaySfx(x4Clip, 0);
+    if (waterDropText) {
+        GameObject* textObj = waterDropText->gameObject();
+        Handle<GameObject> h(textObj);
+        Tween::Scale(textObj, kPulseScale, kPulseSeconds).SetEase(Ease::OutQuart).OnComplete([h] {
+            if (GameObject* o = h.get()) Tween::Scale(o, 1.0f, kPulseSeconds).SetEase(Ease::InQuad);
+        });
+    }
+}

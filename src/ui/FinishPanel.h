@@ -1,0 +1,42 @@
+// The level-complete panel: the drops the level earned, the x4 bonus behind a rewarded video, and the
+// button that moves on, revealed after a short delay.
+#pragma once
+#include <memory>
+
+#include "core/CallbackEvent.h"
+#include "engine/Component.h"
+#include "engine/Routine.h"
+
+class AudioClip;
+class Button;
+class Text;
+
+class FinishPanel : public Component {
+public:
+    // Sizes the two buttons grow to, in reference pixels.
+    static constexpr float kX4Width = 390, kX4Height = 200;
+    static constexpr float kNextWidth = 200, kNextHeight = 200;
+
+    // ---- design time ----
+    std::shared_ptr<AudioClip> x4Clip;
+    Text* waterDropText = nullptr;
+    Button* x4Btn = nullptr;
+    Button* nextBtn = nullptr;
+    CallbackEvent openEvt;
+    // The panel pops from this scale to full size when it opens, on real time (1: it just appears).
+    float appearScale = 1.0f;
+    float appearSeconds = 0.25f;
+
+    void Show(int waterDropCollectAmount, bool x4Offer);
+    void _x4();
+    // Hides the panel (the next button does this before the next level loads).
+    void Close();
+    int collectAmount() const { return _collectAmount; }
+
+private:
+    Routine showing(bool x4Offer);
+    void payBonus();
+    int _collectAmount = 0;
+    // Paid in this opening: a late second reward must not pay again.
+    bool _bonusPaid = false;
+};

@@ -1,0 +1,156 @@
+// Synthesised clips: the declared lengths, clean samples at the agreed levels, a pouring sound that
+// really climbs and sounds all the way through, and music that starts and ends in silence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "art/Music.h"
+#include "art/Sounds.h"
+
+namespace {
+float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    float p = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    return p;
+}
+
+float Rms(const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return to > from ? static_cast<float>(std::sqrt(sum / (to - from))) : 0.0f;
+}
+
+// Zero crossings per second: a cheap stand-in for how high a noisy sound sits.
+float CrossingRate(const std::vector<float>& s, size_t from, size_t to, int rate) {
+    int n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n * static_cast<float>(rate) / (to - from);
+}
+
+bool AllFinite(const std::vector<float>& s) {
+    for (float v : s) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+struct Expect {
+    const char* name;
+    float minSeconds, maxSeconds;
+};
+
+const Expect kEffects[] = {
+    {"pour", 1.8f, 1.8f},          {"pour2", 1.8f, 1.8f},    {"tubeComplete", 0.5f, 2.0f},
+    {"dropCollect", 0.05f, 0.4f},  {"click", 0.03f, 0.2f},   {"rewind", 0.2f, 0.8f},
+    {"moreTube", 0.2f, 1.0f},      {"victory1", 1.0f, 2.2f}, {"victory2", 1.0f, 2.2f},
+    {"error", 0.1f, 0.6f},         {"x4Bonus", 0.8f, 2.0f},  {"unlock", 0.8f, 2.0f},
+};
+
+const std::vector<SoundClipData>& Effects() {
+    static const std::vector<SoundClipData> all = Sounds::MakeEffects();
+    return all;
+}
+
+const std::vector<SoundClipData>& Tracks() {
+    static const std::vector<SoundClipData> all = Sounds::MakeMusicTracks();
+    return all;
+}
+
+const SoundClipData* Find(const char* name) {
+    for (const auto& c : Effects()) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+}  // namespace
+
+TEST(Sounds, EveryEffectHasItsLengthAndCleanSamplesAtMinusThreeDb) {
+    std::set<std::string> names;
+    for (const auto& c : Effects()) names.insert(c.name);
+    EXPECT_EQ(names.size(), Effects().size());
+    for (const auto& e : kEffects) {
+        const SoundClipData* c = Find(e.name);
+        ASSERT_NE(c, nullptr) << e.name;
+        EXPECT_EQ(c->sampleRate, 44100);
+        EXPECT_GE(c->Seconds(), e.minSeconds - 1e-3f) << e.name;
+        EXPECT_LE(c->Seconds(), e.maxSeconds + 1e-3f) << e.name;
+        EXPECT_TRUE(AllFinite(c->samples)) << e.name;
+        const float peak = Peak(c->samples);
+        EXPECT_LE(peak, 1.0f) << e.name;
+        EXPECT_NEAR(20.0f * std::log10(peak), -3.0f, 0.3f) << e.name;
+        // No click at either end.
+        EXPECT_LT(std::fabs(c->samples.front()), 0.02f) << e.name;
+        EXPECT_LT(std::fabs(c->samples.back()), 0.02f) << e.name;
+    }
+}
+
+TEST(Sounds, PourIsExactlyFourSlotsLongAndClimbsAsTheTubeFills) {
+    for (const char* name : {"pour", "pour2"}) {
+        const SoundClipData* c = Find(name);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->samples.size(), 79380u);  // 1.8 s: the game starts it at quarters of its length
+        const size_t q = c->samples.size() / 4;
+        // Each quarter carries sound, since a pour may start at any of them.
+        for (int k = 0; k < 4; ++k) EXPECT_GT(Rms(c->samples, k * q, (k + 1) * q), 0.03f) << name << " quarter " << k;
+        const float first = CrossingRate(c->samples, q / 4, q, 44100);
+        const float last = CrossingRate(c->samples, 3 * q, 4 * q - q / 4, 44100);
+        EXPECT_GT(last, first * 1.4f) << name;
+    }
+}
+
+TEST(Sounds, SeveralVictoryJingles) {
+    const auto v = Sounds::MakeVictories();
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_NE(v[0].samples, v[1].samples);
+}
+
+TEST(Sounds, SameClipsOnEveryRun) {
+    EXPECT_EQ(Sounds::MakePour(0).samples, Find("pour")->samples);
+    EXPECT_EQ(Sounds::MakeX4Bonus().samples, Find("x4Bonus")->samples);
+    EXPECT_NE(Sounds::MakePour(0).samples, Sounds::MakePour(1).samples);
+}
+
+TEST(Music, TwoOrMoreCalmTracksThatStartAndEndInSilence) {
+    ASSERT_GE(Tracks().size(), 2u);
+    for (const auto& t : Tracks()) {
+        EXPECT_EQ(t.sampleRate, 44100);
+        EXPECT_GE(t.Seconds(), 60.0f) << t.name;
+        EXPECT_LE(t.Seconds(), 90.0f) << t.name;
+        EXPECT_TRUE(AllFinite(t.samples)) << t.name;
+        const float peak = Peak(t.samples);
+        EXPECT_NEAR(20.0f * std::log10(peak), Music::kPeakDb, 0.3f) << t.name;
+        EXPECT_LT(peak, 0.71f) << t.name;  // quieter than the effects
+        // First and last 10 ms near silence, so one track can follow another (or itself) smoothly.
+        const size_t tenMs = 441;
+        EXPECT_LT(Peak(t.samples, 0, tenMs), 1e-3f) << t.name;
+        EXPECT_LT(Peak(t.samples, t.samples.size() - tenMs), 1e-3f) << t.name;
+        // And music all the way in between: no silent stretch of a second in the middle.
+        for (size_t s = t.samples.size() / 20; s + 44100 < t.samples.size() * 19 / 20; s += 22050) {
+            EXPECT_GT(Rms(t.samples, s, s + 44100), 0.01f) << t.name << " at " << s / 44100.0f << " s";
+        }
+    }
+    EXPECT_NE(Tracks()[0].samples.size(), Tracks()[1].samples.size());
+}
+
+TEST(Sounds, WavFileHasAValidHeader) {
+    const SoundClipData* c = Find("click");
+    ASSERT_NE(c, nullptr);
+    const std::string path = ::testing::TempDir() + "click.wav";
+    ASSERT_TRUE(Sounds::WriteWav(*c, path));
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44 + c->samples.size() * 2);
+    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.data() + 8, 8), "WAVEfmt ");
+    const auto u32 = [&](size_t p) {
+        return uint32_t(uint8_t(bytes[p])) | uint32_t(uint8_t(bytes[p + 1])) << 8 | uint32_t(uint8_t(bytes[p + 2])) << 16 |
+               uint32_t(uint8_t(bytes[p + 3])) << 24;
+    };
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(40), c->samples.size() * 2);
+    std::remove(path.c_str());
+}

@@ -1,0 +1,406 @@
+// Audio: source playback on the frame clock (play, delay, stop, loop, seek, deactivation, destruction),
+// the mix handed to an output, and the device fallback and queue bound.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioMixer.h"
+#include "engine/AudioSource.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::shared_ptr<AudioClip> Constant(float value, float seconds, int rate = 44100) {
+    return AudioClip::FromSamples(
+        "constant", rate, 1, std::vector<float>(static_cast<size_t>(std::lround(seconds * rate)), value));
+}
+
+AudioSource* MakeSource(std::shared_ptr<AudioClip> clip, float volume = 1.0f, GameObject* parent = nullptr) {
+    auto* src = GameObject::Create("source", parent)->AddComponent<AudioSource>();
+    src->clip = std::move(clip);
+    src->volume = volume;
+    return src;
+}
+
+class Audio : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        AudioMixer::Init(false);
+        World::Get().frameEndHooks.push_back(AudioMixer::Step);
+    }
+    void TearDown() override {
+        AudioMixer::Shutdown();
+        AudioMixer::masterVolume = 1.0f;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::StopCapture();
+        EngineTest::TearDown();
+    }
+    // Keeps every mixed buffer from now on.
+    void Capture() {
+        AudioMixer::SetCapture(
+            [this](const float* stereo, int frames) { buffers.emplace_back(stereo, stereo + 2 * frames); });
+    }
+    static float Peak(const std::vector<float>& buffer) {
+        float peak = 0;
+        for (float v : buffer) peak = std::max(peak, std::fabs(v));
+        return peak;
+    }
+    std::vector<std::vector<float>> buffers;
+};
+
+// ---- playback on the frame clock ----------------------------------------------------------
+
+struct DurationCase {
+    float length;
+    float pitch;
+    int playingAfter;
+    int stoppedAfter;
+};
+
+TEST_F(Audio, PlaysUntilTheClipLengthHasElapsed) {
+    const DurationCase cases[] = {{0.5f, 1.0f, 29, 31}, {0.5f, 2.0f, 14, 16}, {0.25f, 0.5f, 29, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << " pitch " << c.pitch);
+        AudioSource* src = MakeSource(Constant(0.5f, c.length));
+        src->pitch = c.pitch;
+        src->Play();
+        EXPECT_TRUE(src->isPlaying());
+        Frames(c.playingAfter);
+        EXPECT_TRUE(src->isPlaying());
+        EXPECT_NEAR(src->time(), c.playingAfter * kFrame * c.pitch, 1e-4);
+        Frames(c.stoppedAfter - c.playingAfter);
+        EXPECT_FALSE(src->isPlaying());
+        EXPECT_EQ(src->time(), 0.0f) << "an ended source rewinds";
+        EXPECT_EQ(AudioMixer::playingCount(), 0);
+    }
+}
+
+TEST_F(Audio, ClipAtAnotherRateLastsItsLength) {
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f, 22050));
+    src->Play();
+    Frames(29);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(Audio, PlayWithoutClipDoesNothing) {
+    AudioSource* src = MakeSource(nullptr);
+    src->Play();
+    src->PlayDelayed(0.5f);
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(Audio, DelayedPlayIsBusyDuringTheDelayAndAudibleAfterIt) {
+    Capture();
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->PlayDelayed(0.2f);
+    Frames(11);
+    EXPECT_TRUE(src->isPlaying()) << "a waiting source counts as busy";
+    for (const auto& b : buffers) EXPECT_EQ(Peak(b), 0.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(Peak(buffers.back()), 0.5f);
+    // Delay plus length: 0.7 s = 42 frames.
+    Frames(41 - 13);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(Audio, DelayEndingMidFrameStartsMidBuffer) {
+    Capture();
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->PlayDelayed(0.1f + kFrame / 2);  // ends halfway through the 7th frame
+    Frames(7);
+    const std::vector<float>& b = buffers.back();
+    ASSERT_EQ(b.size(), 2u * 735);
+    EXPECT_EQ(b[2 * 300], 0.0f);
+    EXPECT_FLOAT_EQ(b[2 * 400], 0.5f);
+    EXPECT_FLOAT_EQ(b[2 * 734 + 1], 0.5f);
+}
+
+TEST_F(Audio, StopEndsAtOnceAndRewinds) {
+    Capture();
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->Play();
+    Frames(10);
+    src->Stop();
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(src->time(), 0.0f);
+    Frames(1);
+    EXPECT_EQ(Peak(buffers.back()), 0.0f);
+    EXPECT_EQ(AudioMixer::playingCount(), 0);
+
+    // A stopped delayed source never starts.
+    src->PlayDelayed(0.1f);
+    Frames(2);
+    src->Stop();
+    Frames(10);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(Peak(buffers.back()), 0.0f);
+}
+
+TEST_F(Audio, LoopingSourceKeepsPlayingAndWraps) {
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->loop = true;
+    src->Play();
+    Frames(95);  // 3.1667 s: past three lengths
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 95 * kFrame - 1.5f, 1e-3);
+    src->loop = false;  // the current pass is the last: 0.4167 s = 25 frames left
+    Frames(24);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(Audio, LoopingMixHasNoGapAtTheWrap) {
+    Capture();
+    AudioSource* src = MakeSource(Constant(0.5f, 0.1f));  // wraps inside buffers
+    src->loop = true;
+    src->Play();
+    Frames(20);
+    for (const auto& b : buffers)
+        for (float v : b) ASSERT_FLOAT_EQ(v, 0.5f);
+}
+
+struct SeekCase {
+    bool playFirst;  // seek while playing, or before Play
+    float seekTo;
+    float expectTime;
+    int playingAfter;  // frames after the seek
+    int stoppedAfter;
+};
+
+TEST_F(Audio, SeekMovesThePlayPosition) {
+    const SeekCase cases[] = {
+        {true, 0.4f, 0.4f, 5, 7},       // 0.1 s left: ~6 frames
+        {false, 0.25f, 0.25f, 14, 16},  // a stopped source starts from the sought position
+        {true, 5.0f, 0.5f, -1, 1},      // clamped to the length: ends on the next frame
+        {true, -1.0f, 0.0f, 29, 31},    // clamped to 0: the whole clip again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seek to " << c.seekTo << (c.playFirst ? " while playing" : ""));
+        AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+        if (c.playFirst) {
+            src->Play();
+            Frames(3);
+        }
+        src->SetTime(c.seekTo);
+        EXPECT_FLOAT_EQ(src->time(), c.expectTime);
+        if (!c.playFirst) src->Play();
+        if (c.playingAfter >= 0) {
+            Frames(c.playingAfter);
+            EXPECT_TRUE(src->isPlaying());
+            Frames(c.stoppedAfter - c.playingAfter);
+        } else {
+            Frames(c.stoppedAfter);
+        }
+        EXPECT_FALSE(src->isPlaying());
+    }
+}
+
+TEST_F(Audio, PlayOnAPlayingSourceRestartsIt) {
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->Play();
+    Frames(20);
+    src->Play();
+    EXPECT_EQ(src->time(), 0.0f);
+    Frames(29);
+    EXPECT_TRUE(src->isPlaying());
+}
+
+// ---- lifetime -----------------------------------------------------------------------------
+
+TEST_F(Audio, DeactivationStopsTheSource) {
+    enum class Way { Object, Parent, Component };
+    for (Way way : {Way::Object, Way::Parent, Way::Component}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        GameObject* parent = GameObject::Create("parent");
+        AudioSource* src = MakeSource(Constant(0.5f, 0.5f), 1.0f, parent);
+        src->Play();
+        Frames(5);
+        if (way == Way::Object) src->gameObject()->SetActive(false);
+        if (way == Way::Parent) parent->SetActive(false);
+        if (way == Way::Component) src->SetEnabled(false);
+        EXPECT_FALSE(src->isPlaying());
+        Frames(1);
+        EXPECT_EQ(AudioMixer::playingCount(), 0);
+        // Coming back does not resume.
+        src->gameObject()->SetActive(true);
+        parent->SetActive(true);
+        src->SetEnabled(true);
+        Frames(1);
+        EXPECT_FALSE(src->isPlaying());
+    }
+}
+
+TEST_F(Audio, InactiveSourceRefusesToPlay) {
+    Log::StartCapture();
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->gameObject()->SetActive(false);
+    src->Play();
+    src->PlayDelayed(0.1f);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_TRUE(Log::Contains("audio: cannot play a disabled audio source"));
+}
+
+struct Destroyer : Component {
+    GameObject* target = nullptr;
+    void Update() override {
+        if (target) GameObject::Destroy(target);
+        target = nullptr;
+    }
+};
+
+TEST_F(Audio, DestroyedSourceIsDroppedByTheMixer) {
+    Capture();
+    AudioSource* kept = MakeSource(Constant(0.25f, 1.0f));
+    AudioSource* doomed = MakeSource(Constant(0.5f, 1.0f));
+    kept->Play();
+    doomed->Play();
+    Frames(1);
+    EXPECT_FLOAT_EQ(buffers.back()[0], 0.75f);
+    Handle<AudioSource> doomedHandle(doomed);
+    GameObject::Create("destroyer")->AddComponent<Destroyer>()->target = doomed->gameObject();
+    Frames(1);  // destroyed mid-frame, freed before the mixer runs
+    EXPECT_FALSE(doomedHandle);
+    EXPECT_EQ(AudioMixer::playingCount(), 1);
+    EXPECT_FLOAT_EQ(buffers.back()[0], 0.25f);
+    Frames(5);
+    EXPECT_TRUE(kept->isPlaying());
+    EXPECT_FLOAT_EQ(buffers.back()[0], 0.25f);
+}
+
+// ---- mixing -------------------------------------------------------------------------------
+
+struct Voice {
+    float left;
+    float right;  // same as left for a mono clip
+    bool stereo;
+    float volume;
+};
+
+struct MixCase {
+    const char* what;
+    std::vector<Voice> voices;
+    float master;
+    float expectLeft;
+    float expectRight;
+};
+
+TEST_F(Audio, MixAppliesVolumesAndAdds) {
+    const MixCase cases[] = {
+        {"volume", {{0.5f, 0.5f, false, 0.5f}}, 1.0f, 0.25f, 0.25f},
+        {"two sources add", {{0.5f, 0.5f, false, 0.5f}, {0.25f, 0.25f, false, 0.5f}}, 1.0f, 0.375f, 0.375f},
+        {"master volume", {{0.5f, 0.5f, false, 1.0f}}, 0.5f, 0.25f, 0.25f},
+        {"volume above 1 is 1", {{0.5f, 0.5f, false, 3.0f}}, 1.0f, 0.5f, 0.5f},
+        {"stereo keeps its sides", {{0.2f, -0.4f, true, 1.0f}}, 1.0f, 0.2f, -0.4f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World::Get().Reset();
+        World::Get().frameEndHooks.push_back(AudioMixer::Step);
+        buffers.clear();
+        Capture();
+        AudioMixer::masterVolume = c.master;
+        for (const Voice& v : c.voices) {
+            std::shared_ptr<AudioClip> clip;
+            if (v.stereo) {
+                std::vector<float> samples;
+                for (int i = 0; i < 44100; ++i) samples.insert(samples.end(), {v.left, v.right});
+                clip = AudioClip::FromSamples("stereo", 44100, 2, std::move(samples));
+            } else {
+                clip = Constant(v.left, 1.0f);
+            }
+            MakeSource(clip, v.volume)->Play();
+        }
+        Frames(3);
+        ASSERT_EQ(buffers.size(), 3u);
+        for (const auto& b : buffers) {
+            ASSERT_EQ(b.size(), 2u * 735);
+            for (size_t i = 0; i < b.size(); i += 2) {
+                ASSERT_FLOAT_EQ(b[i], c.expectLeft) << "frame " << i / 2;
+                ASSERT_FLOAT_EQ(b[i + 1], c.expectRight) << "frame " << i / 2;
+            }
+        }
+    }
+}
+
+TEST_F(Audio, SoftClipKeepsLoudMixesWithinRange) {
+    Capture();
+    // Louder sums must stay louder, never wrap past the limit.
+    const float levels[] = {0.9f, 1.8f, 3.6f, -3.6f};
+    std::vector<float> out;
+    for (float level : levels) {
+        World::Get().Reset();
+        World::Get().frameEndHooks.push_back(AudioMixer::Step);
+        buffers.clear();
+        for (int i = 0; i < 4; ++i) MakeSource(Constant(level / 4, 1.0f))->Play();
+        Frames(1);
+        for (float v : buffers.back()) {
+            ASSERT_LE(v, 1.0f);
+            ASSERT_GE(v, -1.0f);
+        }
+        out.push_back(buffers.back()[0]);
+    }
+    EXPECT_GT(out[0], 0.85f);
+    EXPECT_GT(out[1], out[0]);
+    EXPECT_GT(out[2], out[1]);
+    EXPECT_FLOAT_EQ(out[3], -out[2]);
+}
+
+TEST_F(Audio, FramesPerStepFollowTheClock) {
+    Capture();
+    Frames(120);
+    size_t total = 0;
+    for (const auto& b : buffers) total += b.size() / 2;
+    EXPECT_EQ(total, 2u * 44100);
+}
+
+// ---- outputs ------------------------------------------------------------------------------
+
+TEST_F(Audio, MissingDeviceLogsOneLineAndPlaysSilently) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log::StartCapture();
+    AudioMixer::Init(true);
+    EXPECT_FALSE(AudioMixer::deviceOpen());
+    ASSERT_EQ(Log::Captured().size(), 1u);
+    EXPECT_NE(Log::Captured()[0].find("audio: no sound device ("), std::string::npos);
+    EXPECT_NE(Log::Captured()[0].find("); playing silently"), std::string::npos);
+    // The silent output keeps time exactly like a device.
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->Play();
+    Frames(29);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(Audio, DeviceQueueStaysBoundedWhenTheClockRunsAhead) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioMixer::Init(true);
+    ASSERT_TRUE(AudioMixer::deviceOpen());
+    AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
+    src->loop = true;
+    src->Play();
+    // The fixed clock runs far faster than the device plays; the queue must not grow with it.
+    int most = 0;
+    for (int i = 0; i < 600; ++i) {
+        Frames(1);
+        most = std::max(most, AudioMixer::queuedFrames());
+    }
+    EXPECT_LE(most, AudioMixer::kSampleRate / 10);
+    EXPECT_GT(most, 0);
+    AudioMixer::Shutdown();
+    EXPECT_FALSE(AudioMixer::deviceOpen());
+    EXPECT_EQ(AudioMixer::queuedFrames(), 0);
+}
+}  // namespace

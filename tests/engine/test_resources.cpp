@@ -1,0 +1,153 @@
+// Packaged text resources and the platform's folders and local clock.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeTempDir(const char* stem) {
+    std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl;
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class ResourcesFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = MakeTempDir("decant-res");
+        ASSERT_FALSE(root_.empty());
+        WriteAll(root_ / "Levels" / "0001.txt", "{\"tube_count\":3}");
+        WriteAll(root_ / "jsonData.txt", "{\"LevelAllowADS\":2}");
+        WriteAll(root_ / "bom.txt", "\xEF\xBB\xBF{}");
+        WriteAll(root_ / "empty.txt", "");
+        WriteAll(root_.parent_path() / (root_.filename().string() + "-secret.txt"), "outside");
+        Resources::SetRoot(root_.string());
+    }
+    void TearDown() override {
+        Resources::SetRoot("");
+        Log::StopCapture();
+        fs::remove(root_.parent_path() / (root_.filename().string() + "-secret.txt"));
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+};
+
+TEST_F(ResourcesFolder, LoadsPresentTextsByName) {
+    EXPECT_EQ(Resources::LoadText("Levels/0001"), std::optional<std::string>("{\"tube_count\":3}"));
+    EXPECT_EQ(Resources::LoadText("jsonData"), std::optional<std::string>("{\"LevelAllowADS\":2}"));
+    EXPECT_EQ(Resources::LoadText("bom"), std::optional<std::string>("{}"));
+    EXPECT_EQ(Resources::LoadText("empty"), std::optional<std::string>(""));
+}
+
+TEST_F(ResourcesFolder, AbsentResourcesAreNothingWithoutComplaint) {
+    Log::StartCapture();
+    EXPECT_EQ(Resources::LoadText("Levels/0002"), std::nullopt);   // the end of the level library
+    EXPECT_EQ(Resources::LoadText("Levels"), std::nullopt);        // a folder is not a text
+    EXPECT_EQ(Resources::LoadText("jsonData.txt"), std::nullopt);  // the extension is ours to add
+    EXPECT_TRUE(Log::Captured().empty());
+}
+
+TEST_F(ResourcesFolder, NamesThatLeaveTheFolderAreRefusedWithAWarning) {
+    const std::string outside = "../" + root_.filename().string() + "-secret";
+    const std::string cases[] = {
+        outside,          "Levels/../../" + root_.filename().string() + "-secret",
+        "/etc/passwd",    "..",
+        "Levels\\..\\x",  std::string("Levels/0001\0x", 13),
+        "C:/Windows/win", "",
+    };
+    for (const auto& name : cases) {
+        SCOPED_TRACE(name);
+        Log::StartCapture();
+        EXPECT_FALSE(Resources::IsSafeName(name));
+        EXPECT_EQ(Resources::LoadText(name), std::nullopt);
+        EXPECT_TRUE(Log::Contains("Refused resource name"));
+        Log::StopCapture();
+    }
+    // Dots inside names are fine; only a whole ".." step leaves the folder.
+    EXPECT_TRUE(Resources::IsSafeName("Levels/0001"));
+    EXPECT_TRUE(Resources::IsSafeName("a..b/c.d"));
+}
+
+TEST(Resources, DefaultRootIsThePackagedAssets) {
+    Resources::SetRoot("");
+    EXPECT_EQ(Resources::Root(), Platform::AssetsPath());
+}
+
+TEST(Platform, AssetsFolderFollowsTheEnvironmentOrSitsBesideTheBinary) {
+    const char* old = getenv("DECANT_ASSETS");
+    const std::string saved = old ? old : "";
+    setenv("DECANT_ASSETS", "/opt/decant/assets/", 1);
+    EXPECT_EQ(Platform::AssetsPath(), "/opt/decant/assets");
+    unsetenv("DECANT_ASSETS");
+    const std::string beside = Platform::AssetsPath();
+    EXPECT_EQ(fs::path(beside).filename(), "assets");
+    EXPECT_TRUE(fs::path(beside).is_absolute());
+    if (old) setenv("DECANT_ASSETS", saved.c_str(), 1);
+}
+
+TEST(Platform, DataFolderIsCreatedWithItsParents) {
+    const fs::path base = MakeTempDir("decant-data");
+    const fs::path nested = base / "a" / "b" / "c";
+    ASSERT_TRUE(Platform::SetDataPath(nested.string() + "/"));
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_EQ(Platform::DataPath(), nested.string());  // no trailing separator
+
+    // A path through a plain file cannot be made: error, and the earlier choice stays.
+    WriteAll(base / "file", "x");
+    Log::StartCapture();
+    EXPECT_FALSE(Platform::SetDataPath((base / "file" / "sub").string()));
+    EXPECT_TRUE(Log::Contains("Could not create the data folder " + (base / "file" / "sub").string()));
+    Log::StopCapture();
+    EXPECT_EQ(Platform::DataPath(), nested.string());
+    Platform::ResetDataPath();
+    fs::remove_all(base);
+}
+
+TEST(Platform, WholeDaysSinceTheReferenceMidnight) {
+    const Platform::DateTime reference{2020, 12, 12, 0, 0, 0};
+    struct Case {
+        Platform::DateTime now;
+        int64_t days;
+    };
+    const Case cases[] = {
+        {{2020, 12, 12, 0, 0, 0}, 0},   {{2020, 12, 12, 23, 59, 59}, 0}, {{2020, 12, 13, 0, 0, 0}, 1},
+        {{2020, 12, 31, 12, 0, 0}, 19}, {{2021, 3, 1, 0, 0, 0}, 79},     {{2024, 3, 1, 0, 0, 0}, 1175},
+        {{2020, 12, 11, 12, 0, 0}, 0},  // half a day before: truncated toward zero
+        {{2020, 12, 10, 0, 0, 0}, -2},  {{2020, 12, 9, 23, 0, 0}, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now.year) + "-" + std::to_string(c.now.month) + "-" +
+                     std::to_string(c.now.day) + " " + std::to_string(c.now.hour));
+        EXPECT_EQ(c.now.WholeDaysSince(reference), c.days);
+    }
+    EXPECT_EQ((Platform::DateTime{2020, 12, 12, 1, 2, 3}.SecondsSince(reference)), 3723);
+}
+
+TEST(Platform, ClockOverrideStandsInForTheLocalClock) {
+    const Platform::DateTime fixed{2021, 1, 1, 23, 59, 30};
+    Platform::SetClockOverride([fixed] { return fixed; });
+    EXPECT_EQ(Platform::LocalNow(), fixed);
+    Platform::SetClockOverride(nullptr);
+    const Platform::DateTime now = Platform::LocalNow();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+}
+
+}  // namespace

@@ -1,0 +1,641 @@
+// Platform services and the main-thread queue: threads handing work to the main thread, the address
+// rule, event files and uploads, configuration fetches and downloads against a loopback server.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/services/DesktopAnalytics.h"
+#include "engine/services/DesktopAttribution.h"
+#include "engine/services/DesktopDownloader.h"
+#include "engine/services/DesktopReachability.h"
+#include "engine/services/DesktopRemoteConfigClient.h"
+#include "engine/services/DesktopUrlOpener.h"
+#include "engine/services/DesktopVibrator.h"
+#include "engine/services/RecordingAnalytics.h"
+#include "engine/services/RecordingVibrator.h"
+#include "engine/services/Services.h"
+#include "engine/services/Url.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Upper bound for anything a worker does against the loopback server; only reached when broken.
+constexpr auto kPatience = 20s;
+
+// A minimal HTTP/1.1 server on 127.0.0.1 with an ephemeral port, answering each path as told.
+// One connection at a time; a "hang" route reads the request and never answers until the server stops.
+class LoopbackServer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        bool hang = false;
+    };
+    struct Received {
+        std::string method, path, contentType, body;
+    };
+
+    LoopbackServer() {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_, 16) != 0) {
+            ADD_FAILURE() << "could not listen on 127.0.0.1";
+            return;
+        }
+        socklen_t len = sizeof addr;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int fd : hung_) close(fd);
+        close(listen_);
+    }
+
+    void Route(const std::string& path, Reply reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        routes_[path] = std::move(reply);
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    bool WaitForRequests(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, kPatience, [&] { return received_.size() >= n; });
+    }
+    std::vector<Received> received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (poll(&p, 1, 20) != 1) continue;
+            const int fd = accept(listen_, nullptr, nullptr);
+            if (fd >= 0) Handle(fd);
+        }
+    }
+
+    // Reads until the headers and the announced body are in, or the server stops.
+    bool ReadRequest(int fd, std::string& data, size_t& headerEnd, size_t& length) {
+        char buf[4096];
+        for (;;) {
+            headerEnd = data.find("\r\n\r\n");
+            if (headerEnd != std::string::npos) {
+                length = 0;
+                std::istringstream lines(data.substr(0, headerEnd));
+                std::string line;
+                while (std::getline(lines, line)) {
+                    std::string lower;
+                    for (char c : line)
+                        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    if (lower.rfind("content-length:", 0) == 0) length = std::stoul(line.substr(15));
+                }
+                if (data.size() >= headerEnd + 4 + length) return true;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (stop_) return false;
+            if (poll(&p, 1, 20) != 1) continue;
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            data.append(buf, static_cast<size_t>(n));
+        }
+    }
+
+    void Handle(int fd) {
+        std::string data;
+        size_t headerEnd = 0, length = 0;
+        if (!ReadRequest(fd, data, headerEnd, length)) {
+            close(fd);
+            return;
+        }
+        Received r;
+        std::istringstream head(data.substr(0, headerEnd));
+        std::string version;
+        head >> r.method >> r.path >> version;
+        std::string line;
+        while (std::getline(head, line)) {
+            if (line.rfind("Content-Type:", 0) == 0 || line.rfind("content-type:", 0) == 0) {
+                r.contentType = line.substr(13);
+                while (!r.contentType.empty() && (r.contentType.front() == ' ')) r.contentType.erase(0, 1);
+                while (!r.contentType.empty() && (r.contentType.back() == '\r')) r.contentType.pop_back();
+            }
+        }
+        r.body = data.substr(headerEnd + 4, length);
+        Reply reply;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = routes_.find(r.path);
+            reply = it == routes_.end() ? Reply{404, "not here"} : it->second;
+            received_.push_back(r);
+        }
+        arrived_.notify_all();
+        if (reply.hang) {
+            hung_.push_back(fd);
+            return;
+        }
+        const std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
+                                   " X\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                                   "\r\nConnection: close\r\n\r\n" + reply.body;
+        size_t sent = 0;
+        while (sent < answer.size()) {
+            const ssize_t n = send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        close(fd);
+    }
+
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::vector<int> hung_;  // server thread only, then the destructor
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::map<std::string, Reply> routes_;
+    std::vector<Received> received_;
+};
+
+// Drains the main-thread queue until `done` holds; false if it never does.
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (MainThread::WaitForWork(100ms)) MainThread::Drain();
+    }
+    return true;
+}
+
+fs::path MakeTempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "decant-svc-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl;
+}
+
+std::vector<std::string> Lines(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// ---- Main-thread queue ----
+
+TEST(MainThread, TasksFromManyThreadsRunOnceEachInPostingOrderPerThread) {
+    MainThread::Clear();
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 500;
+    std::vector<std::vector<int>> seen(kThreads);  // touched only by the main thread
+    const auto mainId = std::this_thread::get_id();
+    std::atomic<int> offMain{0};
+    std::vector<std::thread> posters;
+    posters.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i)
+                MainThread::Post([&, t, i] {
+                    if (std::this_thread::get_id() != mainId) ++offMain;
+                    seen[t].push_back(i);
+                });
+        });
+    }
+    size_t ran = 0;
+    // Drain while the posters are still busy, as the frame loop would.
+    while (ran < size_t(kThreads) * kPerThread) {
+        if (MainThread::WaitForWork(1s))
+            ran += MainThread::Drain();
+        else
+            break;
+    }
+    for (auto& p : posters) p.join();
+    ran += MainThread::Drain();
+    EXPECT_EQ(ran, size_t(kThreads) * kPerThread);
+    EXPECT_EQ(offMain.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), size_t(kPerThread));
+        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(seen[t][i], i);
+    }
+}
+
+TEST(MainThread, WorkPostedWhileDrainingWaitsForTheNextFrame) {
+    MainThread::Clear();
+    std::vector<std::string> order;
+    MainThread::Post([&] {
+        order.push_back("first");
+        MainThread::Post([&] { order.push_back("posted by first"); });
+    });
+    MainThread::Post([&] { order.push_back("second"); });
+    EXPECT_EQ(MainThread::Drain(), 2u);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(MainThread::Drain(), 1u);
+    EXPECT_EQ(order.back(), "posted by first");
+    EXPECT_EQ(MainThread::Drain(), 0u);
+}
+
+TEST(MainThread, AFailingTaskIsLoggedAndTheRestStillRun) {
+    MainThread::Clear();
+    bool after = false;
+    MainThread::Post([] { throw std::runtime_error("boom"); });
+    MainThread::Post([&] { after = true; });
+    Log::StartCapture();
+    EXPECT_EQ(MainThread::Drain(), 2u);
+    Log::StopCapture();
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(Log::Contains("boom"));
+}
+
+// ---- Addresses ----
+
+TEST(UrlOpener, OnlyWebAndStoreAddressesAreAllowed) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.invalid/page", true},
+        {"HTTP://example.invalid", true},
+        {"http://127.0.0.1:8080/x?y=1", true},
+        {"market://details?id=com.example.game", true},
+        {"MARKET://details?id=x", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"intent://scan/#Intent;end", false},
+        {"mailto:someone@example.invalid", false},
+        {"ftp://example.invalid", false},
+        {"https:", false},
+        {"https://", false},
+        {"https:///path-without-host", false},
+        {"market:", false},
+        {" https://example.invalid", false},
+        {"https://example.invalid/a b", false},
+        {"https://example.invalid/\n", false},
+        {"example.invalid", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(UrlOpener::IsAllowed(c.url), c.allowed);
+    }
+}
+
+TEST(UrlOpener, DesktopRefusesOtherSchemesWithAWarning) {
+    DesktopUrlOpener opener;
+    Log::StartCapture();
+    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+    EXPECT_FALSE(opener.Open("javascript:alert(1)"));
+    Log::StopCapture();
+    EXPECT_TRUE(Log::Contains("Refused to open an address with scheme \"file\""));
+    EXPECT_TRUE(Log::Contains("Refused to open an address with scheme \"javascript\""));
+}
+
+TEST(Url, LoggedFormKeepsOnlySchemeAndHost) {
+    EXPECT_EQ(Url::ForLog("https://user:secret@host.invalid:8443/path?token=abc"),
+              "https://host.invalid:8443");
+    EXPECT_EQ(Url::ForLog("http://host.invalid?key=1"), "http://host.invalid");
+    EXPECT_EQ(Url::ForLog(""), "(no address)");
+    EXPECT_EQ(Url::Scheme("HtTpS://x"), "https");
+    EXPECT_EQ(Url::Scheme("1http://x"), "");
+}
+
+// ---- Vibrator, reachability, registry ----
+
+TEST(Services, DoublesStandInAndNullptrRestoresTheDesktopService) {
+    auto recording = std::make_unique<RecordingVibrator>();
+    RecordingVibrator* vib = recording.get();
+    Services::SetVibrator(std::move(recording));
+    Services::vibrator().Vibrate(9);
+    Services::vibrator().Vibrate(9);
+    Services::vibrator().Cancel();
+    EXPECT_EQ(vib->vibrateCalls(), 2);
+    EXPECT_EQ(vib->durations, (std::vector<int64_t>{9, 9}));
+    EXPECT_EQ(vib->cancelCalls, 1);
+
+    Services::SetVibrator(nullptr);
+    EXPECT_NE(dynamic_cast<DesktopVibrator*>(&Services::vibrator()), nullptr);
+
+    auto analytics = std::make_unique<RecordingAnalytics>();
+    RecordingAnalytics* events = analytics.get();
+    Services::SetAnalytics(std::move(analytics));
+    Services::analytics().LogAppOpen();
+    Services::analytics().LogEvent("more_tube");
+    EXPECT_EQ(events->events(), (std::vector<std::string>{"app_open", "more_tube"}));
+    Services::Shutdown();
+}
+
+TEST(Vibrator, DesktopWithoutControllersDoesNothing) {
+    DesktopVibrator vibrator;  // the game-controller subsystem is not running in tests
+    vibrator.Vibrate(9);
+    vibrator.Cancel();
+    EXPECT_FALSE(vibrator.HasVibrator());
+}
+
+TEST(Reachability, DesktopFollowsTheOfflineVariableAndSetting) {
+    const char* old = getenv("DECANT_OFFLINE");
+    const std::string saved = old ? old : "";
+    struct Case {
+        const char* value;  // nullptr: unset
+        bool reachable;
+    };
+    const Case cases[] = {{nullptr, true}, {"", true}, {"0", true}, {"1", false}, {"yes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("DECANT_OFFLINE", c.value, 1);
+        else
+            unsetenv("DECANT_OFFLINE");
+        DesktopReachability r;
+        EXPECT_EQ(r.IsReachable(), c.reachable);
+        r.SetOffline(c.reachable);  // the setting overrides the variable either way
+        EXPECT_EQ(r.IsReachable(), !c.reachable);
+    }
+    if (old)
+        setenv("DECANT_OFFLINE", saved.c_str(), 1);
+    else
+        unsetenv("DECANT_OFFLINE");
+}
+
+// ---- Analytics and attribution ----
+
+class EventFiles : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = MakeTempDir(); }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(EventFiles, AnalyticsAppendsOneJsonLinePerEvent) {
+    const auto before = static_cast<int64_t>(std::time(nullptr));
+    {
+        EventLog::Settings s;
+        s.filePath = (dir_ / DesktopAnalytics::kFileName).string();
+        DesktopAnalytics analytics(s);
+        analytics.LogAppOpen();
+        analytics.LogEvent("level_finish_1");
+        analytics.LogEvent("say \"hi\"\n");
+    }
+    const auto lines = Lines(dir_ / DesktopAnalytics::kFileName);
+    ASSERT_EQ(lines.size(), 3u);
+    const char* names[] = {"app_open", "level_finish_1", "say \"hi\"\n"};
+    std::string session;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto j = nlohmann::json::parse(lines[i]);
+        EXPECT_EQ(j.size(), 3u);
+        EXPECT_EQ(j.at("event"), names[i]);
+        EXPECT_GE(j.at("t").get<int64_t>(), before);
+        EXPECT_LE(j.at("t").get<int64_t>(), static_cast<int64_t>(std::time(nullptr)));
+        const std::string s = j.at("session");
+        EXPECT_EQ(s.size(), 16u);
+        if (i == 0) session = s;
+        EXPECT_EQ(s, session);
+    }
+    EXPECT_EQ(lines[0].rfind("{\"t\":", 0), 0u);  // written in the documented order
+}
+
+TEST_F(EventFiles, AttributionWritesCustomEventsToItsOwnFile) {
+    EventLog::Settings s;
+    s.filePath = (dir_ / DesktopAttribution::kFileName).string();
+    DesktopAttribution attribution(s);
+    attribution.SendCustomEvent("more_rewind");
+    const auto lines = Lines(dir_ / DesktopAttribution::kFileName);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto j = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(j.at("event"), "more_rewind");
+    EXPECT_EQ(j.at("kind"), "custom");
+    EXPECT_EQ(j.at("session"), EventLog::SessionId());
+}
+
+TEST_F(EventFiles, FullBatchesAreUploadedAsJsonLines) {
+    LoopbackServer server;
+    server.Route("/collect?key=do-not-log", {200, "ok"});
+    EventLog::Settings s;
+    s.filePath = (dir_ / "analytics.jsonl").string();
+    s.uploadUrl = server.Url("/collect?key=do-not-log");
+    s.batchSize = 2;
+    s.uploadInterval = 1h;  // only a full batch may trigger the upload
+    Log::StartCapture();
+    {
+        DesktopAnalytics analytics(s);
+        analytics.LogEvent("more_rewind");
+        analytics.LogEvent("more_tube");
+        ASSERT_TRUE(server.WaitForRequests(1));
+        const auto got = server.received();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].method, "POST");
+        EXPECT_EQ(got[0].path, "/collect?key=do-not-log");
+        EXPECT_EQ(got[0].contentType, "application/x-ndjson");
+        std::istringstream body(got[0].body);
+        std::vector<std::string> events;
+        for (std::string l; std::getline(body, l);) events.push_back(nlohmann::json::parse(l).at("event"));
+        EXPECT_EQ(events, (std::vector<std::string>{"more_rewind", "more_tube"}));
+    }
+    Log::StopCapture();
+    EXPECT_FALSE(Log::Contains("do-not-log"));
+    EXPECT_EQ(Lines(dir_ / "analytics.jsonl").size(), 2u);  // the file keeps every line as well
+}
+
+TEST_F(EventFiles, AFailedUploadKeepsTheBatchForTheNextTry) {
+    LoopbackServer server;
+    server.Route("/collect", {500, "busy"});
+    EventLog::Settings s;
+    s.uploadUrl = server.Url("/collect");
+    s.batchSize = 1;
+    s.uploadInterval = 50ms;
+    Log::StartCapture();
+    EventLog log(s);
+    log.Append("level_finish_3");
+    ASSERT_TRUE(server.WaitForRequests(1));
+    server.Route("/collect", {200, "ok"});
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (log.uploaded() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    Log::StopCapture();
+    EXPECT_EQ(log.uploaded(), 1u);
+    EXPECT_EQ(log.queued(), 0u);
+    EXPECT_TRUE(Log::Contains("Event upload to " + server.Url("") + " failed"));
+    const auto got = server.received();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got.front().body, got.back().body);  // the same line, sent again
+}
+
+// ---- Remote configuration ----
+
+TEST(RemoteConfig, FetchThenActivateServesValuesOnTheMainThread) {
+    LoopbackServer server;
+    server.Route("/config", {200, R"({"mobile_ads_android": "{\"LevelAllowADS\":2}", "interval": 30})"});
+    DesktopRemoteConfigClient client({server.Url("/config")});
+    MainThread::Clear();
+
+    int dependency = -1;
+    client.CheckDependencies([&](int status) { dependency = status; });
+    std::optional<RemoteConfigClient::TaskState> state;
+    const auto mainId = std::this_thread::get_id();
+    bool onMain = false;
+    client.Fetch([&](RemoteConfigClient::TaskState s) {
+        onMain = std::this_thread::get_id() == mainId;
+        state = s;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return state.has_value(); }));
+    EXPECT_EQ(dependency, 0);
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(*state, RemoteConfigClient::TaskState::Completed);
+    const auto info = client.Info();
+    EXPECT_EQ(info.lastFetchStatus, RemoteConfigClient::FetchStatus::Success);
+    EXPECT_GT(info.fetchTime, 0);
+
+    EXPECT_EQ(client.GetString("mobile_ads_android"), "");  // fetched, not yet active
+    EXPECT_TRUE(client.Activate());
+    EXPECT_EQ(client.GetString("mobile_ads_android"), "{\"LevelAllowADS\":2}");
+    EXPECT_EQ(client.GetString("interval"), "30");
+    EXPECT_EQ(client.GetString("absent"), "");
+    EXPECT_FALSE(client.Activate());  // nothing new since
+    EXPECT_EQ(client.GetString("interval"), "30");
+}
+
+TEST(RemoteConfig, FailuresReportAFaultAndLeaveTheActiveValues) {
+    LoopbackServer server;
+    server.Route("/missing", {404, "{}"});
+    server.Route("/notjson", {200, "<html>"});
+    server.Route("/array", {200, "[1,2]"});
+    struct Case {
+        const char* what;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"no address set", ""},
+        {"not found", server.Url("/missing")},
+        {"not JSON", server.Url("/notjson")},
+        {"not an object", server.Url("/array")},
+        {"not a web address", "file:///etc/passwd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopRemoteConfigClient client({c.url});
+        std::optional<RemoteConfigClient::TaskState> state;
+        client.Fetch([&](RemoteConfigClient::TaskState s) { state = s; });
+        ASSERT_TRUE(PumpUntil([&] { return state.has_value(); }));
+        EXPECT_EQ(*state, RemoteConfigClient::TaskState::Faulted);
+        const auto info = client.Info();
+        EXPECT_EQ(info.lastFetchStatus, RemoteConfigClient::FetchStatus::Failure);
+        EXPECT_EQ(info.lastFetchFailureReason, RemoteConfigClient::FailureReason::Error);
+        EXPECT_FALSE(client.Activate());
+        EXPECT_EQ(client.GetString("mobile_ads_android"), "");
+    }
+}
+
+TEST(RemoteConfig, DestroyingTheClientMidFetchNeverRunsTheContinuation) {
+    LoopbackServer server;
+    server.Route("/slow", {200, "{}", true});
+    MainThread::Clear();
+    bool ran = false;
+    {
+        DesktopRemoteConfigClient client({server.Url("/slow")});
+        client.Fetch([&](RemoteConfigClient::TaskState) { ran = true; });
+        ASSERT_TRUE(server.WaitForRequests(1));
+    }
+    MainThread::Drain();
+    EXPECT_FALSE(ran);
+}
+
+// ---- Downloads ----
+
+TEST(Download, SuccessNotFoundTimeoutAndRefusedAddress) {
+    LoopbackServer server;
+    const std::string binary("PNG\0\x01\x02\xff", 7);
+    server.Route("/icon.png", {200, binary});
+    server.Route("/hang", {200, "", true});
+    DesktopDownloader::Settings settings;
+    settings.timeoutMs = 300;
+    DesktopDownloader downloader(settings);
+
+    auto ok = downloader.Get(server.Url("/icon.png"));
+    auto missing = downloader.Get(server.Url("/nothing"));
+    auto slow = downloader.Get(server.Url("/hang"));
+    auto refused = downloader.Get("file:///etc/passwd");
+    EXPECT_TRUE(refused->isDone());  // refused at once, without a worker
+    for (auto* d : {&ok, &missing, &slow}) ASSERT_TRUE((*d)->WaitUntilDone(kPatience)) << (*d)->url();
+
+    EXPECT_EQ(ok->error(), "");
+    EXPECT_EQ(ok->responseCode(), 200);
+    EXPECT_EQ(ok->text(), binary);
+    EXPECT_EQ(ok->bytes().size(), binary.size());
+    EXPECT_EQ(ok->bytes()[6], 0xff);
+
+    EXPECT_EQ(missing->error(), "HTTP 404");
+    EXPECT_EQ(missing->responseCode(), 404);
+    EXPECT_EQ(missing->text(), "not here");  // what a failed download produced still arrives
+
+    EXPECT_NE(slow->error().find("timed out"), std::string::npos) << slow->error();
+    EXPECT_TRUE(slow->bytes().empty());
+
+    EXPECT_NE(refused->error().find("unsupported address"), std::string::npos);
+}
+
+TEST(Download, AbortAndShutdownFinishEveryHandle) {
+    LoopbackServer server;
+    server.Route("/hang", {200, "", true});
+    std::shared_ptr<WebDownload> aborted, pending;
+    {
+        DesktopDownloader::Settings settings;
+        settings.threads = 1;  // the second download waits in the queue behind the first
+        DesktopDownloader downloader(settings);
+        aborted = downloader.Get(server.Url("/hang"));
+        pending = downloader.Get(server.Url("/hang"));
+        ASSERT_TRUE(server.WaitForRequests(1));
+        EXPECT_FALSE(aborted->isDone());
+        aborted->Abort();
+        ASSERT_TRUE(aborted->WaitUntilDone(kPatience));
+        EXPECT_EQ(aborted->error(), "aborted");
+        ASSERT_TRUE(server.WaitForRequests(2));  // the queued one started in turn
+    }
+    // Shutting the downloader down finished the one still in flight.
+    EXPECT_TRUE(pending->isDone());
+    EXPECT_EQ(pending->error(), "aborted");
+}
+
+TEST(Download, PolledHandleIsEmptyUntilDone) {
+    WebDownload d("http://127.0.0.1:1/x");
+    EXPECT_FALSE(d.isDone());
+    EXPECT_EQ(d.error(), "");
+    EXPECT_TRUE(d.bytes().empty());
+    d.Finish(200, "body", "");
+    d.Finish(500, "other", "HTTP 500");  // a second finish is ignored
+    EXPECT_TRUE(d.isDone());
+    EXPECT_EQ(d.text(), "body");
+    EXPECT_EQ(d.responseCode(), 200);
+}
+
+}  // namespace

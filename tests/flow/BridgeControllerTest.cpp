@@ -1,0 +1,188 @@
+// The game-to-services bridge: the interstitial level gate, rewarded requests and their single reward
+// on the main thread, the first bridge winning, tracking events and the developer keys behind --dev.
+#include <thread>
+
+#include "FlowFixture.h"
+#include "TestAdvertClient.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "levels/DataManager.h"
+
+namespace {
+
+using Tovrin::Bridge::BridgeController;
+
+class BridgeTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        auto c = std::make_unique<TestAdvertClient>();
+        client = c.get();
+        BridgeController::SetAdvertClient(std::move(c));
+    }
+    BridgeController* Make(const char* name = "Services") {
+        BridgeController* b = nullptr;
+        harness->Build([&] { b = GameObject::Create(name)->AddComponent<BridgeController>(); });
+        return b;
+    }
+    TestAdvertClient* client = nullptr;
+};
+
+struct GateCase {
+    int storedLevel;
+    int levelAllowADS;
+    bool reachesClient;
+};
+
+TEST_F(BridgeTest, InterstitialOnlyAboveTheAllowedLevel) {
+    const GateCase cases[] = {
+        {0, 0, false}, {1, 0, true}, {3, 3, false}, {4, 3, true}, {2, 5, false}, {-4, 0, false},
+    };
+    BridgeController* bridge = Make();
+    for (const auto& c : cases) {
+        Prefs::SetInt("currentLevel", c.storedLevel);
+        bridge->levelAllowADS = c.levelAllowADS;
+        client->interstitialRequests = 0;
+        int closed = 0;
+        const bool shown = bridge->ShowIntersitialAd(CallbackEvent([&] { ++closed; }));
+        EXPECT_FALSE(shown) << "nothing is loaded";
+        EXPECT_EQ(client->interstitialRequests, c.reachesClient ? 1 : 0) << "level " << c.storedLevel;
+        // Not shown either way: the continuation runs at once, exactly once.
+        EXPECT_EQ(closed, 1) << "level " << c.storedLevel;
+    }
+    EXPECT_EQ(CountLogged("=====Intersitial Show success!====="), 6);
+}
+
+TEST_F(BridgeTest, ShownInterstitialContinuesAfterItsCloseOnTheMainThread) {
+    BridgeController* bridge = Make();
+    Prefs::SetInt("currentLevel", 5);
+    client->interstitialLoaded = true;
+    int closed = 0;
+    EXPECT_TRUE(bridge->ShowIntersitialAd(CallbackEvent([&] { ++closed; })));
+    EXPECT_EQ(closed, 0);
+    client->Finish(false);
+    EXPECT_EQ(closed, 0);  // arrives through the main thread's queue
+    Frames(1);
+    EXPECT_EQ(closed, 1);
+    Frames(3);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(BridgeTest, RewardedWithNothingLoadedDoesNothing) {
+    BridgeController* bridge = Make();
+    int rewarded = 0;
+    EXPECT_FALSE(bridge->ShowRewardedAd(CallbackEvent([&] { ++rewarded; })));
+    Frames(3);
+    EXPECT_EQ(rewarded, 0);
+    EXPECT_TRUE(Logged("=====Rewarded Show success!====="));
+    EXPECT_TRUE(analytics->events().empty());
+}
+
+TEST_F(BridgeTest, RewardRunsOnceOnTheMainThreadOnlyWhenEarned) {
+    BridgeController* bridge = Make();
+    const auto mainThread = std::this_thread::get_id();
+    int rewarded = 0;
+    bool onMain = false;
+    auto reward = CallbackEvent([&] {
+        ++rewarded;
+        onMain = std::this_thread::get_id() == mainThread;
+    });
+
+    client->rewardedLoaded = true;
+    EXPECT_TRUE(bridge->ShowRewardedAd(reward));
+    client->Finish(true);
+    Frames(3);
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_TRUE(onMain);
+
+    client->rewardedLoaded = true;
+    EXPECT_TRUE(bridge->ShowRewardedAd(reward));
+    client->Finish(false);  // closed early
+    Frames(3);
+    EXPECT_EQ(rewarded, 1);
+}
+
+TEST_F(BridgeTest, ASecondBridgeDestroysItself) {
+    BridgeController* first = Make("Services");
+    Frames(1);
+    BridgeController* second = Make("Services (again)");
+    EXPECT_EQ(BridgeController::instance(), first);
+    Frames(1);
+    EXPECT_EQ(GameObject::Find("Services (again)"), nullptr);
+    EXPECT_EQ(BridgeController::instance(), first);
+    EXPECT_TRUE(first->gameObject()->persistent());
+    (void)second;
+}
+
+TEST_F(BridgeTest, TrackingSendsOneAnalyticsAndOneAttributionEvent) {
+    BridgeController* bridge = Make();
+    bridge->TrackingDataGame("more_tube");
+    EXPECT_EQ(analytics->events(), std::vector<std::string>{"more_tube"});
+    EXPECT_EQ(attribution->events(), std::vector<std::string>{"more_tube"});
+}
+
+TEST_F(BridgeTest, CommunityCallbacksFireAndPagesOpenOnlyWithAnAddress) {
+    BridgeController* bridge = Make();
+    int fired = 0;
+    CallbackEvent cb([&] { ++fired; });
+    bridge->RateGame(cb);
+    bridge->ShareGame(cb);
+    bridge->ShowFacebook(cb);
+    bridge->ShowInstagram(cb);
+    bridge->ShowTwitter(cb);
+    bridge->Moregames();
+    EXPECT_EQ(fired, 5);
+    EXPECT_TRUE(urls->opened.empty());
+    bridge->facebookUrl = "https://example.org/decant";
+    bridge->ShowFacebook();
+    EXPECT_EQ(urls->opened, std::vector<std::string>{"https://example.org/decant"});
+    bridge->PublishHighScore(42);
+    bridge->CheckTutComplete(true);
+    for (const char* line : {"=====Rate Success=====", "=====Share Success=====", "=====Show Facebook Success=====",
+                             "=====Show Instagram Success=====", "=====Show Twitter Success=====",
+                             "=====Show Moregames success!=====", "=====Publish Score:42Success=====",
+                             "=====Tuturial success!====="})
+        EXPECT_TRUE(Logged(line)) << line;
+}
+
+TEST_F(BridgeTest, BannerRequestsReachTheClient) {
+    BridgeController* bridge = Make();
+    bridge->ShowBannerAd();
+    bridge->HideBannerAD();
+    EXPECT_EQ(client->bannerShows, 1);
+    EXPECT_EQ(client->bannerHides, 1);
+    EXPECT_TRUE(Logged("=====Banner Show success!====="));
+    EXPECT_TRUE(Logged("=====Banner Hide success!====="));
+}
+
+class DeveloperKeys : public BridgeTest {
+protected:
+    void MakeWithStore() {
+        Make();
+        harness->Build([&] { data = GameObject::Create("Data")->AddComponent<DataManager>(); });
+        Prefs::SetInt("waterDrop", 5);
+        Prefs::SetInt("currentLevel", 7);
+    }
+    DataManager* data = nullptr;
+};
+
+TEST_F(DeveloperKeys, IgnoredWithoutDev) {
+    MakeWithStore();
+    harness->PressKey(static_cast<int>(Key::Space));
+    harness->PressKey(static_cast<int>(Key::KeypadEnter));
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 5);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 7);
+}
+
+TEST_F(DeveloperKeys, WorkWithDev) {
+    BridgeController::developerKeys = true;
+    MakeWithStore();
+    harness->PressKey(static_cast<int>(Key::Space));
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 1005);
+    harness->PressKey(static_cast<int>(Key::KeypadEnter));
+    EXPECT_FALSE(Prefs::HasKey("currentLevel"));
+    EXPECT_FALSE(Prefs::HasKey("waterDrop"));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The level library and the progress store: loading in batches behind the progress bar, gaps and
+// unreadable levels, the return to the start scene, the balance's refusals and the current level.
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include "FlowFixture.h"
+#include "core/Extension.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/Slider.h"
+#include "engine/Text.h"
+#include "levels/DataManager.h"
+#include "levels/LevelFile.h"
+#include "play/GamePlay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tovrin::Bridge::BridgeController;
+
+// Level n of a test library: n + 2 tubes, so every level tells which one it is.
+LevelData TestLevel(int n) {
+    LevelData level;
+    level.tubeCount = n + 2;
+    level.empty = 2;
+    for (int c = 0; c < level.tubeCount; ++c)
+        for (int s = 0; s < 4; ++s) level.ballDatas.push_back({c, {c, s}});
+    return level;
+}
+
+class DataManagerTest : public FlowTest {
+protected:
+    void TearDown() override {
+        FlowTest::TearDown();
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    // A library folder with the given levels; `broken` ones hold text that is not JSON.
+    void Library(const std::vector<int>& levels, const std::vector<int>& broken = {}) {
+        folder = fs::temp_directory_path() / ("decant_flow_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "Levels");
+        for (int n : levels) {
+            std::ofstream out(folder / "Levels" / LevelFile::FileName(n));
+            out << LevelFile::Write(TestLevel(n));
+        }
+        for (int n : broken) {
+            std::ofstream out(folder / "Levels" / LevelFile::FileName(n));
+            out << "{\"tube_count\": 3, \"empty\": ";
+        }
+        Resources::SetRoot(folder.string());
+    }
+
+    // The game scene's parts this store talks to: the bridge, a play controller with its level
+    // label, the store with its progress bar.
+    void Make(bool withBridge = true) {
+        harness->Build([&] {
+            if (withBridge) GameObject::Create("Services")->AddComponent<BridgeController>();
+            auto* playObj = GameObject::Create("GamePlay");
+            play = playObj->AddComponent<GamePlay>();
+            play->levelText = GameObject::Create("LevelText", playObj)->AddComponent<Text>();
+            auto* dataObj = GameObject::Create("DataManager");
+            data = dataObj->AddComponent<DataManager>();
+            data->loadingSlider = GameObject::Create("Slider", dataObj)->AddComponent<Slider>();
+            data->finishLoadEvt.AddListener([this] {
+                ++finished;
+                levelsAtFinish = static_cast<int>(data->levelDatas().size());
+            });
+        });
+    }
+
+    // Steps until the load has finished; returns the slider's value after every frame.
+    std::vector<float> LoadAll() {
+        std::vector<float> values;
+        for (int i = 0; i < 600 && finished == 0; ++i) {
+            Frames(1);
+            values.push_back(data->loadingSlider->value());
+        }
+        return values;
+    }
+
+    fs::path folder;
+    GamePlay* play = nullptr;
+    DataManager* data = nullptr;
+    int finished = 0;
+    int levelsAtFinish = -1;
+};
+
+TEST_F(DataManagerTest, AGapEndsTheLibrary) {
+    Library({0, 1, 2, 3, 4, 6});
+    Make();
+    Frames(1);
+    EXPECT_EQ(play->levelText->text, "Loading The Levels");
+    LoadAll();
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(levelsAtFinish, 5);
+    ASSERT_EQ(data->levelDatas().size(), 5u);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(data->levelDatas()[n], TestLevel(n)) << n;
+    // Then the stored level (never stored: 0) starts, shown as level 1.
+    EXPECT_EQ(play->level, 0);
+    EXPECT_EQ(play->levelData, TestLevel(0));
+    EXPECT_EQ(play->levelText->text, "LEVEL 1");
+    EXPECT_FALSE(data->loading());
+}
+
+TEST_F(DataManagerTest, ThePackagedLibraryFillsTheBarInRandomBatches) {
+    Make();
+    const std::vector<float> values = LoadAll();
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(data->levelDatas().size(), 2021u);
+    EXPECT_FLOAT_EQ(data->loadingSlider->maxValue, 2021.0f);
+    EXPECT_FLOAT_EQ(data->loadingSlider->value(), 2021.0f);
+    // Each frame parses one batch of 100, 400 or 900 levels, never the whole library at once.
+    float last = 1;  // the value the bar would show before any level: n + 1 with n = 0
+    int batches = 0;
+    for (float v : values) {
+        const int step = static_cast<int>(v - last);
+        if (step == 0) continue;
+        ++batches;
+        if (v < 2021.0f) {
+            EXPECT_TRUE(step == 100 || step == 400 || step == 900) << step;
+        }
+        EXPECT_LE(step, 900);
+        last = v;
+    }
+    EXPECT_GE(batches, 3);
+}
+
+TEST_F(DataManagerTest, FinishWaitsAFifthToHalfASecondAfterTheLastBatch) {
+    Library({0, 1, 2});
+    Make();
+    const std::vector<float> values = LoadAll();
+    ASSERT_EQ(finished, 1);
+    // Frame 1 reads the whole (small) library; frame 2 finds the end; then the wait.
+    const int frames = static_cast<int>(values.size());
+    EXPECT_GE(frames, 2 + 12);
+    EXPECT_LE(frames, 2 + 31);
+}
+
+TEST_F(DataManagerTest, UnreadableLevelKeepsItsNumberAndIsPassedOver) {
+    Library({0, 1, 3, 4}, {2});
+    Prefs::SetInt("currentLevel", 2);
+    Make();
+    LoadAll();
+    ASSERT_EQ(data->levelDatas().size(), 5u);
+    EXPECT_EQ(CountLogged("level 0002: not valid JSON"), 1);
+    EXPECT_TRUE(data->isBroken(2));
+    EXPECT_EQ(data->levelDatas()[3], TestLevel(3));
+    EXPECT_EQ(data->levelDatas()[4], TestLevel(4));
+    // The player stored on the broken level moves on to the next playable one.
+    EXPECT_EQ(play->level, 3);
+    EXPECT_EQ(play->levelData, TestLevel(3));
+    EXPECT_EQ(data->currentLevel(), 3);
+    EXPECT_TRUE(Logged("level 2 cannot be played; moving on to level 3"));
+}
+
+TEST_F(DataManagerTest, AnEmptyLibraryStillFinishesAndStartsNothing) {
+    Library({});
+    Make();
+    LoadAll();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(data->levelDatas().empty());
+    EXPECT_EQ(play->levelText->text, "Loading The Levels");
+}
+
+TEST_F(DataManagerTest, WithoutTheStartSceneItGoesBackToIt) {
+    SceneManager::Register(0, "start", [] { GameObject::Create("StartMarker"); });
+    Library({0, 1});
+    Make(false);
+    Frames(1);
+    EXPECT_NE(GameObject::Find("StartMarker"), nullptr);
+    EXPECT_EQ(SceneManager::activeScene(), 0);
+    EXPECT_EQ(GameObject::Find("DataManager"), nullptr);
+    EXPECT_EQ(finished, 0);
+}
+
+struct DropCase {
+    int balance;
+    int amount;
+    bool applied;
+    int after;
+};
+
+TEST_F(DataManagerTest, AddWaterDropRefusesWhatWouldGoBelowZeroOrOverflow) {
+    const DropCase cases[] = {
+        {3, -5, false, 3},     {3, -3, true, 0},
+        {3, 0, true, 3},       {0, 0, true, 0},
+        {10, 25, true, 35},    {INT_MAX, 1, false, INT_MAX},
+        {INT_MAX - 5, 5, true, INT_MAX}, {2000000000, 2000000000, false, 2000000000},
+        {0, INT_MIN, false, 0}, {5, -INT_MAX, false, 5},
+    };
+    Library({});
+    Make();
+    int notified = 0;
+    data->onWaterDropChanged.Add([&] { ++notified; });
+    for (const auto& c : cases) {
+        Prefs::SetInt("waterDrop", c.balance);
+        notified = 0;
+        EXPECT_EQ(data->AddWaterDrop(c.amount), c.applied) << c.balance << " + " << c.amount;
+        EXPECT_EQ(data->waterDrop(), c.after) << c.balance << " + " << c.amount;
+        EXPECT_EQ(notified, c.applied ? 1 : 0) << c.balance << " + " << c.amount;
+    }
+}
+
+TEST_F(DataManagerTest, NobodyListeningStillStores) {
+    Library({});
+    Make();
+    EXPECT_TRUE(data->AddWaterDrop(7));
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 7);
+}
+
+TEST_F(DataManagerTest, FinishingAdvancesWithTwoLinesAndPastTheEndNothingLoads) {
+    Library({0, 1, 2});
+    Prefs::SetInt("currentLevel", 2);
+    Make();
+    LoadAll();
+    ASSERT_EQ(play->level, 2);
+    harness->ClearLog();
+    data->FinishCurrentLevel();
+    EXPECT_TRUE(Logged("level cu 2"));
+    EXPECT_TRUE(Logged("level moi 3"));
+    EXPECT_EQ(data->currentLevel(), 3);  // the library's size: all levels won
+
+    play->level = -1;
+    data->LoadCurrentLevel();
+    EXPECT_EQ(play->level, -1);
+    data->FinishCurrentLevel();
+    EXPECT_EQ(data->currentLevel(), 4);  // no upper bound
+}
+
+TEST_F(DataManagerTest, NegativeStoredLevelReadsAsZeroWithOneLine) {
+    Library({0, 1});
+    Prefs::SetInt("currentLevel", -3);
+    Make();
+    LoadAll();
+    EXPECT_EQ(play->level, 0);
+    EXPECT_EQ(data->currentLevel(), 0);
+    EXPECT_EQ(CountLogged("currentLevel -3"), 1);
+}
+
+TEST_F(DataManagerTest, ClickStepsWithinTheLibrary) {
+    Library({0, 1, 2});
+    Make();
+    LoadAll();
+    const bool increase[] = {true, true, true, true, false, false, false, false};
+    const int expected[] = {1, 2, 3, 3, 2, 1, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        data->click(increase[i]);
+        EXPECT_EQ(data->currentLevel(), expected[i]) << i;
+        if (expected[i] < 3) {
+            EXPECT_EQ(play->level, expected[i]) << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The level commands: check-levels over the shipped library (no unsolvable or malformed level ships),
+// the checker's verdicts on broken levels, and the exit codes of generate, solve and check-levels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "levels/LevelFile.h"
+#include "tools/LevelCommands.h"
+#include "tools/LevelSolver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path AssetsFolder() {
+    const char* env = std::getenv("DECANT_ASSETS");
+    return env && *env ? fs::path(env) : fs::path("/work/main/assets");
+}
+
+fs::path TempFolder(const std::string& name) {
+    const fs::path p = fs::temp_directory_path() / ("decant_cmd_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Level(int tubeCount, int empty, const std::vector<std::array<int, 4>>& tubes) {
+    LevelData level{tubeCount, empty, {}};
+    for (int x = 0; x < static_cast<int>(tubes.size()); ++x)
+        for (int y = 0; y < 4; ++y)
+            if (tubes[x][y] >= 0) level.ballDatas.push_back(BallData{tubes[x][y], {x, y}});
+    return LevelFile::Write(level);
+}
+
+constexpr int N = -1;
+
+}  // namespace
+
+TEST(CheckLevels, TheShippedLibraryPasses) {
+    const fs::path levels = AssetsFolder() / "Levels";
+    ASSERT_TRUE(fs::is_directory(levels)) << levels;
+    for (int n : {0, 1, 2, 1000, 2020}) EXPECT_TRUE(fs::exists(levels / LevelFile::FileName(n))) << n;
+    const fs::path out = TempFolder("library");
+    testing::internal::CaptureStdout();
+    const int rc = LevelCommands::RunCheckLevels(
+        {levels.string(), "--report", (out / "r.csv").string(), "--plot", (out / "p.svg").string()});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0) << printed.substr(0, 4000);
+    EXPECT_NE(printed.find("checked 2021 levels: 2021 ok, 0 failed"), std::string::npos);
+
+    const std::string csv = ReadAll(out / "r.csv");
+    EXPECT_EQ(csv.rfind("level,tube_count,empty,optimal_pours\n0,3,0,2\n1,2,1,3\n", 0), 0u)
+        << csv.substr(0, 80);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2022);
+    const std::string svg = ReadAll(out / "p.svg");
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_NE(svg.find("level number"), std::string::npos);
+    EXPECT_NE(svg.find("optimal pours"), std::string::npos);
+    EXPECT_GT(std::count(svg.begin(), svg.end(), '\n'), 2000);
+    fs::remove_all(out);
+}
+
+TEST(CheckLevels, TheTutorialIsWonByTwoPoursFromTubeZero) {
+    const LevelData tutorial = *LevelFile::ReadFile((AssetsFolder() / "Levels" / "0000.txt").string()).level;
+    LevelSolver::Board board;
+    ASSERT_TRUE(LevelSolver::BoardFromLevel(tutorial, board));
+    ASSERT_GE(board.size(), 3u);
+    EXPECT_GE(LevelSolver::Apply(board, {0, 1}), 1);
+    EXPECT_FALSE(LevelSolver::IsWon(board));
+    EXPECT_GE(LevelSolver::Apply(board, {0, 2}), 1);
+    EXPECT_TRUE(LevelSolver::IsWon(board));
+}
+
+TEST(CheckLevels, NamesWhatIsWrongWithABrokenLevel) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int number;
+        std::string fragment;
+    };
+    const std::string good = Level(3, 2, {{0, 1, 2, 0}, {2, 1, 0, 1}, {1, 2, 0, 2}});
+    std::string spaced = good;
+    spaced.insert(1, " ");
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"tube_count\":", 5, "level 0005: not valid JSON"},
+        {"wrong type", "{\"tube_count\":\"3\"}", 5, "\"tube_count\" is a string"},
+        {"not compact", spaced, 5, "not in the compact layout"},
+        {"reordered", "{\"empty\":2,\"tube_count\":3,\"balls\":[]}", 5, "not in the compact layout"},
+        {"slot out of range",
+         "{\"tube_count\":1,\"empty\":1,\"balls\":[{\"color_id\":0,\"pos_x\":0,\"pos_y\":4}]}", 5,
+         "no such slot"},
+        {"tube out of range",
+         "{\"tube_count\":1,\"empty\":1,\"balls\":[{\"color_id\":0,\"pos_x\":2,\"pos_y\":0}]}", 5,
+         "no such tube"},
+        {"floating water", Level(2, 1, {{0, 0, N, 0}, {1, 1, 1, 1}, {N, N, N, 0}}), 1,
+         "water over a free slot"},
+        {"three of a colour", Level(2, 1, {{N, 0, 0, 0}, {1, 1, 1, 1}}), 1, "colour 0 is used 3 times"},
+        {"spare holds water", Level(2, 1, {{N, 0, 0, 0}, {1, 1, 1, 1}, {N, N, N, 0}}), 1,
+         "spare tube 2 holds water"},
+        {"won at start", Level(2, 1, {{0, 0, 0, 0}, {1, 1, 1, 1}}), 1, "already won"},
+        {"unsolvable", Level(2, 0, {{0, 1, 0, 1}, {1, 0, 1, 0}}), 1, "unsolvable"},
+        {"colour tube not full", Level(3, 2, {{N, 1, 2, 0}, {2, 1, 0, 1}, {1, 2, 0, 2}, {N, N, N, 0}}), 7,
+         "colour tube 0 is not full"},
+        {"colour id too large", Level(3, 2, {{0, 1, 5, 0}, {5, 1, 0, 1}, {1, 5, 0, 5}}), 7,
+         "colour id 5 is not below tube_count"},
+        {"too few colour tubes", Level(2, 2, {{0, 1, 0, 1}, {1, 0, 1, 0}}), 7, "outside 3..12"},
+        {"shipped tutorial layout", Level(3, 0, {{0, 1, 1, 1}, {N, 0, 0, 0}, {N, N, N, 1}}), 0, ""},
+        {"tutorial tube 0 into 1 refused", Level(3, 0, {{0, 0, 1, 1}, {N, N, 1, 1}, {N, N, 0, 0}}), 0,
+         "tutorial: tube 0 cannot pour into tube 1"},
+    };
+    LevelSolver solver;
+    for (const auto& c : cases) {
+        const auto check = LevelCommands::CheckLevel(c.text, c.number, c.number >= 2, solver);
+        if (c.fragment.empty()) {
+            EXPECT_TRUE(check.ok()) << c.name << ": " << (check.problems.empty() ? "" : check.problems[0]);
+            continue;
+        }
+        std::string all;
+        for (const auto& p : check.problems) all += p + " | ";
+        EXPECT_FALSE(check.ok()) << c.name;
+        EXPECT_NE(all.find(c.fragment), std::string::npos) << c.name << ": " << all;
+    }
+    const auto ok = LevelCommands::CheckLevel(good, 9, true, solver);
+    EXPECT_TRUE(ok.ok());
+    EXPECT_GT(ok.optimalPours, 0);
+}
+
+TEST(CheckLevels, FailsOnAGapInTheNumberingAndOnABrokenFile) {
+    const fs::path dir = TempFolder("gap");
+    const std::string level = Level(2, 1, {{0, 0, 1, 1}, {1, 1, 0, 0}});
+    WriteText(dir / "0000.txt", Level(3, 0, {{0, 1, 1, 1}, {N, 0, 0, 0}, {N, N, N, 1}}));
+    WriteText(dir / "0001.txt", level);
+    const std::vector<std::string> args = {dir.string(), "--no-generated-rules",
+                                           "--report",   (dir / "r.csv.out").string(),
+                                           "--plot",     (dir / "p.svg.out").string()};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args), 0);
+    WriteText(dir / "0003.txt", level);
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args), 1);
+    fs::remove(dir / "0003.txt");
+    WriteText(dir / "0002.txt", "{\"tube_count\":3,\"balls\":5}");
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("0002 is missing"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("0002 FAIL  level 0002: \"balls\" is a number, expected an array"),
+              std::string::npos)
+        << printed;
+    fs::remove_all(dir);
+}
+
+TEST(LevelCommandsArgs, BadArgumentsExitTwo) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LevelCommands::RunSolve({}), 2);
+    EXPECT_EQ(LevelCommands::RunSolve({"a.txt", "b.txt"}), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({}), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--bogus"}), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--report"}), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--seed", "x"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--from", "5"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--from", "9", "--to", "5"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--out"}, "/nonexistent"), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("usage: decant solve FILE"), std::string::npos);
+    EXPECT_NE(err.find("usage: decant generate"), std::string::npos);
+    EXPECT_NE(err.find("usage: decant check-levels"), std::string::npos);
+}
+
+TEST(LevelCommandsArgs, SolvePrintsThePoursOrSaysUnsolvable) {
+    const fs::path dir = TempFolder("solve");
+    WriteText(dir / "0000.txt", Level(3, 0, {{0, 1, 1, 1}, {N, 0, 0, 0}, {N, N, N, 1}}));
+    WriteText(dir / "0001.txt", Level(2, 0, {{0, 1, 0, 1}, {1, 0, 1, 0}}));
+    WriteText(dir / "0002.txt", "not a level");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LevelCommands::RunSolve({(dir / "0000.txt").string()}), 0);
+    std::istringstream printed(testing::internal::GetCapturedStdout());
+    LevelSolver::Board board{{0, 1, 1, 1}, {N, 0, 0, 0}, {N, N, N, 1}};
+    std::string line;
+    int pours = 0;
+    while (std::getline(printed, line) && line.find("->") != std::string::npos) {
+        const int from = std::stoi(line.substr(0, line.find("->")));
+        const int to = std::stoi(line.substr(line.find("->") + 2));
+        EXPECT_GT(LevelSolver::Apply(board, {from, to}), 0) << line;
+        ++pours;
+    }
+    EXPECT_EQ(line, "2 pours");
+    EXPECT_EQ(pours, 2);
+    EXPECT_TRUE(LevelSolver::IsWon(board));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LevelCommands::RunSolve({(dir / "0001.txt").string()}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "unsolvable\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LevelCommands::RunSolve({(dir / "0002.txt").string()}), 1);
+    EXPECT_EQ(LevelCommands::RunSolve({(dir / "none.txt").string()}), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("level 0002: not valid JSON"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(LevelCommandsArgs, GenerateWritesTheRangeIntoTheDataFolder) {
+    const fs::path data = TempFolder("data");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LevelCommands::RunGenerate({"--seed", "11", "--from", "2", "--to", "40"}, data.string()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(err.find("39/39"), std::string::npos) << err;
+    EXPECT_NE(out.find("wrote 39 level files (0002..0040)"), std::string::npos) << out;
+    EXPECT_NE(out.find("seed 11"), std::string::npos) << out;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(data / "Levels")) files += e.path().extension() == ".txt";
+    EXPECT_EQ(files, 39);
+
+    const fs::path other = TempFolder("other");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LevelCommands::RunGenerate(
+                  {"--out", other.string(), "--seed", "11", "--from", "2", "--to", "40"}, "/nonexistent"),
+              0);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadAll(other / "0040.txt"), ReadAll(data / "Levels" / "0040.txt"));
+    fs::remove_all(data);
+    fs::remove_all(other);
+}
