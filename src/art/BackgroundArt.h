@@ -7,7 +7,7 @@
 
 struct BackgroundArt {
     std::string name;
-    PixelImage image;  // portrait, 9:16, meant to be drawn stretched with linear filtering
-    Color thumbnail;   // representative colour for the shop tile and loading screens
-    bool dark = false; // light text and sparkles read better on it
+    PixelImage image;   // portrait, 9:16, meant to be drawn stretched with linear filtering
+    Color thumbnail;    // representative colour for the shop tile and loading screens
+    bool dark = false;  // light text and sparkles read better on it
 };

@@ -58,7 +58,8 @@ struct Canvas {
 };
 
 float Hash(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return ((h ^ (h >> 16)) & 0xffffff) / float(0xffffff);
 }
@@ -101,9 +102,10 @@ void Waves(Canvas& c, Rng& rng) {
             for (int x = 0; x < c.w; ++x) {
                 const float wy = base + amp * std::sin(2 * kPi * x / (c.w * len) + phase);
                 const float d = y - wy;
-                // Light crest line and a faint darker trough below it.
-                c.Blend(x, y, white, 0.16f * std::exp(-d * d / 2.0f));
-                if (d > 0) c.Blend(x, y, deep, 0.05f * std::exp(-d / 8.0f));
+                // A broad light crest and a faint darker trough below it; wide enough to stay smooth
+                // when the picture is stretched.
+                c.Blend(x, y, white, 0.13f * std::exp(-d * d / 10.0f));
+                if (d > 0) c.Blend(x, y, deep, 0.05f * Sdf::SmoothStep(0.0f, 4.0f, d) * std::exp(-d / 9.0f));
             }
         }
     }
@@ -185,7 +187,9 @@ PixelImage Finish(const Canvas& c) {
 }
 }  // namespace
 
-int Backgrounds::Count() { return kThemeCount; }
+int Backgrounds::Count() {
+    return kThemeCount;
+}
 
 BackgroundArt Backgrounds::Make(int id) {
     const Theme& t = kThemes[std::clamp(id, 0, kThemeCount - 1)];
@@ -193,12 +197,24 @@ BackgroundArt Backgrounds::Make(int id) {
     Gradient(c, t);
     Rng rng(t.seed);
     switch (t.pattern) {
-        case Pattern::Bubbles: Bubbles(c, rng); break;
-        case Pattern::Waves: Waves(c, rng); break;
-        case Pattern::Dots: Dots(c, rng); break;
-        case Pattern::Rays: Rays(c, rng); break;
-        case Pattern::Stars: Stars(c, rng); break;
-        case Pattern::Petals: Petals(c, rng); break;
+        case Pattern::Bubbles:
+            Bubbles(c, rng);
+            break;
+        case Pattern::Waves:
+            Waves(c, rng);
+            break;
+        case Pattern::Dots:
+            Dots(c, rng);
+            break;
+        case Pattern::Rays:
+            Rays(c, rng);
+            break;
+        case Pattern::Stars:
+            Stars(c, rng);
+            break;
+        case Pattern::Petals:
+            Petals(c, rng);
+            break;
     }
     BackgroundArt art;
     art.name = t.name;

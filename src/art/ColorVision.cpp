@@ -66,7 +66,9 @@ Color ColorVision::FromLab(Vec3 lab) {
     return {LinearToSrgb(r), LinearToSrgb(g), LinearToSrgb(b), 1.0f};
 }
 
-float ColorVision::DeltaE76(Vec3 a, Vec3 b) { return (a - b).Length(); }
+float ColorVision::DeltaE76(Vec3 a, Vec3 b) {
+    return (a - b).Length();
+}
 
 float ColorVision::DeltaE2000(Vec3 lab1, Vec3 lab2) {
     // Sharma, Wu and Dalal's formulation, in double for stable hue angles.
@@ -117,10 +119,14 @@ float ColorVision::Difference(Color a, Color b, VisionType type) {
 
 const char* ColorVision::Name(VisionType type) {
     switch (type) {
-        case VisionType::Normal: return "normal";
-        case VisionType::Deuteranopia: return "deuteranopia";
-        case VisionType::Protanopia: return "protanopia";
-        case VisionType::Tritanopia: return "tritanopia";
+        case VisionType::Normal:
+            return "normal";
+        case VisionType::Deuteranopia:
+            return "deuteranopia";
+        case VisionType::Protanopia:
+            return "protanopia";
+        case VisionType::Tritanopia:
+            return "tritanopia";
     }
     return "?";
 }

@@ -5,9 +5,11 @@
 #include "art/Painter.h"
 
 namespace {
-constexpr float kStroke = 0.085f;  // half thickness of line icons
+constexpr float kStroke = 0.10f;  // half thickness of line icons
 
-Vec2 Dir(float deg) { return {std::cos(deg * kDeg2Rad), std::sin(deg * kDeg2Rad)}; }
+Vec2 Dir(float deg) {
+    return {std::cos(deg * kDeg2Rad), std::sin(deg * kDeg2Rad)};
+}
 
 // Triangular arrowhead with its tip at `tip`, pointing along `dir`.
 float Head(Vec2 p, Vec2 tip, Vec2 dir, float len, float halfWidth) {
@@ -23,7 +25,7 @@ float ArcArrow(Vec2 p, Vec2 c, float r, float a0, float a1, bool headAtEnd) {
     // The tangent pointing away from the arc at that end.
     const Vec2 t = headAtEnd ? Vec2(-Dir(at).y, Dir(at).x) : Vec2(Dir(at).y, -Dir(at).x);
     const Vec2 base = c + Dir(at) * r;
-    return std::min(arc, Head(p, base + t * 0.26f, t, 0.40f, 0.27f));
+    return std::min(arc, Head(p, base + t * 0.28f, t, 0.46f, 0.31f));
 }
 
 float Rewind(Vec2 p) {
@@ -41,7 +43,9 @@ float Next(Vec2 p) {
     return std::min(shaft, Head(p, {0.70f, 0}, {1, 0}, 0.55f, 0.48f));
 }
 
-float Play(Vec2 p) { return Sdf::Polygon(p, {{-0.38f, 0.58f}, {-0.38f, -0.58f}, {0.62f, 0}}) - 0.08f; }
+float Play(Vec2 p) {
+    return Sdf::Polygon(p, {{-0.38f, 0.58f}, {-0.38f, -0.58f}, {0.62f, 0}}) - 0.08f;
+}
 
 float Close(Vec2 p) {
     return std::min(Sdf::Capsule(p, {-0.5f, -0.5f}, {0.5f, 0.5f}, 0.13f),
@@ -61,9 +65,11 @@ float Settings(Vec2 p) {
 }
 
 float Shop(Vec2 p) {
-    const float bag = Sdf::Polygon(p, {{-0.62f, 0.22f}, {0.62f, 0.22f}, {0.70f, -0.72f}, {-0.70f, -0.72f}}) - 0.07f;
+    const float bag =
+        Sdf::Polygon(p, {{-0.62f, 0.22f}, {0.62f, 0.22f}, {0.70f, -0.72f}, {-0.70f, -0.72f}}) - 0.07f;
     const float handle = Sdf::Arc(p, {0, 0.28f}, 0.30f, 0.0f, 180.0f, 0.08f);
-    const float holes = std::min(Sdf::Circle(p, {-0.30f, 0.05f}, 0.07f), Sdf::Circle(p, {0.30f, 0.05f}, 0.07f));
+    const float holes =
+        std::min(Sdf::Circle(p, {-0.30f, 0.05f}, 0.07f), Sdf::Circle(p, {0.30f, 0.05f}, 0.07f));
     return Sdf::Subtract(std::min(bag, handle), holes);
 }
 
@@ -91,13 +97,15 @@ float Music(Vec2 p) {
                                  Sdf::Circle(Vec2(p.x * 0.85f, p.y), {0.22f, -0.36f}, 0.20f));
     const float stems = std::min(Sdf::Capsule(p, {-0.33f, -0.48f}, {-0.33f, 0.52f}, 0.07f),
                                  Sdf::Capsule(p, {0.43f, -0.34f}, {0.43f, 0.66f}, 0.07f));
-    const float beam = Sdf::Polygon(p, {{-0.40f, 0.42f}, {0.50f, 0.56f}, {0.50f, 0.80f}, {-0.40f, 0.66f}}) - 0.02f;
+    const float beam =
+        Sdf::Polygon(p, {{-0.40f, 0.42f}, {0.50f, 0.56f}, {0.50f, 0.80f}, {-0.40f, 0.66f}}) - 0.02f;
     return std::min({heads, stems, beam});
 }
 
 float Sound(Vec2 p) {
     const float box = Sdf::RoundedBox(p, {-0.52f, 0}, {0.16f, 0.22f}, 0.05f);
-    const float cone = Sdf::Polygon(p, {{-0.45f, 0.22f}, {0.0f, 0.55f}, {0.0f, -0.55f}, {-0.45f, -0.22f}}) - 0.04f;
+    const float cone =
+        Sdf::Polygon(p, {{-0.45f, 0.22f}, {0.0f, 0.55f}, {0.0f, -0.55f}, {-0.45f, -0.22f}}) - 0.04f;
     const float w1 = Sdf::Arc(p, {0.02f, 0}, 0.30f, -45.0f, 45.0f, 0.07f);
     const float w2 = Sdf::Arc(p, {0.02f, 0}, 0.58f, -48.0f, 48.0f, 0.07f);
     return std::min({box, cone, w1, w2});
@@ -121,7 +129,8 @@ float Lock(Vec2 p) {
     const float shackle = std::max(Sdf::Arc(p, {0, 0.18f}, 0.30f, 0.0f, 180.0f, 0.085f), -p.y - 0.1f);
     const float legs = std::min(Sdf::Capsule(p, {-0.30f, 0.18f}, {-0.30f, 0.05f}, 0.085f),
                                 Sdf::Capsule(p, {0.30f, 0.18f}, {0.30f, 0.05f}, 0.085f));
-    const float keyhole = std::min(Sdf::Circle(p, {0, -0.22f}, 0.10f), Sdf::Capsule(p, {0, -0.22f}, {0, -0.44f}, 0.045f));
+    const float keyhole =
+        std::min(Sdf::Circle(p, {0, -0.22f}, 0.10f), Sdf::Capsule(p, {0, -0.22f}, {0, -0.44f}, 0.045f));
     return Sdf::Subtract(std::min({body, shackle, legs}), keyhole);
 }
 
@@ -140,21 +149,36 @@ float Home(Vec2 p) {
 
 float Icons::Distance(IconKind icon, Vec2 p) {
     switch (icon) {
-        case IconKind::Rewind: return Rewind(p);
-        case IconKind::AddTube: return AddTube(p);
-        case IconKind::Replay: return Replay(p);
-        case IconKind::Next: return Next(p);
-        case IconKind::Settings: return Settings(p);
-        case IconKind::Shop: return Shop(p);
-        case IconKind::Video: return Video(p);
-        case IconKind::Close: return Close(p);
-        case IconKind::Music: return Music(p);
-        case IconKind::Sound: return Sound(p);
-        case IconKind::Vibration: return Vibration(p);
-        case IconKind::Lock: return Lock(p);
-        case IconKind::Check: return Check(p);
-        case IconKind::Play: return Play(p);
-        case IconKind::Home: return Home(p);
+        case IconKind::Rewind:
+            return Rewind(p);
+        case IconKind::AddTube:
+            return AddTube(p);
+        case IconKind::Replay:
+            return Replay(p);
+        case IconKind::Next:
+            return Next(p);
+        case IconKind::Settings:
+            return Settings(p);
+        case IconKind::Shop:
+            return Shop(p);
+        case IconKind::Video:
+            return Video(p);
+        case IconKind::Close:
+            return Close(p);
+        case IconKind::Music:
+            return Music(p);
+        case IconKind::Sound:
+            return Sound(p);
+        case IconKind::Vibration:
+            return Vibration(p);
+        case IconKind::Lock:
+            return Lock(p);
+        case IconKind::Check:
+            return Check(p);
+        case IconKind::Play:
+            return Play(p);
+        case IconKind::Home:
+            return Home(p);
     }
     return 1e9f;
 }
@@ -167,9 +191,9 @@ PixelImage Icons::Glyph(IconKind icon, int size, Color color) {
 }
 
 const char* Icons::Name(IconKind icon) {
-    static const char* const names[kCount] = {"rewind", "addtube", "replay", "next",      "settings",
-                                              "shop",   "video",   "close",  "music",     "sound",
-                                              "vibration", "lock", "check",  "play",      "home"};
+    static const char* const names[kCount] = {"rewind",    "addtube", "replay", "next",  "settings",
+                                              "shop",      "video",   "close",  "music", "sound",
+                                              "vibration", "lock",    "check",  "play",  "home"};
     const int i = static_cast<int>(icon);
     return i >= 0 && i < kCount ? names[i] : "?";
 }

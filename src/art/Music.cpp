@@ -18,45 +18,61 @@ const Partials kBass = {{1.0f, 1.0f, 1.4f}, {2.0f, 0.25f, 0.5f}};
 const Partials kBell = {{1.0f, 1.0f, 0.9f}, {2.0f, 0.20f, 0.4f}, {3.01f, 0.06f, 0.2f}};
 
 struct Chord {
-    int bass;               // MIDI note
-    std::vector<int> pad;   // MIDI notes of the held voicing
-    std::vector<int> tones; // pitch classes the melody leans on (0..11, relative to C)
+    int bass;                // MIDI note
+    std::vector<int> pad;    // MIDI notes of the held voicing
+    std::vector<int> tones;  // pitch classes the melody leans on (0..11, relative to C)
 };
 
 struct Song {
     const char* name;
     float bpm;
-    int cycles;              // times the four-bar loop plays before the closing bar
-    std::vector<Chord> loop; // four bars
-    std::vector<int> scale;  // pitch classes of the melody's scale
+    int cycles;               // times the four-bar loop plays before the closing bar
+    std::vector<Chord> loop;  // four bars
+    std::vector<int> scale;   // pitch classes of the melody's scale
     int melodyLow, melodyHigh;
     uint64_t seed;
-    bool arpeggio;           // broken-chord mallet layer
+    bool arpeggio;  // broken-chord mallet layer
     const Partials* lead;
 };
 
 const Song kSongs[] = {
-    {"Drift", 76.0f, 6,
+    {"Drift",
+     76.0f,
+     6,
      {{48, {55, 59, 62, 64}, {0, 4, 7, 11}},
       {45, {55, 60, 64, 67}, {9, 0, 4, 7}},
       {41, {57, 60, 64, 65}, {5, 9, 0, 4}},
       {43, {55, 59, 62, 67}, {7, 11, 2, 9}}},
-     {0, 2, 4, 7, 9}, 72, 88, 101, false, &kKalimba},
-    {"Tide", 68.0f, 5,
+     {0, 2, 4, 7, 9},
+     72,
+     88,
+     101,
+     false,
+     &kKalimba},
+    {"Tide",
+     68.0f,
+     5,
      {{41, {57, 60, 64, 67}, {5, 9, 0, 4}},
       {38, {57, 60, 62, 65}, {2, 5, 9, 0}},
       {46, {58, 62, 65, 69}, {10, 2, 5, 9}},
       {48, {55, 60, 64, 67}, {0, 4, 7, 2}}},
-     {5, 7, 9, 0, 2}, 69, 86, 202, true, &kBell},
+     {5, 7, 9, 0, 2},
+     69,
+     86,
+     202,
+     true,
+     &kBell},
 };
 
 struct Note {
     float beat;  // start, in beats from the bar's start
     int midi;
-    float len;   // beats
+    float len;  // beats
 };
 
-int PitchClass(int midi) { return ((midi % 12) + 12) % 12; }
+int PitchClass(int midi) {
+    return ((midi % 12) + 12) % 12;
+}
 
 bool InSet(int midi, const std::vector<int>& set) {
     return std::find(set.begin(), set.end(), PitchClass(midi)) != set.end();
@@ -67,13 +83,17 @@ int Step(int from, int steps, const Song& s) {
     int n = from;
     const int dir = steps >= 0 ? 1 : -1;
     for (int k = 0; k < std::abs(steps); ++k) {
-        do { n += dir; } while (!InSet(n, s.scale));
+        do {
+            n += dir;
+        } while (!InSet(n, s.scale));
     }
     if (n >= s.melodyLow && n <= s.melodyHigh) return n;
     // Turn back at the edges of the range.
     n = from;
     for (int k = 0; k < std::abs(steps); ++k) {
-        do { n -= dir; } while (!InSet(n, s.scale));
+        do {
+            n -= dir;
+        } while (!InSet(n, s.scale));
     }
     return (n >= s.melodyLow && n <= s.melodyHigh) ? n : from;
 }
@@ -81,19 +101,22 @@ int Step(int from, int steps, const Song& s) {
 // One four-bar phrase shaped like an arch: it climbs toward the third bar and settles in the fourth.
 // Mostly stepwise; strong beats land on chord tones; the last bar holds a long note.
 std::vector<std::vector<Note>> Phrase(const Song& s, Rng& rng) {
-    static const std::vector<std::vector<float>> rhythms = {
-        {0, 1, 1.5f, 3}, {0, 1.5f, 2}, {0.5f, 1, 2, 3, 3.5f}, {0, 2, 3}, {0, 1, 2, 2.5f, 3}, {0, 0.5f, 1.5f, 2.5f}};
+    static const std::vector<std::vector<float>> rhythms = {{0, 1, 1.5f, 3},       {0, 1.5f, 2},
+                                                            {0.5f, 1, 2, 3, 3.5f}, {0, 2, 3},
+                                                            {0, 1, 2, 2.5f, 3},    {0, 0.5f, 1.5f, 2.5f}};
     std::vector<std::vector<Note>> bars(4);
     const float span = static_cast<float>(s.melodyHigh - s.melodyLow);
     int cur = s.melodyLow + static_cast<int>(span * 0.35f);
     while (!InSet(cur, s.loop[0].tones)) ++cur;
     for (int bar = 0; bar < 4; ++bar) {
-        const auto& rhythm = bar == 3 ? std::vector<float>{0, 1} : rhythms[rng.Range(0, static_cast<int>(rhythms.size()))];
+        const auto& rhythm =
+            bar == 3 ? std::vector<float>{0, 1} : rhythms[rng.Range(0, static_cast<int>(rhythms.size()))];
         for (size_t i = 0; i < rhythm.size(); ++i) {
             const float beat = rhythm[i];
             const bool strong = beat == 0.0f || beat == 2.0f;
             const float pos = (bar * 4 + beat) / 16.0f;
-            const float target = s.melodyLow + span * (0.3f + 0.45f * std::sin(3.14159f * std::min(1.0f, pos * 1.15f)));
+            const float target =
+                s.melodyLow + span * (0.3f + 0.45f * std::sin(3.14159f * std::min(1.0f, pos * 1.15f)));
             // Step size: mostly one degree, sometimes two, now and then the same note.
             const int roll = rng.Range(0, 20);
             int size = roll < 12 ? 1 : roll < 17 ? 2 : 0;
@@ -127,8 +150,8 @@ std::vector<std::vector<Note>> Phrase(const Song& s, Rng& rng) {
 SoundClipData Render(const Song& s) {
     const float beat = 60.0f / s.bpm, bar = beat * 4;
     const int bars = s.cycles * 4 + 1;
-    const float tail = 3.5f;  // the closing chord rings out and the room fades
-    const float lead = 0.25f; // a breath of silence before the first chord
+    const float tail = 3.5f;   // the closing chord rings out and the room fades
+    const float lead = 0.25f;  // a breath of silence before the first chord
     SoundClipData clip;
     clip.name = s.name;
     clip.sampleRate = Synth::kRate;
@@ -160,11 +183,11 @@ SoundClipData Render(const Song& s) {
             }
         }
         // Bass on the first beat, a softer touch on the third.
-        Synth::AddTone(low, t0, Synth::MidiToHz(static_cast<float>(ch.bass)), 0.20f, kBass, 0.012f, 0.0f, 0.0f,
-                       kLowRate);
+        Synth::AddTone(low, t0, Synth::MidiToHz(static_cast<float>(ch.bass)), 0.20f, kBass, 0.012f, 0.0f,
+                       0.0f, kLowRate);
         if (!closing && cycle > 0) {
-            Synth::AddTone(low, t0 + beat * 2, Synth::MidiToHz(static_cast<float>(ch.bass + 12)), 0.07f, kBass, 0.02f,
-                           0.0f, 0.0f, kLowRate);
+            Synth::AddTone(low, t0 + beat * 2, Synth::MidiToHz(static_cast<float>(ch.bass + 12)), 0.07f,
+                           kBass, 0.02f, 0.0f, 0.0f, kLowRate);
         }
         // Broken chords in eighths once the intro is over.
         if (s.arpeggio && cycle > 0 && !closing) {
@@ -172,8 +195,8 @@ SoundClipData Render(const Song& s) {
             for (int e = 0; e < 8; ++e) {
                 const int n = ch.pad[order[e]] + 12;
                 const float vel = (e % 2 == 0 ? 0.075f : 0.05f);
-                Synth::AddTone(melody, t0 + e * beat * 0.5f, Synth::MidiToHz(static_cast<float>(n)), vel, kMallet, 0.004f,
-                               0.0f, 0.0f, kMidRate);
+                Synth::AddTone(melody, t0 + e * beat * 0.5f, Synth::MidiToHz(static_cast<float>(n)), vel,
+                               kMallet, 0.004f, 0.0f, 0.0f, kMidRate);
             }
         }
         // The melody: silent in the first cycle, phrases A and B alternating after, sparser in the last.
@@ -183,16 +206,16 @@ SoundClipData Render(const Song& s) {
             for (const Note& n : phrase[b % 4]) {
                 if (sparse && n.beat != 0.0f && n.beat != 2.0f) continue;
                 const float vel = (n.beat == 0.0f ? 0.30f : 0.22f) * (s.arpeggio ? 0.8f : 1.0f);
-                Synth::AddTone(melody, t0 + n.beat * beat, Synth::MidiToHz(static_cast<float>(n.midi)), vel, *s.lead,
-                               0.004f, 0.0f, 0.0f, kMidRate);
+                Synth::AddTone(melody, t0 + n.beat * beat, Synth::MidiToHz(static_cast<float>(n.midi)), vel,
+                               *s.lead, 0.004f, 0.0f, 0.0f, kMidRate);
             }
         }
         if (closing) {
             // Home: the tonic on top, softly.
             int top = s.melodyLow;
             while (PitchClass(top) != PitchClass(ch.bass)) ++top;
-            Synth::AddTone(melody, t0, Synth::MidiToHz(static_cast<float>(top + 12)), 0.2f, *s.lead, 0.004f, 0.0f, 0.0f,
-                           kMidRate);
+            Synth::AddTone(melody, t0, Synth::MidiToHz(static_cast<float>(top + 12)), 0.2f, *s.lead, 0.004f,
+                           0.0f, 0.0f, kMidRate);
         }
     }
     // A dotted-eighth echo on the melody, then the shared room.

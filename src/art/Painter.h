@@ -22,7 +22,8 @@ public:
     // pixels (1-1.5 for crisp anti-aliasing, larger for glows and soft shadows).
     template <class F>
     void Fill(F&& sdf, Color c, float feather = 1.25f) {
-        Shade(sdf, [c](Vec2) { return c; }, feather);
+        Shade(
+            sdf, [c](Vec2) { return c; }, feather);
     }
 
     // Like Fill, with the colour taken from `color(p)` inside the shape (gradients, highlights).

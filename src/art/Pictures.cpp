@@ -9,7 +9,9 @@ constexpr float kPi = 3.14159265f;
 const Color kInk{0.17f, 0.21f, 0.30f, 1.0f};
 const Color kWhite{1, 1, 1, 1};
 
-Color Grey(float v, float a = 1.0f) { return {v, v, v, a}; }
+Color Grey(float v, float a = 1.0f) {
+    return {v, v, v, a};
+}
 
 // Point p seen in a frame turned by `deg` about `c` (for drawing rotated shapes).
 Vec2 Unrotate(Vec2 p, Vec2 c, float deg) {
@@ -26,7 +28,9 @@ float Drop(Vec2 p) {
 }
 
 // A little tube of the logo, in its own frame: inner half width 0.15, from y 0 up to the lip at 1.02.
-float MiniTubeInner(Vec2 p) { return Sdf::RoundedBox(p, {0, 0.6f}, {0.15f, 0.6f}, 0.08f); }
+float MiniTubeInner(Vec2 p) {
+    return Sdf::RoundedBox(p, {0, 0.6f}, {0.15f, 0.6f}, 0.08f);
+}
 
 // Draws a logo tube standing at `base`, turned by `deg`, holding `units` quarter units whose water
 // stays level in the picture; colours[0] is the bottom unit.
@@ -40,27 +44,41 @@ void DrawMiniTube(Painter& pt, Vec2 base, float deg, const int* colors, int unit
         const float surface = base.y + units * 0.25f * cosT;
         pt.Shade([&](Vec2 p) { return std::max(MiniTubeInner(local(p)), p.y - surface); },
                  [&](Vec2 p) {
-                     const int unit = std::clamp(static_cast<int>((p.y - base.y) / (0.25f * cosT)), 0, units - 1);
+                     const int unit =
+                         std::clamp(static_cast<int>((p.y - base.y) / (0.25f * cosT)), 0, units - 1);
                      const Color c = Palette::Get(colors[unit]);
                      return p.y > surface - 0.025f ? Palette::Surface(colors[unit]) : c;
                  },
                  1.2f);
     }
     // Glass wall and outline, rim, highlight stripe.
-    pt.Fill([&](Vec2 p) {
-        const Vec2 q = local(p);
-        return std::max(std::fabs(MiniTubeInner(q) - 0.02f) - 0.022f, q.y - 1.0f);
-    }, kWhite.WithAlpha(0.75f));
-    pt.Fill([&](Vec2 p) {
-        const Vec2 q = local(p);
-        return std::max(std::fabs(MiniTubeInner(q) - 0.045f) - 0.008f, q.y - 1.0f);
-    }, kInk.WithAlpha(0.55f));
-    pt.Fill([&](Vec2 p) { return Sdf::RoundedBox(local(p), {0, 1.02f}, {0.2f, 0.035f}, 0.03f); },
-            kWhite.WithAlpha(0.95f));
-    pt.Fill([&](Vec2 p) { return std::fabs(Sdf::RoundedBox(local(p), {0, 1.02f}, {0.2f, 0.035f}, 0.03f)) - 0.008f; },
-            kInk.WithAlpha(0.55f));
-    pt.Fill([&](Vec2 p) { return Sdf::Capsule(local(p), {-0.08f, 0.18f}, {-0.08f, 0.85f}, 0.018f); },
-            kWhite.WithAlpha(0.6f), 1.5f);
+    pt.Fill(
+        [&](Vec2 p) {
+            const Vec2 q = local(p);
+            return std::max(std::fabs(MiniTubeInner(q) - 0.02f) - 0.022f, q.y - 1.0f);
+        },
+        kWhite.WithAlpha(0.75f));
+    pt.Fill(
+        [&](Vec2 p) {
+            const Vec2 q = local(p);
+            return std::max(std::fabs(MiniTubeInner(q) - 0.045f) - 0.008f, q.y - 1.0f);
+        },
+        kInk.WithAlpha(0.55f));
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::RoundedBox(local(p), {0, 1.02f}, {0.2f, 0.035f}, 0.03f);
+        },
+        kWhite.WithAlpha(0.95f));
+    pt.Fill(
+        [&](Vec2 p) {
+            return std::fabs(Sdf::RoundedBox(local(p), {0, 1.02f}, {0.2f, 0.035f}, 0.03f)) - 0.008f;
+        },
+        kInk.WithAlpha(0.55f));
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::Capsule(local(p), {-0.08f, 0.18f}, {-0.08f, 0.85f}, 0.018f);
+        },
+        kWhite.WithAlpha(0.6f), 1.5f);
     pt.ClearBounds();
 }
 }  // namespace
@@ -71,8 +89,10 @@ PixelImage Pictures::WaterBand(bool surfaceLine) {
         const float t = y / float(img.height - 1);
         float v = 0.95f - 0.09f * t;  // a touch lighter near its own surface
         if (surfaceLine) {
-            if (y < 3) v = 1.0f;
-            else if (y == 3) v = 0.975f;
+            if (y < 3)
+                v = 1.0f;
+            else if (y == 3)
+                v = 0.975f;
         }
         for (int x = 0; x < img.width; ++x) img.Set(x, y, Grey(v));
     }
@@ -108,11 +128,13 @@ PixelImage Pictures::Wave() {
         const float bump = std::pow(0.5f + 0.5f * std::cos(2 * kPi * (ph - 0.5f)), 1.7f);
         return kWaveSurface + 0.13f * bump;
     };
-    pt.Fill([&](Vec2 p) {
-        const float e = 0.002f;
-        const float slope = (height(p.x + e) - height(p.x - e)) / (2 * e);
-        return (p.y - height(p.x)) / std::sqrt(1 + slope * slope);
-    }, kWhite, 1.2f);
+    pt.Fill(
+        [&](Vec2 p) {
+            const float e = 0.002f;
+            const float slope = (height(p.x + e) - height(p.x - e)) / (2 * e);
+            return (p.y - height(p.x)) / std::sqrt(1 + slope * slope);
+        },
+        kWhite, 1.2f);
     return img;
 }
 
@@ -127,10 +149,21 @@ PixelImage Pictures::WaterDrop(int size) {
         const float rim = Sdf::SmoothStep(-0.25f, 0.0f, shape(p));
         return Color::Lerp(Color::Lerp(deep, light, t), deep, 0.35f * rim);
     });
-    // Highlights: a curved gleam on the upper left and a small dot.
-    pt.Fill([&](Vec2 p) { return Sdf::Arc(p, {0.0f, -0.30f}, 0.38f, 130.0f, 200.0f, 0.075f); },
-            kWhite.WithAlpha(0.85f));
-    pt.Fill([&](Vec2 p) { return Sdf::Circle(p, {-0.18f, 0.18f}, 0.065f); }, kWhite.WithAlpha(0.85f));
+    // Light through the drop gathers low on the right; a curved gleam sits high on the left.
+    pt.Shade(
+        [&](Vec2 p) {
+            return Sdf::Circle(p, {0.12f, -0.42f}, 0.34f);
+        },
+        [&](Vec2 p) {
+            const float r = (p - Vec2(0.12f, -0.42f)).Length() / 0.34f;
+            return light.WithAlpha(0.55f * (1.0f - r * r));
+        },
+        1.0f);
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::Arc(p, {0.02f, -0.28f}, 0.40f, 118.0f, 178.0f, 0.07f);
+        },
+        kWhite.WithAlpha(0.9f));
     return img;
 }
 
@@ -149,25 +182,34 @@ PixelImage Pictures::Hand(int size) {
     };
     auto thumb = [](Vec2 p) { return Sdf::Capsule(p, {-0.07f, -0.42f}, {-0.36f, -0.12f}, 0.13f); };
     auto hand = [&](Vec2 p) {
-        return Sdf::SmoothUnion(Sdf::SmoothUnion(finger(p), palm(p), 0.06f),
-                                std::min(knuckles(p), thumb(p)), 0.04f);
+        return Sdf::SmoothUnion(Sdf::SmoothUnion(finger(p), palm(p), 0.06f), std::min(knuckles(p), thumb(p)),
+                                0.04f);
     };
     auto cuff = [](Vec2 p) { return Sdf::RoundedBox(p, {0.17f, -0.80f}, {0.34f, 0.12f}, 0.06f); };
     // A soft shadow gives the hand some lift over busy boards.
     pt.Shadow([&](Vec2 p) { return std::min(hand(p + Vec2(-0.04f, 0.06f)), cuff(p + Vec2(-0.04f, 0.06f))); },
               Grey(0.0f, 0.25f), 0.08f);
     pt.Fill([&](Vec2 p) { return std::min(hand(p), cuff(p)) - 0.065f; }, kInk);
-    pt.Shade(hand, [](Vec2 p) { return Color::Lerp(kWhite, Color::RGB8(222, 230, 242), Sdf::SmoothStep(0.6f, -0.7f, p.y)); });
+    pt.Shade(hand, [](Vec2 p) {
+        return Color::Lerp(kWhite, Color::RGB8(222, 230, 242), Sdf::SmoothStep(0.6f, -0.7f, p.y));
+    });
     // Creases between the folded fingers and along the thumb.
     for (int i = 0; i < 2; ++i) {
         const float x = 0.325f + 0.17f * i;
-        pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {x, -0.02f}, {x, -0.16f}, 0.018f); }, kInk.WithAlpha(0.55f));
+        pt.Fill(
+            [&](Vec2 p) {
+                return Sdf::Capsule(p, {x, -0.02f}, {x, -0.16f}, 0.018f);
+            },
+            kInk.WithAlpha(0.55f));
     }
-    pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {0.08f, -0.05f}, {0.15f, -0.12f}, 0.018f); }, kInk.WithAlpha(0.4f));
-    pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {-0.055f, 0.72f}, {-0.055f, 0.40f}, 0.03f); },
-            kWhite.WithAlpha(0.9f), 1.5f);
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::Capsule(p, {0.08f, -0.05f}, {0.15f, -0.12f}, 0.018f);
+        },
+        kInk.WithAlpha(0.4f));
     pt.Shade(cuff, [](Vec2 p) {
-        return Color::Lerp(Color::RGB8(120, 196, 250), Color::RGB8(70, 150, 230), Sdf::SmoothStep(-0.7f, -0.9f, p.y));
+        return Color::Lerp(Color::RGB8(120, 196, 250), Color::RGB8(70, 150, 230),
+                           Sdf::SmoothStep(-0.7f, -0.9f, p.y));
     });
     return img;
 }
@@ -175,11 +217,15 @@ PixelImage Pictures::Hand(int size) {
 PixelImage Pictures::Sparkle(int size) {
     PixelImage img(size, size);
     Painter pt(img, {-1, -1}, {1, 1});
-    pt.Shade([](Vec2 p) { return Sdf::Circle(p, {0, 0}, 0.95f); },
-             [](Vec2 p) {
-                 const float r2 = p.x * p.x + p.y * p.y;
-                 return kWhite.WithAlpha(0.45f * std::exp(-r2 / 0.10f));
-             }, 2.0f);
+    pt.Shade(
+        [](Vec2 p) {
+            return Sdf::Circle(p, {0, 0}, 0.95f);
+        },
+        [](Vec2 p) {
+            const float r2 = p.x * p.x + p.y * p.y;
+            return kWhite.WithAlpha(0.45f * std::exp(-r2 / 0.10f));
+        },
+        2.0f);
     auto star = [](Vec2 p, float r) {
         // Astroid: four sharp points along the axes.
         const float a = 0.55f;
@@ -208,12 +254,17 @@ PixelImage Pictures::Confetti(int w, int h) {
     PixelImage img(w, h);
     const float aspect = h / float(std::max(1, w));
     Painter pt(img, {-1, -aspect}, {1, aspect});
-    pt.Shade([&](Vec2 p) { return Sdf::RoundedBox(p, {0, 0}, {0.92f, aspect * 0.86f}, aspect * 0.35f); },
-             [](Vec2 p) { return Grey(0.86f + 0.14f * Sdf::SmoothStep(0.9f, -0.9f, p.x)); });
+    pt.Shade(
+        [&](Vec2 p) {
+            return Sdf::RoundedBox(p, {0, 0}, {0.92f, aspect * 0.86f}, aspect * 0.35f);
+        },
+        [](Vec2 p) { return Grey(0.86f + 0.14f * Sdf::SmoothStep(0.9f, -0.9f, p.x)); });
     return img;
 }
 
-Pictures::Area Pictures::TitleArea() { return {0.06f, 0.66f, 0.88f, 0.26f}; }
+Pictures::Area Pictures::TitleArea() {
+    return {0.06f, 0.66f, 0.88f, 0.26f};
+}
 
 PixelImage Pictures::Logo(int w, int h) {
     PixelImage img(w, h);
@@ -236,11 +287,14 @@ PixelImage Pictures::Logo(int w, int h) {
     const Color glint = Color::RGB8(255, 214, 90);
     auto sparkle = [&](Vec2 c, float r) {
         pt.SetBounds(c - Vec2(r, r), c + Vec2(r, r));
-        pt.Fill([&](Vec2 p) {
-            const Vec2 q = (p - c) / r;
-            const float f = std::pow(std::pow(std::fabs(q.x), 0.55f) + std::pow(std::fabs(q.y), 0.55f), 1 / 0.55f);
-            return (f - 1.0f) * r * 0.5f;
-        }, glint, 1.3f);
+        pt.Fill(
+            [&](Vec2 p) {
+                const Vec2 q = (p - c) / r;
+                const float f =
+                    std::pow(std::pow(std::fabs(q.x), 0.55f) + std::pow(std::fabs(q.y), 0.55f), 1 / 0.55f);
+                return (f - 1.0f) * r * 0.5f;
+            },
+            glint, 1.3f);
         pt.ClearBounds();
     };
     sparkle({-1.30f, base + 0.95f}, 0.10f);
@@ -252,7 +306,8 @@ PixelImage Pictures::Logo(int w, int h) {
     auto plate = [&](Vec2 p) { return Sdf::RoundedBox(p, plateC, plateH, plateH.y * 0.55f); };
     pt.Shadow([&](Vec2 p) { return plate(p + Vec2(0, 0.05f)); }, Grey(0.05f, 0.25f), 0.07f);
     pt.Shade(plate, [&](Vec2 p) {
-        return Color::Lerp(kWhite, Color::RGB8(214, 232, 250), Sdf::SmoothStep(plateC.y + plateH.y, plateC.y - plateH.y, p.y));
+        return Color::Lerp(kWhite, Color::RGB8(214, 232, 250),
+                           Sdf::SmoothStep(plateC.y + plateH.y, plateC.y - plateH.y, p.y));
     });
     pt.Fill([&](Vec2 p) { return std::fabs(plate(p) + 0.012f) - 0.008f; }, Color::RGB8(120, 170, 230, 200));
     return img;

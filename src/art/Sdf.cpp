@@ -2,10 +2,14 @@
 #include "art/Sdf.h"
 
 namespace {
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
 }  // namespace
 
-float Sdf::Circle(Vec2 p, Vec2 centre, float radius) { return (p - centre).Length() - radius; }
+float Sdf::Circle(Vec2 p, Vec2 centre, float radius) {
+    return (p - centre).Length() - radius;
+}
 
 float Sdf::RoundedBox(Vec2 p, Vec2 centre, Vec2 half, float radius) {
     radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
@@ -22,7 +26,9 @@ float Sdf::Segment(Vec2 p, Vec2 a, Vec2 b) {
     return (pa - ba * h).Length();
 }
 
-float Sdf::Capsule(Vec2 p, Vec2 a, Vec2 b, float radius) { return Segment(p, a, b) - radius; }
+float Sdf::Capsule(Vec2 p, Vec2 a, Vec2 b, float radius) {
+    return Segment(p, a, b) - radius;
+}
 
 float Sdf::Polygon(Vec2 p, const std::vector<Vec2>& v) {
     const size_t n = v.size();

@@ -15,9 +15,11 @@ constexpr float kEffectPeakDb = -3.0f;
 using Partials = std::vector<Synth::Partial>;
 
 // A struck glass: strongly inharmonic partials with short upper decays.
-const Partials kGlass = {{1.0f, 1.0f, 0.55f}, {2.76f, 0.30f, 0.22f}, {5.40f, 0.10f, 0.10f}, {8.93f, 0.04f, 0.05f}};
+const Partials kGlass = {
+    {1.0f, 1.0f, 0.55f}, {2.76f, 0.30f, 0.22f}, {5.40f, 0.10f, 0.10f}, {8.93f, 0.04f, 0.05f}};
 // A soft bell for the jingles.
-const Partials kBell = {{1.0f, 1.0f, 0.70f}, {2.0f, 0.30f, 0.40f}, {3.01f, 0.12f, 0.22f}, {4.17f, 0.06f, 0.12f}};
+const Partials kBell = {
+    {1.0f, 1.0f, 0.70f}, {2.0f, 0.30f, 0.40f}, {3.01f, 0.12f, 0.22f}, {4.17f, 0.06f, 0.12f}};
 // A wooden mallet (marimba-like): the tuned fourth partial fades fast.
 const Partials kMallet = {{1.0f, 1.0f, 0.45f}, {3.93f, 0.22f, 0.07f}, {9.2f, 0.05f, 0.025f}};
 
@@ -52,7 +54,8 @@ void AddGlide(std::vector<float>& buf, float start, float f0, float f1, float gl
 
 // Band-passed noise with a cutoff path and an envelope, both functions of the clip's time fraction.
 template <class Cutoff, class Envelope>
-void AddNoise(std::vector<float>& buf, float start, float seconds, uint32_t seed, float q, Cutoff cutoff, Envelope env) {
+void AddNoise(std::vector<float>& buf, float start, float seconds, uint32_t seed, float q, Cutoff cutoff,
+              Envelope env) {
     Synth::Noise nz(seed);
     Synth::Svf f;
     const int s0 = Synth::Samples(start);
@@ -110,7 +113,8 @@ SoundClipData Sounds::MakeTubeComplete() {
     // A rising three-note glass arpeggio (G5, D6, G6).
     const float notes[3] = {79, 86, 91};
     for (int i = 0; i < 3; ++i) {
-        Synth::AddTone(c.samples, 0.005f + i * 0.075f, Synth::MidiToHz(notes[i]), 0.5f - 0.08f * i, kGlass, 0.003f);
+        Synth::AddTone(c.samples, 0.005f + i * 0.075f, Synth::MidiToHz(notes[i]), 0.5f - 0.08f * i, kGlass,
+                       0.003f);
     }
     Synth::Reverb(c.samples, 0.30f);
     return Finish(std::move(c), 0.002f, 0.25f);
@@ -126,8 +130,9 @@ SoundClipData Sounds::MakeDropCollect() {
 SoundClipData Sounds::MakeClick() {
     SoundClipData c = Clip("click", 0.09f);
     AddGlide(c.samples, 0.0f, 620.0f, 420.0f, 0.02f, 0.012f, 0.8f);
-    AddNoise(c.samples, 0.0f, 0.03f, 77u, 1.5f, [](float) { return 2200.0f; },
-             [](float u) { return 0.9f * std::exp(-u * 8.0f); });
+    AddNoise(
+        c.samples, 0.0f, 0.03f, 77u, 1.5f, [](float) { return 2200.0f; },
+        [](float u) { return 0.9f * std::exp(-u * 8.0f); });
     Synth::LowPass(c.samples, 7000.0f);
     return Finish(std::move(c), 0.0005f, 0.03f);
 }
@@ -135,11 +140,12 @@ SoundClipData Sounds::MakeClick() {
 SoundClipData Sounds::MakeRewind() {
     SoundClipData c = Clip("rewind", 0.45f);
     // A whoosh that swells like a sound played backwards, then stops short with a small tail.
-    AddNoise(c.samples, 0.0f, 0.45f, 4242u, 2.5f, [](float u) { return 600.0f * std::pow(4.5f, u); },
-             [](float u) {
-                 const float swell = std::pow(std::min(u / 0.78f, 1.0f), 2.5f);
-                 return u < 0.78f ? swell : std::exp(-(u - 0.78f) * 22.0f);
-             });
+    AddNoise(
+        c.samples, 0.0f, 0.45f, 4242u, 2.5f, [](float u) { return 600.0f * std::pow(4.5f, u); },
+        [](float u) {
+            const float swell = std::pow(std::min(u / 0.78f, 1.0f), 2.5f);
+            return u < 0.78f ? swell : std::exp(-(u - 0.78f) * 22.0f);
+        });
     // A faint reversed ring under it.
     std::vector<float> ring(c.samples.size(), 0.0f);
     Synth::AddTone(ring, 0.0f, Synth::MidiToHz(84), 0.25f, kGlass, 0.002f);
@@ -164,8 +170,10 @@ std::vector<SoundClipData> Sounds::MakeVictories() {
         // Major arpeggio on a mallet, resolving into a bell chord.
         SoundClipData c = Clip("victory1", 1.9f);
         const float run[4] = {72, 76, 79, 84};
-        for (int i = 0; i < 4; ++i) Synth::AddTone(c.samples, 0.01f + i * 0.11f, Synth::MidiToHz(run[i]), 0.45f, kMallet, 0.002f);
-        for (float n : {76.0f, 79.0f, 84.0f, 88.0f}) Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(n), 0.22f, kBell, 0.004f);
+        for (int i = 0; i < 4; ++i)
+            Synth::AddTone(c.samples, 0.01f + i * 0.11f, Synth::MidiToHz(run[i]), 0.45f, kMallet, 0.002f);
+        for (float n : {76.0f, 79.0f, 84.0f, 88.0f})
+            Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(n), 0.22f, kBell, 0.004f);
         Synth::Reverb(c.samples, 0.32f);
         out.push_back(Finish(std::move(c), 0.002f, 0.35f));
     }
@@ -173,7 +181,8 @@ std::vector<SoundClipData> Sounds::MakeVictories() {
         // A quick pentatonic run up to a shimmering high chord.
         SoundClipData c = Clip("victory2", 1.7f);
         const float run[6] = {67, 69, 71, 74, 76, 79};
-        for (int i = 0; i < 6; ++i) Synth::AddTone(c.samples, 0.01f + i * 0.07f, Synth::MidiToHz(run[i]), 0.38f, kBell, 0.002f);
+        for (int i = 0; i < 6; ++i)
+            Synth::AddTone(c.samples, 0.01f + i * 0.07f, Synth::MidiToHz(run[i]), 0.38f, kBell, 0.002f);
         for (float n : {79.0f, 83.0f, 86.0f, 91.0f}) {
             for (float detune : {0.998f, 1.002f}) {
                 Synth::AddTone(c.samples, 0.46f, Synth::MidiToHz(n) * detune, 0.09f, kBell, 0.01f);
@@ -186,8 +195,10 @@ std::vector<SoundClipData> Sounds::MakeVictories() {
     {
         // Two soft chords: the dominant, then home.
         SoundClipData c = Clip("victory3", 1.8f);
-        for (float n : {67.0f, 71.0f, 74.0f}) Synth::AddTone(c.samples, 0.01f, Synth::MidiToHz(n), 0.26f, kMallet, 0.003f);
-        for (float n : {72.0f, 76.0f, 79.0f, 84.0f}) Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(n), 0.24f, kBell, 0.003f);
+        for (float n : {67.0f, 71.0f, 74.0f})
+            Synth::AddTone(c.samples, 0.01f, Synth::MidiToHz(n), 0.26f, kMallet, 0.003f);
+        for (float n : {72.0f, 76.0f, 79.0f, 84.0f})
+            Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(n), 0.24f, kBell, 0.003f);
         Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(48), 0.3f, kMallet, 0.005f);
         Synth::Reverb(c.samples, 0.32f);
         out.push_back(Finish(std::move(c), 0.002f, 0.35f));
@@ -199,7 +210,9 @@ SoundClipData Sounds::MakeError() {
     SoundClipData c = Clip("error", 0.32f);
     AddGlide(c.samples, 0.0f, 150.0f, 88.0f, 0.12f, 0.07f, 0.9f);
     AddGlide(c.samples, 0.0f, 300.0f, 176.0f, 0.12f, 0.03f, 0.2f);
-    AddNoise(c.samples, 0.0f, 0.04f, 99u, 0.9f, [](float) { return 500.0f; }, [](float u) { return 0.5f * (1 - u); });
+    AddNoise(
+        c.samples, 0.0f, 0.04f, 99u, 0.9f, [](float) { return 500.0f; },
+        [](float u) { return 0.5f * (1 - u); });
     Synth::LowPass(c.samples, 1400.0f);
     return Finish(std::move(c), 0.002f, 0.08f);
 }
@@ -225,8 +238,9 @@ SoundClipData Sounds::MakeX4Bonus() {
 
 SoundClipData Sounds::MakeUnlock() {
     SoundClipData c = Clip("unlock", 1.7f);
-    AddNoise(c.samples, 0.0f, 0.55f, 3131u, 3.0f, [](float u) { return 400.0f * std::pow(7.0f, u); },
-             [](float u) { return 0.35f * std::sin(3.14159f * std::pow(u, 0.7f)); });
+    AddNoise(
+        c.samples, 0.0f, 0.55f, 3131u, 3.0f, [](float u) { return 400.0f * std::pow(7.0f, u); },
+        [](float u) { return 0.35f * std::sin(3.14159f * std::pow(u, 0.7f)); });
     for (float n : {84.0f, 88.0f, 91.0f, 95.0f}) {
         Synth::AddTone(c.samples, 0.45f + (n - 84.0f) * 0.006f, Synth::MidiToHz(n), 0.22f, kBell, 0.003f);
     }
@@ -251,7 +265,9 @@ std::vector<SoundClipData> Sounds::MakeEffects() {
     return all;
 }
 
-std::vector<SoundClipData> Sounds::MakeMusicTracks() { return Music::MakeTracks(); }
+std::vector<SoundClipData> Sounds::MakeMusicTracks() {
+    return Music::MakeTracks();
+}
 
 bool Sounds::WriteWav(const SoundClipData& clip, const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -11,15 +11,15 @@ public:
     // Filling a whole tube (1.8 s = four slots of 0.45 s): bubbly pouring whose pitch rises as the tube
     // fills, so the game can start it at (slots already full / 4) of its length. Two variants.
     static SoundClipData MakePour(int variant = 0);
-    static SoundClipData MakeTubeComplete();  // soft glassy chime
-    static SoundClipData MakeDropCollect();   // tiny soft blip
-    static SoundClipData MakeClick();         // soft tap
-    static SoundClipData MakeRewind();        // short reverse whoosh
-    static SoundClipData MakeMoreTube();      // pop and glass clink
+    static SoundClipData MakeTubeComplete();            // soft glassy chime
+    static SoundClipData MakeDropCollect();             // tiny soft blip
+    static SoundClipData MakeClick();                   // soft tap
+    static SoundClipData MakeRewind();                  // short reverse whoosh
+    static SoundClipData MakeMoreTube();                // pop and glass clink
     static std::vector<SoundClipData> MakeVictories();  // level-won jingles
-    static SoundClipData MakeError();         // soft low thud
-    static SoundClipData MakeX4Bonus();       // sparkly rising chime
-    static SoundClipData MakeUnlock();        // swell and chord
+    static SoundClipData MakeError();                   // soft low thud
+    static SoundClipData MakeX4Bonus();                 // sparkly rising chime
+    static SoundClipData MakeUnlock();                  // swell and chord
 
     // Every effect above, by name: "pour", "pour2", "tubeComplete", "dropCollect", "click", "rewind",
     // "moreTube", "victory1".., "error", "x4Bonus", "unlock".

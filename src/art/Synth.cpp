@@ -13,7 +13,8 @@ constexpr float kTwoPi = 6.28318530718f;
 const std::array<float, kTable + 1>& SineTable() {
     static const std::array<float, kTable + 1> t = [] {
         std::array<float, kTable + 1> a{};
-        for (int i = 0; i <= kTable; ++i) a[i] = static_cast<float>(std::sin(2.0 * 3.14159265358979 * i / kTable));
+        for (int i = 0; i <= kTable; ++i)
+            a[i] = static_cast<float>(std::sin(2.0 * 3.14159265358979 * i / kTable));
         return a;
     }();
     return t;
@@ -46,7 +47,8 @@ float Synth::Svf::Process(float x, float cutoffHz, float q) {
 namespace {
 // One output sample of K damped phasors (their imaginary parts summed), each advanced one step.
 template <int K>
-[[gnu::always_inline]] inline float PhasorStep(float (&r)[K], float (&im)[K], const float (&cr)[K], const float (&ci)[K]) {
+[[gnu::always_inline]] inline float PhasorStep(float (&r)[K], float (&im)[K], const float (&cr)[K],
+                                               const float (&ci)[K]) {
     float sum = 0.0f;
 #pragma GCC unroll 8
     for (int j = 0; j < K; ++j) {
@@ -60,8 +62,8 @@ template <int K>
 
 // The inner loop of AddTone for exactly K partials, so the phasors stay in registers.
 template <int K>
-void RunPhasors(float* __restrict out, int n, const float* zr, const float* zi, const float* wr, const float* wi, int attackN, int holdN, float relK,
-                float quiet) {
+void RunPhasors(float* __restrict out, int n, const float* zr, const float* zi, const float* wr,
+                const float* wi, int attackN, int holdN, float relK, float quiet) {
     float r[K], im[K], cr[K], ci[K];
     for (int j = 0; j < K; ++j) {
         r[j] = zr[j];
@@ -95,8 +97,8 @@ void RunPhasors(float* __restrict out, int n, const float* zr, const float* zi, 
 }
 }  // namespace
 
-void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp, const std::vector<Partial>& partials,
-                    float attack, float hold, float release, int rate) {
+void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp,
+                    const std::vector<Partial>& partials, float attack, float hold, float release, int rate) {
     const int s0 = static_cast<int>(start * rate + 0.5f);
     if (s0 >= static_cast<int>(buf.size()) || amp <= 0) return;
     // Each partial is a damped rotating phasor: one complex multiply per sample gives both the sine and
@@ -124,13 +126,26 @@ void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp,
     const float quiet = std::max(1e-5f, amp * 1e-3f);
     float* out = buf.data() + s0;
     switch (k) {
-        case 1: RunPhasors<1>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
-        case 2: RunPhasors<2>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
-        case 3: RunPhasors<3>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
-        case 4: RunPhasors<4>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
-        case 5: RunPhasors<5>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
-        case 6: RunPhasors<6>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet); break;
-        default: break;
+        case 1:
+            RunPhasors<1>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            break;
+        case 2:
+            RunPhasors<2>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            break;
+        case 3:
+            RunPhasors<3>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            break;
+        case 4:
+            RunPhasors<4>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            break;
+        case 5:
+            RunPhasors<5>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            break;
+        case 6:
+            RunPhasors<6>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            break;
+        default:
+            break;
     }
 }
 
@@ -154,7 +169,8 @@ void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low,
         const size_t base = static_cast<size_t>(j) * factor;
         if (base >= n) break;
         const int count = static_cast<int>(std::min<size_t>(factor, n - base));
-        for (int f = 0; f < count; ++f) out[base + f] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
+        for (int f = 0; f < count; ++f)
+            out[base + f] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
     }
 }
 

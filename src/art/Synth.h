@@ -50,8 +50,9 @@ public:
     // whole note rises over `attack`, and when `hold` > 0 it is held that long and then released over
     // `release` seconds. Stops computing once inaudible.
     // `rate` lets slow, dark layers (pads, bass) be made at a fraction of the output rate.
-    static void AddTone(std::vector<float>& buf, float start, float freq, float amp, const std::vector<Partial>& partials,
-                        float attack, float hold = 0.0f, float release = 0.0f, int rate = kRate);
+    static void AddTone(std::vector<float>& buf, float start, float freq, float amp,
+                        const std::vector<Partial>& partials, float attack, float hold = 0.0f,
+                        float release = 0.0f, int rate = kRate);
     // Adds `low`, made at 1/`factor` of the rate of `out`, into `out` with cubic interpolation.
     static void AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor);
 

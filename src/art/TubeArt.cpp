@@ -20,30 +20,82 @@ enum class Style { Classic, Flask, Crystal, Lab };
 struct Shape {
     const char* name;
     Style style;
-    float wall;        // glass thickness of the side walls
-    float corner;      // inner bottom corner: radius, or chamfer length when `chamfer`
+    float wall;    // glass thickness of the side walls
+    float corner;  // inner bottom corner: radius, or chamfer length when `chamfer`
     bool chamfer;
-    float baseExtra;   // extra glass under the bottom (a heavy base)
-    float outerCorner; // outer bottom corner radius (rounded styles)
-    float mouthY;      // top of the glass (the opening), also the top of the inner polygon
-    float rimBottom;   // the rim band spans rimBottom..mouthY
+    float baseExtra;    // extra glass under the bottom (a heavy base)
+    float outerCorner;  // outer bottom corner radius (rounded styles)
+    float mouthY;       // top of the glass (the opening), also the top of the inner polygon
+    float rimBottom;    // the rim band spans rimBottom..mouthY
     float rimHalfWidth;
     float rimRadius;
-    float flare;       // extra outer half width reached at the rim (a flask's lip)
-    Color glassTint;   // colour of the glass itself
-    float bodyAlpha;   // how much the body shows over the background
+    float flare;      // extra outer half width reached at the rim (a flask's lip)
+    Color glassTint;  // colour of the glass itself
+    float bodyAlpha;  // how much the body shows over the background
     float wallAlpha;
 };
 
 const Shape kShapes[] = {
-    {"Classic", Style::Classic, 0.055f, 0.20f, false, 0.0f, 0.255f, 0.52f, 0.37f, 0.67f, 0.065f, 0.0f,
-     {0.93f, 0.97f, 1.0f, 1.0f}, 0.10f, 0.46f},
-    {"Flask", Style::Flask, 0.05f, 0.20f, false, 0.07f, 0.34f, 0.52f, 0.38f, 0.67f, 0.07f, 0.035f,
-     {0.86f, 1.0f, 0.97f, 1.0f}, 0.12f, 0.44f},
-    {"Crystal", Style::Crystal, 0.07f, 0.13f, true, 0.0f, 0.0f, 0.52f, 0.36f, 0.665f, 0.0f, 0.0f,
-     {0.95f, 0.93f, 1.0f, 1.0f}, 0.13f, 0.50f},
-    {"Lab", Style::Lab, 0.045f, 0.08f, false, 0.0f, 0.125f, 0.48f, 0.38f, 0.645f, 0.035f, 0.0f,
-     {0.95f, 0.98f, 1.0f, 1.0f}, 0.08f, 0.42f},
+    {"Classic",
+     Style::Classic,
+     0.055f,
+     0.20f,
+     false,
+     0.0f,
+     0.255f,
+     0.52f,
+     0.35f,
+     0.67f,
+     0.07f,
+     0.0f,
+     {0.93f, 0.97f, 1.0f, 1.0f},
+     0.10f,
+     0.46f},
+    {"Flask",
+     Style::Flask,
+     0.05f,
+     0.20f,
+     false,
+     0.07f,
+     0.34f,
+     0.52f,
+     0.36f,
+     0.67f,
+     0.07f,
+     0.035f,
+     {0.86f, 1.0f, 0.97f, 1.0f},
+     0.12f,
+     0.44f},
+    {"Crystal",
+     Style::Crystal,
+     0.07f,
+     0.13f,
+     true,
+     0.0f,
+     0.0f,
+     0.52f,
+     0.35f,
+     0.665f,
+     0.0f,
+     0.0f,
+     {0.95f, 0.93f, 1.0f, 1.0f},
+     0.13f,
+     0.50f},
+    {"Lab",
+     Style::Lab,
+     0.045f,
+     0.08f,
+     false,
+     0.0f,
+     0.125f,
+     0.48f,
+     0.38f,
+     0.645f,
+     0.035f,
+     0.0f,
+     {0.95f, 0.98f, 1.0f, 1.0f},
+     0.08f,
+     0.42f},
 };
 constexpr int kShapeCount = static_cast<int>(sizeof(kShapes) / sizeof(kShapes[0]));
 
@@ -86,7 +138,9 @@ float InnerOpen(const Shape& s, Vec2 p) {
                            {kHalf, (s.mouthY + tall - kBottom) * 0.5f}, s.corner);
 }
 
-float Interior(const Shape& s, Vec2 p) { return std::max(InnerOpen(s, p), p.y - s.mouthY); }
+float Interior(const Shape& s, Vec2 p) {
+    return std::max(InnerOpen(s, p), p.y - s.mouthY);
+}
 
 float Outer(const Shape& s, Vec2 p) {
     if (s.flare > 0) {
@@ -100,12 +154,15 @@ float Outer(const Shape& s, Vec2 p) {
         d = InnerOpen(s, p) - s.wall;
     } else {
         const float bottom = kBottom - s.wall - s.baseExtra, top = s.mouthY + 3.0f;
-        d = Sdf::RoundedBox(p, {0, (bottom + top) * 0.5f}, {kHalf + s.wall, (top - bottom) * 0.5f}, s.outerCorner);
+        d = Sdf::RoundedBox(p, {0, (bottom + top) * 0.5f}, {kHalf + s.wall, (top - bottom) * 0.5f},
+                            s.outerCorner);
     }
     return std::max(d, p.y - s.rimBottom - 0.03f);
 }
 
-float Wall(const Shape& s, Vec2 p) { return std::max(Outer(s, p), -InnerOpen(s, p)); }
+float Wall(const Shape& s, Vec2 p) {
+    return std::max(Outer(s, p), -InnerOpen(s, p));
+}
 
 float Rim(const Shape& s, Vec2 p) {
     const float hh = (s.mouthY - s.rimBottom) * 0.5f;
@@ -120,7 +177,9 @@ float Rim(const Shape& s, Vec2 p) {
     return Sdf::RoundedBox(p, c, {s.rimHalfWidth, hh}, r);
 }
 
-float RimOutline(const Shape& s, Vec2 p) { return std::fabs(Rim(s, p)) - 0.006f; }
+float RimOutline(const Shape& s, Vec2 p) {
+    return std::fabs(Rim(s, p)) - 0.006f;
+}
 
 void DrawBack(const Shape& s, PixelImage& img) {
     Painter pt(img, kFrameMin, kFrameMax);
@@ -162,15 +221,21 @@ void DrawFront(const Shape& s, PixelImage& img) {
     // Style touches on the body.
     if (s.style == Style::Crystal) {
         // Flat facets: a bright band on the left, a dimmer one on the right, like a cut prism.
-        pt.Fill([&](Vec2 p) {
-            return std::max(Interior(s, p), Sdf::RoundedBox(p, {-0.47f, -1.8f}, {0.07f, 3.0f}, 0.0f));
-        }, white.WithAlpha(0.10f));
-        pt.Fill([&](Vec2 p) {
-            return std::max(Interior(s, p), Sdf::RoundedBox(p, {0.50f, -1.8f}, {0.05f, 3.0f}, 0.0f));
-        }, white.WithAlpha(0.06f));
-        pt.Fill([&](Vec2 p) {
-            return std::max(Interior(s, p), Sdf::RoundedBox(p, {0.44f, -1.8f}, {0.004f, 3.0f}, 0.0f));
-        }, white.WithAlpha(0.22f));
+        pt.Fill(
+            [&](Vec2 p) {
+                return std::max(Interior(s, p), Sdf::RoundedBox(p, {-0.47f, -1.8f}, {0.07f, 3.0f}, 0.0f));
+            },
+            white.WithAlpha(0.10f));
+        pt.Fill(
+            [&](Vec2 p) {
+                return std::max(Interior(s, p), Sdf::RoundedBox(p, {0.50f, -1.8f}, {0.05f, 3.0f}, 0.0f));
+            },
+            white.WithAlpha(0.06f));
+        pt.Fill(
+            [&](Vec2 p) {
+                return std::max(Interior(s, p), Sdf::RoundedBox(p, {0.44f, -1.8f}, {0.004f, 3.0f}, 0.0f));
+            },
+            white.WithAlpha(0.22f));
     }
     if (s.style == Style::Lab) {
         // Graduation marks at the slot heights on the right, half marks between them.
@@ -178,8 +243,11 @@ void DrawFront(const Shape& s, PixelImage& img) {
             const float y = kBottom + 0.5f + 0.5f * i;
             const bool whole = i % 2 == 1;
             const float len = whole ? 0.16f : 0.08f;
-            pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {kHalf - 0.04f - len, y}, {kHalf - 0.04f, y}, 0.011f); },
-                    white.WithAlpha(whole ? 0.55f : 0.4f));
+            pt.Fill(
+                [&](Vec2 p) {
+                    return Sdf::Capsule(p, {kHalf - 0.04f - len, y}, {kHalf - 0.04f, y}, 0.011f);
+                },
+                white.WithAlpha(whole ? 0.55f : 0.4f));
         }
     }
 
@@ -198,11 +266,15 @@ void DrawFront(const Shape& s, PixelImage& img) {
     // Stripes have a rounded light profile across them rather than flat edges.
     auto stripe = [&](float x, float ya, float yb, float halfW, float alpha) {
         pt.SetBounds({x - halfW - 0.05f, ya - halfW - 0.05f}, {x + halfW + 0.05f, yb + halfW + 0.05f});
-        pt.Shade([&](Vec2 p) { return Sdf::Capsule(p, {x, ya}, {x, yb}, halfW); },
-                 [&](Vec2 p) {
-                     const float u = std::clamp(std::fabs(p.x - x) / halfW, 0.0f, 1.0f);
-                     return white.WithAlpha(alpha * fade(p.y, ya, yb) * (1.0f - u * u));
-                 }, 1.0f);
+        pt.Shade(
+            [&](Vec2 p) {
+                return Sdf::Capsule(p, {x, ya}, {x, yb}, halfW);
+            },
+            [&](Vec2 p) {
+                const float u = std::clamp(std::fabs(p.x - x) / halfW, 0.0f, 1.0f);
+                return white.WithAlpha(alpha * fade(p.y, ya, yb) * (1.0f - u * u));
+            },
+            1.0f);
         pt.ClearBounds();
     };
     stripe(hx, y0, y1, 0.05f, 0.75f);
@@ -211,13 +283,19 @@ void DrawFront(const Shape& s, PixelImage& img) {
     stripe(0.45f, -3.1f, -0.4f, 0.025f, 0.22f);
     // A glint where the bottom curves.
     if (s.style != Style::Crystal) {
-        pt.Fill([&](Vec2 p) {
-            return Sdf::Arc(p, {-kHalf + s.corner + 0.02f, kBottom + s.corner + 0.02f}, s.corner, 200.0f, 250.0f,
-                            0.012f);
-        }, white.WithAlpha(0.45f), 1.5f);
+        pt.Fill(
+            [&](Vec2 p) {
+                return Sdf::Arc(p, {-kHalf + s.corner + 0.02f, kBottom + s.corner + 0.02f}, s.corner, 200.0f,
+                                250.0f, 0.012f);
+            },
+            white.WithAlpha(0.45f), 1.5f);
     } else {
-        pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {-kHalf + 0.02f, kBottom + 0.16f}, {-kHalf + 0.15f, kBottom + 0.03f}, 0.012f); },
-                white.WithAlpha(0.45f), 1.5f);
+        pt.Fill(
+            [&](Vec2 p) {
+                return Sdf::Capsule(p, {-kHalf + 0.02f, kBottom + 0.16f}, {-kHalf + 0.15f, kBottom + 0.03f},
+                                    0.012f);
+            },
+            white.WithAlpha(0.45f), 1.5f);
     }
 
     // The rim: denser glass over the sides, lighter over the opening, a bright line along its top.
@@ -229,23 +307,29 @@ void DrawFront(const Shape& s, PixelImage& img) {
              });
     pt.Fill([&](Vec2 p) { return RimOutline(s, p); }, kInk.WithAlpha(0.45f));
     const float hh = (s.mouthY - s.rimBottom) * 0.5f;
-    pt.Fill([&](Vec2 p) {
-        return Sdf::Capsule(p, {-s.rimHalfWidth + 0.08f, s.mouthY - hh * 0.55f},
-                            {s.rimHalfWidth - 0.25f, s.mouthY - hh * 0.55f}, 0.012f);
-    }, white.WithAlpha(0.65f), 1.5f);
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::Capsule(p, {-s.rimHalfWidth + 0.08f, s.mouthY - hh * 0.55f},
+                                {s.rimHalfWidth - 0.25f, s.mouthY - hh * 0.55f}, 0.012f);
+        },
+        white.WithAlpha(0.65f), 1.5f);
     if (s.style == Style::Crystal) {
         // A tiny four-pointed sparkle on the collar.
         const Vec2 c{-0.50f, s.mouthY - hh};
-        pt.Fill([&](Vec2 p) {
-            const Vec2 q = p - c;
-            const float ax = std::fabs(q.x), ay = std::fabs(q.y);
-            return std::min(std::max(ax * 5.0f + ay, 0.0f), std::max(ay * 5.0f + ax, 0.0f)) - 0.06f;
-        }, white.WithAlpha(0.9f), 1.2f);
+        pt.Fill(
+            [&](Vec2 p) {
+                const Vec2 q = p - c;
+                const float ax = std::fabs(q.x), ay = std::fabs(q.y);
+                return std::min(std::max(ax * 5.0f + ay, 0.0f), std::max(ay * 5.0f + ax, 0.0f)) - 0.06f;
+            },
+            white.WithAlpha(0.9f), 1.2f);
     }
 }
 }  // namespace
 
-int TubeArt::StyleCount() { return kShapeCount; }
+int TubeArt::StyleCount() {
+    return kShapeCount;
+}
 
 TubeStyleArt TubeArt::MakeStyle(int id) {
     const Shape& s = kShapes[std::clamp(id, 0, kShapeCount - 1)];

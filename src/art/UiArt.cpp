@@ -7,8 +7,12 @@ namespace {
 const Color kWhite{1, 1, 1, 1};
 const Color kShadow{0.05f, 0.08f, 0.18f, 1.0f};
 
-Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color Lighter(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+Color Darker(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+Color Lighter(Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
 
 // A frame in pixels with y up: the picture spans x 0..w, y 0..h.
 Painter PixelFrame(PixelImage& img) {
@@ -16,11 +20,21 @@ Painter PixelFrame(PixelImage& img) {
 }
 }  // namespace
 
-ButtonColors UiArt::Green() { return {Color::RGB8(92, 200, 108), Color::RGB8(50, 148, 76), Color(1, 1, 1, 0.35f)}; }
-ButtonColors UiArt::Orange() { return {Color::RGB8(255, 170, 60), Color::RGB8(222, 118, 30), Color(1, 1, 1, 0.4f)}; }
-ButtonColors UiArt::Blue() { return {Color::RGB8(76, 158, 246), Color::RGB8(44, 104, 210), Color(1, 1, 1, 0.35f)}; }
-ButtonColors UiArt::Purple() { return {Color::RGB8(160, 110, 236), Color::RGB8(112, 70, 196), Color(1, 1, 1, 0.35f)}; }
-ButtonColors UiArt::Grey() { return {Color::RGB8(176, 186, 204), Color::RGB8(128, 138, 160), Color(1, 1, 1, 0.35f)}; }
+ButtonColors UiArt::Green() {
+    return {Color::RGB8(92, 200, 108), Color::RGB8(50, 148, 76), Color(1, 1, 1, 0.35f)};
+}
+ButtonColors UiArt::Orange() {
+    return {Color::RGB8(255, 170, 60), Color::RGB8(222, 118, 30), Color(1, 1, 1, 0.4f)};
+}
+ButtonColors UiArt::Blue() {
+    return {Color::RGB8(76, 158, 246), Color::RGB8(44, 104, 210), Color(1, 1, 1, 0.35f)};
+}
+ButtonColors UiArt::Purple() {
+    return {Color::RGB8(160, 110, 236), Color::RGB8(112, 70, 196), Color(1, 1, 1, 0.35f)};
+}
+ButtonColors UiArt::Grey() {
+    return {Color::RGB8(176, 186, 204), Color::RGB8(128, 138, 160), Color(1, 1, 1, 0.35f)};
+}
 
 PixelImage UiArt::Button(int w, int h, float radius, const ButtonColors& c) {
     PixelImage img(w, h);
@@ -28,17 +42,25 @@ PixelImage UiArt::Button(int w, int h, float radius, const ButtonColors& c) {
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     radius = std::min(radius, std::min(fw, fh) * 0.5f);
     const float lip = std::max(3.0f, fh * 0.08f);
-    auto whole = [&](Vec2 p) { return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - 0.5f, fh / 2 - 0.5f}, radius); };
+    auto whole = [&](Vec2 p) {
+        return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - 0.5f, fh / 2 - 0.5f}, radius);
+    };
     auto face = [&](Vec2 p) {
-        return Sdf::RoundedBox(p, {fw / 2, fh / 2 + lip / 2}, {fw / 2 - 0.5f, fh / 2 - lip / 2 - 0.5f}, radius);
+        return Sdf::RoundedBox(p, {fw / 2, fh / 2 + lip / 2}, {fw / 2 - 0.5f, fh / 2 - lip / 2 - 0.5f},
+                               radius);
     };
     pt.Fill(whole, c.edge);
-    pt.Shade(face, [&](Vec2 p) { return Color::Lerp(Lighter(c.face, 0.12f), c.face, Sdf::SmoothStep(fh, lip, p.y)); });
+    pt.Shade(face, [&](Vec2 p) {
+        return Color::Lerp(Lighter(c.face, 0.12f), c.face, Sdf::SmoothStep(fh, lip, p.y));
+    });
     // Gleam: a soft light band inside the top edge.
     const float gh = std::max(2.0f, (fh - lip) * 0.10f);
-    pt.Shade([&](Vec2 p) {
-        return Sdf::RoundedBox(p, {fw / 2, fh - gh * 1.6f}, {fw / 2 - radius * 0.55f - 2, gh * 0.5f}, gh * 0.5f);
-    }, [&](Vec2) { return c.gleam; }, 2.0f);
+    pt.Shade(
+        [&](Vec2 p) {
+            return Sdf::RoundedBox(p, {fw / 2, fh - gh * 1.6f}, {fw / 2 - radius * 0.55f - 2, gh * 0.5f},
+                                   gh * 0.5f);
+        },
+        [&](Vec2) { return c.gleam; }, 2.0f);
     return img;
 }
 
@@ -52,14 +74,20 @@ PixelImage UiArt::IconButton(IconKind icon, int size, const ButtonColors& c, flo
     const float faceR = r - lip * 0.5f;
     pt.Fill([&](Vec2 p) { return Sdf::Circle(p, centre, r); }, c.edge);
     pt.Shade([&](Vec2 p) { return Sdf::Circle(p, faceC, faceR); },
-             [&](Vec2 p) { return Color::Lerp(Lighter(c.face, 0.15f), c.face, Sdf::SmoothStep(s, s * 0.2f, p.y)); });
-    pt.Shade([&](Vec2 p) {
-        return Sdf::Subtract(Sdf::Circle(p, faceC, faceR * 0.86f), Sdf::Circle(p, faceC - Vec2(0, faceR * 0.22f), faceR * 0.9f));
-    }, [&](Vec2) { return c.gleam; }, 2.0f);
+             [&](Vec2 p) {
+                 return Color::Lerp(Lighter(c.face, 0.15f), c.face, Sdf::SmoothStep(s, s * 0.2f, p.y));
+             });
+    pt.Shade(
+        [&](Vec2 p) {
+            return Sdf::Subtract(Sdf::Circle(p, faceC, faceR * 0.86f),
+                                 Sdf::Circle(p, faceC - Vec2(0, faceR * 0.22f), faceR * 0.9f));
+        },
+        [&](Vec2) { return c.gleam; }, 2.0f);
     // The icon, white with a faint shadow in the edge colour below it.
     const float k = faceR * iconScale;
     auto glyph = [&](Vec2 p) { return Icons::Distance(icon, (p - faceC) / k) * k; };
-    pt.Fill([&](Vec2 p) { return glyph(p + Vec2(0, s * 0.025f)); }, Darker(c.edge, 0.85f).WithAlpha(0.55f), 2.0f);
+    pt.Fill([&](Vec2 p) { return glyph(p + Vec2(0, s * 0.025f)); }, Darker(c.edge, 0.85f).WithAlpha(0.55f),
+            2.0f);
     pt.Fill(glyph, kWhite);
     return img;
 }
@@ -77,7 +105,9 @@ PixelImage UiArt::Badge(IconKind icon, int size, Color disc) {
     return img;
 }
 
-int UiArt::PanelMargin(int w, int h) { return std::max(6, std::min(w, h) / 28); }
+int UiArt::PanelMargin(int w, int h) {
+    return std::max(6, std::min(w, h) / 28);
+}
 
 PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border) {
     PixelImage img(w, h);
@@ -99,12 +129,13 @@ PixelImage UiArt::ProgressTrack(int w, int h) {
     PixelImage img(w, h);
     Painter pt = PixelFrame(img);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    auto track = [&](Vec2 p) { return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - 0.5f, fh / 2 - 0.5f}, fh / 2); };
+    auto track = [&](Vec2 p) {
+        return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - 0.5f, fh / 2 - 0.5f}, fh / 2);
+    };
     pt.Fill(track, kShadow.WithAlpha(0.35f));
     // Inner shadow along the top makes it look recessed.
-    pt.Shade([&](Vec2 p) { return track(p) + 1.0f; }, [&](Vec2 p) {
-        return kShadow.WithAlpha(0.25f * Sdf::SmoothStep(fh * 0.45f, fh, p.y));
-    });
+    pt.Shade([&](Vec2 p) { return track(p) + 1.0f; },
+             [&](Vec2 p) { return kShadow.WithAlpha(0.25f * Sdf::SmoothStep(fh * 0.45f, fh, p.y)); });
     pt.Fill([&](Vec2 p) { return std::fabs(track(p) + 0.5f) - 0.6f; }, kWhite.WithAlpha(0.35f));
     return img;
 }
@@ -117,10 +148,15 @@ PixelImage UiArt::ProgressFill(int w, int h, Color fill) {
     auto bar = [&](Vec2 p) {
         return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - inset, fh / 2 - inset}, fh / 2 - inset);
     };
-    pt.Shade(bar, [&](Vec2 p) { return Color::Lerp(Lighter(fill, 0.25f), Darker(fill, 0.9f), Sdf::SmoothStep(fh, 0, p.y)); });
-    pt.Fill([&](Vec2 p) {
-        return Sdf::RoundedBox(p, {fw / 2, fh * 0.66f}, {fw / 2 - inset - fh * 0.2f, fh * 0.07f}, fh * 0.07f);
-    }, kWhite.WithAlpha(0.45f), 1.5f);
+    pt.Shade(bar, [&](Vec2 p) {
+        return Color::Lerp(Lighter(fill, 0.25f), Darker(fill, 0.9f), Sdf::SmoothStep(fh, 0, p.y));
+    });
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::RoundedBox(p, {fw / 2, fh * 0.66f}, {fw / 2 - inset - fh * 0.2f, fh * 0.07f},
+                                   fh * 0.07f);
+        },
+        kWhite.WithAlpha(0.45f), 1.5f);
     return img;
 }
 
@@ -129,13 +165,19 @@ PixelImage UiArt::Switch(int w, int h, bool on) {
     Painter pt = PixelFrame(img);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const Color bed = on ? Color::RGB8(92, 200, 108) : Color::RGB8(184, 192, 208);
-    auto track = [&](Vec2 p) { return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - 1, fh / 2 - 1}, fh / 2 - 1); };
+    auto track = [&](Vec2 p) {
+        return Sdf::RoundedBox(p, {fw / 2, fh / 2}, {fw / 2 - 1, fh / 2 - 1}, fh / 2 - 1);
+    };
     pt.Fill(track, Darker(bed, 0.85f));
     pt.Fill([&](Vec2 p) { return track(p) + std::max(1.5f, fh * 0.05f); }, bed);
     const float kr = fh * 0.5f - std::max(3.0f, fh * 0.09f);
     const Vec2 knob{on ? fw - fh / 2 : fh / 2, fh / 2};
-    pt.Shadow([&](Vec2 p) { return Sdf::Circle(p, knob - Vec2(0, fh * 0.04f), kr); }, kShadow.WithAlpha(0.3f), fh * 0.06f);
+    pt.Shadow([&](Vec2 p) { return Sdf::Circle(p, knob - Vec2(0, fh * 0.04f), kr); }, kShadow.WithAlpha(0.3f),
+              fh * 0.06f);
     pt.Shade([&](Vec2 p) { return Sdf::Circle(p, knob, kr); },
-             [&](Vec2 p) { return Color::Lerp(kWhite, Color::RGB8(226, 232, 242), Sdf::SmoothStep(knob.y + kr, knob.y - kr, p.y)); });
+             [&](Vec2 p) {
+                 return Color::Lerp(kWhite, Color::RGB8(226, 232, 242),
+                                    Sdf::SmoothStep(knob.y + kr, knob.y - kr, p.y));
+             });
     return img;
 }

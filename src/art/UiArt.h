@@ -6,9 +6,9 @@
 #include "art/PixelImage.h"
 
 struct ButtonColors {
-    Color face = Color::RGB8(88, 196, 104);   // main colour
-    Color edge = Color::RGB8(52, 150, 78);    // the darker bottom lip
-    Color gleam = Color(1, 1, 1, 0.35f);      // highlight along the top
+    Color face = Color::RGB8(88, 196, 104);  // main colour
+    Color edge = Color::RGB8(52, 150, 78);   // the darker bottom lip
+    Color gleam = Color(1, 1, 1, 0.35f);     // highlight along the top
 };
 
 class UiArt {
@@ -24,7 +24,8 @@ public:
     // a darker lip along the bottom (about 8% of the height) and a gleam along the top.
     static PixelImage Button(int w, int h, float radius, const ButtonColors& colors);
     // Round button `size` px across with a white icon; `iconScale` is the icon's share of the disc.
-    static PixelImage IconButton(IconKind icon, int size, const ButtonColors& colors, float iconScale = 0.52f);
+    static PixelImage IconButton(IconKind icon, int size, const ButtonColors& colors,
+                                 float iconScale = 0.60f);
     // Small round badge (the video mark on help buttons, counters): disc, white ring, white icon.
     static PixelImage Badge(IconKind icon, int size, Color disc);
     // Panel with a soft shadow: the face is inset by PanelMargin(w, h) px on every side.

@@ -28,6 +28,7 @@ constexpr int kLoadingCanvasOrder = 20;
 // ---- colours ------------------------------------------------------------------------------------
 constexpr Color kInk = Color::RGB8(44, 58, 94);          // dark text on light surfaces
 constexpr Color kInkSoft = Color::RGB8(92, 108, 150);    // secondary text
+constexpr Color kTitleInk = Color::RGB8(58, 112, 200);   // the game's name on the logo's plate
 constexpr Color kWhite = Color::RGB8(255, 255, 255);
 constexpr Color kTextShadow = Color(0.05f, 0.08f, 0.2f, 0.28f);
 constexpr Color kBarFace = Color(1, 1, 1, 0.55f);        // the top bar and the pills on it
@@ -48,6 +49,7 @@ constexpr float kBalancePillHeight = 92;
 constexpr float kBalanceIconSize = 64;
 constexpr float kBalanceFontSize = 46;
 constexpr float kLevelFontSize = 62;
+constexpr float kLevelTextWidth = 500;
 constexpr float kTopButtonSize = 104;
 
 // ---- help row under the top bar: rewind, the level's drop counter, extra tube ---------------------
@@ -83,13 +85,13 @@ constexpr float kPanelPopSeconds = 0.25f;
 constexpr float kLoadingBarWidth = 720;
 constexpr float kLoadingBarHeight = 44;
 constexpr float kLoadingBarY = -120;     // under the centre of the empty board
-constexpr float kStartBarY = -520;       // start scene: under the logo
+constexpr float kStartBarY = -420;       // start scene: under the logo
 constexpr float kLogoWidth = 860;
 constexpr float kLogoHeight = 670;
 constexpr float kLogoY = 240;
 constexpr float kTitleFontSize = 150;
 constexpr float kTaglineFontSize = 44;
-constexpr float kTaglineY = -430;
+constexpr float kTaglineY = -320;
 
 // ---- motion --------------------------------------------------------------------------------------
 constexpr float kBobHeight = 0.12f;          // the tutorial hand, world units

@@ -146,9 +146,13 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     brt->sizeDelta = {-(leftInset + rightInset), 0};
     brt->anchoredPosition = {(leftInset - rightInset) * 0.5f, 0};
 
+    // Between the pill and the replay button; the longer loading line shrinks to fit on one line.
     bar.levelText = Label(topObj, "LevelText", "", kLevelFontSize, true, kWhite);
     SoftShadow(bar.levelText);
-    Place(bar.levelText->gameObject(), kCentre, kCentre, {440, 110}, {0, 0});
+    bar.levelText->wrap = false;
+    bar.levelText->bestFit = true;
+    bar.levelText->minFontSize = 28;
+    Place(bar.levelText->gameObject(), kCentre, kCentre, {kLevelTextWidth, 110}, {0, 0});
 
     bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
     Place(bar.replayBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
@@ -242,8 +246,10 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     x4Label->bestFit = true;
     x4Label->minFontSize = 8;
     SoftShadow(x4Label);
+    // Both sit on the button's face, which is raised above its darker lip.
     auto* lrt = Stretch(x4Label->gameObject());
-    lrt->anchorMax = {0.62f, 0.92f};
+    lrt->anchorMin = {0.06f, 0.16f};
+    lrt->anchorMax = {0.6f, 1.0f};
     Image* video = Picture(x4->gameObject(), "X4Video", ArtAssets::Badge(IconKind::Video, 96, kVideoBadge));
     auto* vrt = Stretch(video->gameObject());
     vrt->anchorMin = {0.6f, 0.22f};

@@ -4,29 +4,57 @@
 #include <cstdio>
 
 #include "engine/App.h"
-#include "engine/Log.h"
+#include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "scenes/Autoplayer.h"
+#include "scenes/BoardScene.h"
+#include "scenes/GameScene.h"
 #include "scenes/PlaceholderScene.h"
+#include "services/ads/BridgeController.h"
+#include "tools/LevelGenerator.h"
 
 namespace Scenes {
 
 void RegisterAll(bool developerKeys) {
-    (void)developerKeys;
+    Tovrin::Bridge::BridgeController::developerKeys = developerKeys;
+    RegisterGameScenes();
+    RegisterBoardScene(kBoardScene);
+    SceneManager::Register(kGeneratorScene, "generator",
+                           [] { GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>(); });
     SceneManager::Register(kPlaceholderScene, "placeholder", &BuildPlaceholderScene);
-    SceneManager::Register(kStartScene, "start", &BuildPlaceholderScene);
 }
 
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,
                     const std::string& screenshotPath) {
-    (void)levelFile, (void)giver, (void)receiver, (void)atSeconds, (void)screenshotPath;
-    std::fprintf(stderr, "decant: the board picture is not available yet\n");
-    return 1;
+    if (screenshotPath.empty()) {
+        std::fprintf(stderr, "decant: --board needs --screenshot PATH\n");
+        return 2;
+    }
+    return ::RunBoardPicture(levelFile, giver, receiver, atSeconds, screenshotPath);
 }
 
 int RunAutoplay(int levels, bool developerKeys) {
-    (void)levels, (void)developerKeys;
-    std::fprintf(stderr, "decant: autoplay is not available yet\n");
-    return 1;
+    RegisterAll(developerKeys);
+    Autoplayer* player = nullptr;
+    {
+        BuildScope scope;
+        auto* obj = GameObject::Create("Autoplayer");
+        GameObject::DontDestroyOnLoad(obj);
+        player = obj->AddComponent<Autoplayer>();
+        player->levelsToPlay = levels;
+    }
+    Handle<Autoplayer> handle(player);
+    // Headless autoplay only needs the game's logic: skip drawing unless a picture was asked for.
+    if (App::options().headless && App::options().screenshot.empty()) World::Get().drawPhase = [] {};
+    SceneManager::LoadScene(kStartScene);
+    const int loopCode = App::Run();
+    if (!handle) return 1;
+    if (!handle->finished()) {
+        std::printf("autoplay stopped after %d of %d levels\n", handle->played(), levels);
+        return 1;
+    }
+    return loopCode != 0 ? loopCode : handle->exitCode();
 }
 
 }  // namespace Scenes

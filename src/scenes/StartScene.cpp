@@ -75,9 +75,7 @@ void StartScene::Build() {
 
     // The title sits on the logo's plate.
     const Pictures::Area plate = Pictures::TitleArea();
-    Text* title = Hud::Label(logoObj, "Title", "Decant", kTitleFontSize, true, kWhite);
-    title->shadow = true;
-    title->shadowColor = kTextShadow;
+    Text* title = Hud::Label(logoObj, "Title", "Decant", kTitleFontSize, true, kTitleInk);
     title->bestFit = true;
     auto* trt = Hud::Stretch(title->gameObject());
     trt->anchorMin = {plate.x, 1.0f - plate.y - plate.h};

@@ -13,7 +13,10 @@
 #include <sstream>
 
 #include "core/Extension.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/World.h"
 #include "levels/LevelFile.h"
 #include "tools/LevelGenerator.h"
 #include "tools/LevelSolver.h"
@@ -120,8 +123,19 @@ int LevelCommands::RunGenerate(const std::vector<std::string>& args, const std::
         return BadArgs("generate: --from must not be above --to", kGenerateUsage);
     if (!seeded) seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
 
-    LevelGenerator generator(options);
-    generator.Begin(out, seed);
+    // The generator runs as the component of its own scene, one level a frame, on the fixed clock with
+    // no frame pacing.
+    World& world = World::Get();
+    world.Reset();
+    Time::fixedClock = true;
+    LevelGenerator* component = nullptr;
+    {
+        BuildScope scope;
+        component = GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>(options);
+        component->Begin(out, seed);
+    }
+    Handle<LevelGenerator> handle(component);
+    LevelGenerator& generator = *component;
     const int total = generator.levelsTotal();
     // Info lines would break the progress bar; the redrawn levels are listed afterwards instead.
     Log::SetQuiet(true);
@@ -134,7 +148,8 @@ int LevelCommands::RunGenerate(const std::vector<std::string>& args, const std::
         std::fflush(stderr);
     };
     bar(0);
-    while (generator.Step()) {
+    while (generator.running()) {
+        world.Step();
         const int done = generator.levelsWritten();
         if (done * 100 / total != shown || done == total) {
             shown = done * 100 / total;

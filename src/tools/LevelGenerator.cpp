@@ -8,6 +8,7 @@
 
 #include "core/Extension.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "levels/LevelFile.h"
 
 namespace {
@@ -20,6 +21,15 @@ constexpr int kMaxRedraws = 1000;
 
 LevelGenerator::LevelGenerator() : LevelGenerator(Options{}) {}
 LevelGenerator::LevelGenerator(const Options& options) : options_(options) {}
+
+void LevelGenerator::Start() {
+    if (!running_ && !finished_) Begin(Platform::DataPath() + "/Levels", seed);
+    StartCoroutine(generating());
+}
+
+Routine LevelGenerator::generating() {
+    while (Step()) co_await NextFrame();
+}
 
 int LevelGenerator::StageSpan(int t) {
     return std::clamp(t * t / 7, 3, 13);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Random.h"
+#include "engine/Routine.h"
 #include "levels/LevelData.h"
 #include "tools/LevelSolver.h"
 #include "tools/TubeEditorData.h"
 
-class LevelGenerator {
+class LevelGenerator : public Component {
 public:
     // Start values and level range; the defaults are the game's own.
     struct Options {
@@ -28,6 +30,10 @@ public:
 
     // Starts a run writing into folder `path` with its own random stream seeded by `seed`.
     void Begin(const std::string& path, uint64_t seed);
+    // As a scene component: unless Begin was called first, writes into the data folder's "/Levels"
+    // with `seed`, one level a frame.
+    void Start() override;
+    uint64_t seed = 0;
     // Generates and writes the next level. True when a level was written; false when the run is
     // finished, was stopped (count check or a file that cannot be written) or never began.
     bool Step();
@@ -47,6 +53,7 @@ public:
     LevelData levelData() const;
 
 private:
+    Routine generating();
     friend struct LevelGeneratorProbe;  // tests reach the adjacency passes through this
 
     int R(int a, int b) { return rng_.Range(a, b); }

@@ -9,11 +9,12 @@
 #include "art/Icons.h"
 #include "art/Palette.h"
 #include "art/Pictures.h"
-#include "art/UiArt.h"
 #include "art/PixelImage.h"
 #include "art/Sdf.h"
 #include "art/Sounds.h"
+#include "art/Symbols.h"
 #include "art/TubeArt.h"
+#include "art/UiArt.h"
 
 namespace {
 std::string OutDir() {
@@ -29,23 +30,56 @@ bool InsideConvex(const std::vector<Vec2>& poly, Vec2 p) {
     return true;
 }
 
-// Draws a tube the way the play scene does: back, flat water bands clipped to the inner polygon, shine.
-void DrawTube(PixelImage& sheet, const TubeStyleArt& art, int left, int top, const std::vector<int>& bands) {
+// Draws a tube the way the play scene does: back, water bands (the band picture tinted, stretched over
+// each unit and clipped to the inner polygon), optionally a wave on the surface, then the shine.
+void DrawTube(PixelImage& sheet, const TubeStyleArt& art, int left, int top, const std::vector<int>& bands,
+              float waveOffset = -1.0f) {
+    static const PixelImage band = Pictures::WaterBand(false), surface = Pictures::WaterBand(true);
+    static const PixelImage wave = Pictures::Wave();
     sheet.Draw(art.back, left, top);
     const float ppu = art.pixelsPerUnit;
     const Vec2 frameMin = art.glassCenter - art.glassSize * 0.5f;
+    const int units = static_cast<int>(bands.size());
     for (int py = 0; py < art.back.height; ++py) {
         for (int px = 0; px < art.back.width; ++px) {
             const Vec2 p{frameMin.x + (px + 0.5f) / ppu, frameMin.y + art.glassSize.y - (py + 0.5f) / ppu};
             if (!InsideConvex(art.innerPolygon, p)) continue;
-            const int slot = static_cast<int>(std::floor(p.y + 4.0f));  // 0 = bottom unit
-            if (slot < 0 || slot >= static_cast<int>(bands.size())) continue;
-            const int id = bands[slot];
-            const bool surface = p.y > slot - 4.0f + 1.0f - 0.03f && slot == static_cast<int>(bands.size()) - 1;
-            sheet.Blend(left + px, top + py, surface ? Palette::Surface(id) : Palette::Get(id));
+            const float h = p.y + 4.0f;
+            const int slot = static_cast<int>(std::floor(h));  // 0 = bottom unit
+            Color c;
+            if (slot >= 0 && slot < units) {
+                const PixelImage& tex = slot == units - 1 ? surface : band;
+                const int ty =
+                    std::clamp(static_cast<int>((1.0f - (h - slot)) * tex.height), 0, tex.height - 1);
+                c = tex.Get(tex.width / 2, ty) * Palette::Get(bands[slot]);
+            } else if (waveOffset >= 0 && units > 0) {
+                // The wave sprite rides on the surface, its bottom `kWaveSurface` below the water line.
+                const float wy = h - units + Pictures::kWaveSurface;
+                if (wy < 0 || wy >= Pictures::kWaveHeight) continue;
+                const float wx =
+                    std::fmod(p.x + 2.0f * Pictures::kWaveWidth + waveOffset, Pictures::kWaveWidth);
+                const Color t =
+                    wave.Get(static_cast<int>(wx * 100), wave.height - 1 - static_cast<int>(wy * 100));
+                c = t * Palette::Get(bands[units - 1]);
+            } else {
+                continue;
+            }
+            sheet.Blend(left + px, top + py, c);
         }
     }
     sheet.Draw(art.shine, left, top);
+}
+
+// The pouring stream, 0.08 units wide, from `topY` down to the tube's water (screen pixels).
+void DrawStream(PixelImage& screen, int cx, int topY, int bottomY, int colorId) {
+    static const PixelImage stream = Pictures::Stream();
+    const Color tint = Palette::Get(colorId);
+    for (int y = topY; y < bottomY; ++y) {
+        for (int x = cx - 4; x < cx + 4; ++x) {
+            const int tx = (x - (cx - 4)) * stream.width / 8, ty = (y - topY) % stream.height;
+            screen.Blend(x, y, stream.Get(tx, ty) * tint);
+        }
+    }
 }
 
 PixelImage Gradient(int w, int h, Color a, Color b) {
@@ -86,10 +120,17 @@ PixelImage MockScreen(const BackgroundArt& bg, const TubeStyleArt& tube, int see
             std::vector<int> bands;
             const int units = (t == 5 && row == 1) ? 0 : (t == 4 && row == 1) ? 2 : 4;
             for (int j = 0; j < units; ++j) bands.push_back((k++ * 5) % std::min(n, 12));
-            const Vec2 topLeft = Vec2(cx, baseY) + tube.glassCenter + Vec2(-tube.glassSize.x / 2, tube.glassSize.y / 2);
+            const Vec2 topLeft =
+                Vec2(cx, baseY) + tube.glassCenter + Vec2(-tube.glassSize.x / 2, tube.glassSize.y / 2);
             const int px = static_cast<int>(std::lround(540 + topLeft.x * 100));
             const int py = static_cast<int>(std::lround(960 - topLeft.y * 100));
-            DrawTube(screen, tube, px, py, bands);
+            const bool receiving = row == 1 && t == 4;
+            DrawTube(screen, tube, px, py, bands, receiving ? 0.3f : -1.0f);
+            if (receiving) {
+                const int sx = static_cast<int>(std::lround(540 + (cx - 0.25f) * 100));
+                const int surfaceY = static_cast<int>(std::lround(960 - (baseY - 4.0f + units) * 100));
+                DrawStream(screen, sx, surfaceY - 420, surfaceY + 6, bands.back());
+            }
         }
     }
     // Top bar buttons.
@@ -150,7 +191,8 @@ TEST(ArtExport, WritesPicturesAndClips) {
     Pictures::Glow(64).WritePng(dir + "/glow.png");
     Pictures::Confetti(32, 18).WritePng(dir + "/confetti.png");
     Pictures::Logo(900, 640).WritePng(dir + "/logo.png");
-    UiArt::Panel(800, 900, 60, Color::RGB8(255, 255, 255), Color::RGB8(150, 196, 240)).WritePng(dir + "/panel.png");
+    UiArt::Panel(800, 900, 60, Color::RGB8(255, 255, 255), Color::RGB8(150, 196, 240))
+        .WritePng(dir + "/panel.png");
     UiArt::ProgressTrack(700, 48).WritePng(dir + "/progress_track.png");
     UiArt::ProgressFill(700, 48, Color::RGB8(92, 200, 108)).WritePng(dir + "/progress_fill.png");
     UiArt::Switch(160, 84, true).WritePng(dir + "/switch_on.png");
@@ -158,8 +200,10 @@ TEST(ArtExport, WritesPicturesAndClips) {
     UiArt::Button(420, 150, 60, UiArt::Green()).WritePng(dir + "/button_green.png");
 
     // Icon sheet: every icon on a round button, a badge and as a bare glyph.
-    const ButtonColors sets[] = {UiArt::Green(), UiArt::Orange(), UiArt::Blue(), UiArt::Purple(), UiArt::Grey()};
-    PixelImage icons = Gradient(Icons::kCount * 150 + 20, 3 * 150 + 20, Color::RGB8(225, 238, 252), Color::RGB8(180, 205, 240));
+    const ButtonColors sets[] = {UiArt::Green(), UiArt::Orange(), UiArt::Blue(), UiArt::Purple(),
+                                 UiArt::Grey()};
+    PixelImage icons = Gradient(Icons::kCount * 150 + 20, 3 * 150 + 20, Color::RGB8(225, 238, 252),
+                                Color::RGB8(180, 205, 240));
     for (int i = 0; i < Icons::kCount; ++i) {
         const auto kind = static_cast<IconKind>(i);
         icons.Draw(UiArt::IconButton(kind, 140, sets[i % 5]), 15 + i * 150, 10);
@@ -168,10 +212,20 @@ TEST(ArtExport, WritesPicturesAndClips) {
     }
     icons.WritePng(dir + "/sheet_icons.png");
 
+    // Symbols on their own colours.
+    PixelImage sym(Symbols::Count() * 110 + 10, 120, Color(1, 1, 1, 1));
+    for (int i = 0; i < Symbols::Count(); ++i) {
+        for (int y = 10; y < 110; ++y)
+            for (int x = 10 + i * 110; x < 110 + i * 110; ++x) sym.Set(x, y, Palette::Get(i));
+        sym.Draw(Symbols::Make(i, 80), 20 + i * 110, 20);
+    }
+    sym.WritePng(dir + "/sheet_symbols.png");
+
     // UI sheet: buttons of every colour set on a panel, a progress bar, switches.
     PixelImage ui = Gradient(1000, 1000, Color::RGB8(196, 228, 255), Color::RGB8(138, 184, 240));
     ui.Draw(UiArt::Panel(960, 960, 64, Color::RGB8(255, 255, 255), Color::RGB8(160, 200, 240)), 20, 20);
-    for (int i = 0; i < 5; ++i) ui.Draw(UiArt::Button(380, 130, 56, sets[i]), 90 + (i % 2) * 430, 90 + (i / 2) * 170);
+    for (int i = 0; i < 5; ++i)
+        ui.Draw(UiArt::Button(380, 130, 56, sets[i]), 90 + (i % 2) * 430, 90 + (i / 2) * 170);
     ui.Draw(UiArt::ProgressTrack(780, 50), 110, 640);
     PixelImage fill = UiArt::ProgressFill(780, 50, Color::RGB8(255, 170, 60));
     for (int y = 0; y < fill.height; ++y)
@@ -189,6 +243,7 @@ TEST(ArtExport, WritesPicturesAndClips) {
     const auto bgs2 = Backgrounds::MakeAll();
     for (size_t i = 0; i < bgs2.size(); ++i) {
         bgs2[i].image.WritePng(dir + "/bg_" + std::to_string(i) + ".png");
-        MockScreen(bgs2[i], styles[i % styles.size()], static_cast<int>(i) * 7).WritePng(dir + "/screen_" + std::to_string(i) + ".png");
+        MockScreen(bgs2[i], styles[i % styles.size()], static_cast<int>(i) * 7)
+            .WritePng(dir + "/screen_" + std::to_string(i) + ".png");
     }
 }

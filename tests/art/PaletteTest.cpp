@@ -35,8 +35,8 @@ TEST(Palette, HasAtLeastTwelveOpaqueColours) {
 
 TEST(Palette, FirstColoursAreFixedForever) {
     // Level files name colours by index: these must never move.
-    const char* expected[] = {"red", "blue", "yellow", "green", "purple", "orange",
-                              "pink", "sky", "teal", "brown", "mint", "navy"};
+    const char* expected[] = {"red",  "blue", "yellow", "green", "purple", "orange",
+                              "pink", "sky",  "teal",   "brown", "mint",   "navy"};
     for (int i = 0; i < 12; ++i) EXPECT_STREQ(Palette::Name(i), expected[i]) << i;
     EXPECT_EQ(Palette::Get(0), Color::RGB8(0xF2, 0x40, 0x38));
     EXPECT_EQ(Palette::Get(1), Color::RGB8(0x3C, 0x80, 0xF4));
@@ -57,10 +57,10 @@ TEST(Palette, EveryPairStaysApartForEachVision) {
                 }
             }
         }
-        std::printf("%-13s min dE2000 %5.2f (%s / %s)\n", ColorVision::Name(vc.type), worst, Palette::Name(wi),
-                    Palette::Name(wj));
-        EXPECT_GE(worst, vc.minDeltaE) << ColorVision::Name(vc.type) << ": " << Palette::Name(wi) << " vs "
-                                       << Palette::Name(wj);
+        std::printf("%-13s min dE2000 %5.2f (%s / %s)\n", ColorVision::Name(vc.type), worst,
+                    Palette::Name(wi), Palette::Name(wj));
+        EXPECT_GE(worst, vc.minDeltaE)
+            << ColorVision::Name(vc.type) << ": " << Palette::Name(wi) << " vs " << Palette::Name(wj);
     }
 }
 
@@ -121,7 +121,9 @@ TEST(ColorVision, LabOfPrimariesAndSimulationFixedPoints) {
         EXPECT_NEAR(g.g, 0.5f, 0.01f);
         EXPECT_NEAR(g.b, 0.5f, 0.01f);
     }
-    const float normal = ColorVision::Difference(Color::RGB8(200, 60, 40), Color::RGB8(80, 150, 40), VisionType::Normal);
-    const float deut = ColorVision::Difference(Color::RGB8(200, 60, 40), Color::RGB8(80, 150, 40), VisionType::Deuteranopia);
+    const float normal =
+        ColorVision::Difference(Color::RGB8(200, 60, 40), Color::RGB8(80, 150, 40), VisionType::Normal);
+    const float deut =
+        ColorVision::Difference(Color::RGB8(200, 60, 40), Color::RGB8(80, 150, 40), VisionType::Deuteranopia);
     EXPECT_LT(deut, normal * 0.5f);
 }

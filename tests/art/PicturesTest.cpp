@@ -8,6 +8,7 @@
 #include "art/Backgrounds.h"
 #include "art/Icons.h"
 #include "art/Pictures.h"
+#include "art/Symbols.h"
 #include "art/UiArt.h"
 
 namespace {
@@ -41,7 +42,8 @@ float ChannelDistance(Color a, Color b) {
 // Reads back our own PNG: stored deflate blocks only, filter 0 on every row.
 PixelImage DecodeStoredPng(const std::vector<uint8_t>& png) {
     auto be32 = [&](size_t p) {
-        return (uint32_t(png[p]) << 24) | (uint32_t(png[p + 1]) << 16) | (uint32_t(png[p + 2]) << 8) | png[p + 3];
+        return (uint32_t(png[p]) << 24) | (uint32_t(png[p + 1]) << 16) | (uint32_t(png[p + 2]) << 8) |
+               png[p + 3];
     };
     size_t pos = 8;
     int w = 0, h = 0;
@@ -96,7 +98,8 @@ TEST(PixelImage, BlendsStraightAlphaLikeSourceOver) {
 TEST(PixelImage, PngRoundTripsAcrossSeveralStoredBlocks) {
     PixelImage img(200, 120);  // 96 KB of scanlines: more than one 64 KB block
     for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) img.Set(x, y, Color(x / 199.0f, y / 119.0f, 0.5f, (x + y) % 7 / 6.0f));
+        for (int x = 0; x < img.width; ++x)
+            img.Set(x, y, Color(x / 199.0f, y / 119.0f, 0.5f, (x + y) % 7 / 6.0f));
     }
     const auto png = img.EncodePng();
     ASSERT_GT(png.size(), 8u);
@@ -137,7 +140,8 @@ TEST(Pictures, WaveTilesSidewaysAboveASolidBase) {
     const PixelImage w = Pictures::Wave();
     EXPECT_EQ(w.width, static_cast<int>(Pictures::kWaveWidth * 100));
     EXPECT_EQ(w.height, static_cast<int>(Pictures::kWaveHeight * 100));
-    for (int y = 0; y < w.height; ++y) EXPECT_LT(std::fabs(w.Get(0, y).a - w.Get(w.width - 1, y).a), 0.15f) << y;
+    for (int y = 0; y < w.height; ++y)
+        EXPECT_LT(std::fabs(w.Get(0, y).a - w.Get(w.width - 1, y).a), 0.15f) << y;
     // Below the surface it is solid; well above the crests it is empty; crests in between.
     const int surfaceRow = w.height - static_cast<int>(Pictures::kWaveSurface * 100);
     for (int x = 0; x < w.width; x += 7) EXPECT_EQ(w.Get(x, surfaceRow + 2).a, 1.0f);
@@ -152,9 +156,12 @@ TEST(Pictures, IconsAndParticlesAreRealShapesWithSoftEdges) {
         float minCover, maxCover;
     };
     const Case cases[] = {
-        {"drop", Pictures::WaterDrop(96), 0.25f, 0.7f},   {"hand", Pictures::Hand(128), 0.2f, 0.7f},
-        {"sparkle", Pictures::Sparkle(64), 0.05f, 0.6f},  {"glow", Pictures::Glow(64), 0.05f, 0.5f},
-        {"logo", Pictures::Logo(450, 320), 0.15f, 0.8f},  {"confetti", Pictures::Confetti(32, 18), 0.5f, 0.95f},
+        {"drop", Pictures::WaterDrop(96), 0.25f, 0.7f},
+        {"hand", Pictures::Hand(128), 0.2f, 0.7f},
+        {"sparkle", Pictures::Sparkle(64), 0.05f, 0.6f},
+        {"glow", Pictures::Glow(64), 0.05f, 0.5f},
+        {"logo", Pictures::Logo(450, 320), 0.15f, 0.8f},
+        {"confetti", Pictures::Confetti(32, 18), 0.5f, 0.95f},
     };
     for (const auto& c : cases) {
         const float cover = Coverage(c.img);
@@ -183,9 +190,28 @@ TEST(Icons, EveryIconIsDrawnAndDiffersFromTheOthers) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
         for (size_t j = i + 1; j < glyphs.size(); ++j) {
             int differ = 0;
-            for (size_t k = 3; k < glyphs[i].rgba.size(); k += 4) differ += std::abs(glyphs[i].rgba[k] - glyphs[j].rgba[k]) > 128;
+            for (size_t k = 3; k < glyphs[i].rgba.size(); k += 4)
+                differ += std::abs(glyphs[i].rgba[k] - glyphs[j].rgba[k]) > 128;
             EXPECT_GT(differ, 64 * 64 / 20) << Icons::Name(static_cast<IconKind>(i)) << " looks like "
                                             << Icons::Name(static_cast<IconKind>(j));
+        }
+    }
+}
+
+TEST(Symbols, OneDistinctSymbolPerPaletteColour) {
+    ASSERT_GE(Symbols::Count(), 12);
+    std::vector<PixelImage> all;
+    for (int i = 0; i < Symbols::Count(); ++i) {
+        all.push_back(Symbols::Make(i, 48));
+        EXPECT_GT(Coverage(all.back()), 0.1f) << i;
+        EXPECT_TRUE(BorderIsClear(all.back())) << i;
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            int differ = 0;
+            for (size_t k = 3; k < all[i].rgba.size(); k += 4)
+                differ += std::abs(all[i].rgba[k] - all[j].rgba[k]) > 128;
+            EXPECT_GT(differ, 48 * 48 / 33) << "symbol " << i << " looks like " << j;
         }
     }
 }

@@ -44,10 +44,10 @@ struct Expect {
 };
 
 const Expect kEffects[] = {
-    {"pour", 1.8f, 1.8f},          {"pour2", 1.8f, 1.8f},    {"tubeComplete", 0.5f, 2.0f},
-    {"dropCollect", 0.05f, 0.4f},  {"click", 0.03f, 0.2f},   {"rewind", 0.2f, 0.8f},
-    {"moreTube", 0.2f, 1.0f},      {"victory1", 1.0f, 2.2f}, {"victory2", 1.0f, 2.2f},
-    {"error", 0.1f, 0.6f},         {"x4Bonus", 0.8f, 2.0f},  {"unlock", 0.8f, 2.0f},
+    {"pour", 1.8f, 1.8f},         {"pour2", 1.8f, 1.8f},    {"tubeComplete", 0.5f, 2.0f},
+    {"dropCollect", 0.05f, 0.4f}, {"click", 0.03f, 0.2f},   {"rewind", 0.2f, 0.8f},
+    {"moreTube", 0.2f, 1.0f},     {"victory1", 1.0f, 2.2f}, {"victory2", 1.0f, 2.2f},
+    {"error", 0.1f, 0.6f},        {"x4Bonus", 0.8f, 2.0f},  {"unlock", 0.8f, 2.0f},
 };
 
 const std::vector<SoundClipData>& Effects() {
@@ -95,7 +95,8 @@ TEST(Sounds, PourIsExactlyFourSlotsLongAndClimbsAsTheTubeFills) {
         ASSERT_EQ(c->samples.size(), 79380u);  // 1.8 s: the game starts it at quarters of its length
         const size_t q = c->samples.size() / 4;
         // Each quarter carries sound, since a pour may start at any of them.
-        for (int k = 0; k < 4; ++k) EXPECT_GT(Rms(c->samples, k * q, (k + 1) * q), 0.03f) << name << " quarter " << k;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_GT(Rms(c->samples, k * q, (k + 1) * q), 0.03f) << name << " quarter " << k;
         const float first = CrossingRate(c->samples, q / 4, q, 44100);
         const float last = CrossingRate(c->samples, 3 * q, 4 * q - q / 4, 44100);
         EXPECT_GT(last, first * 1.4f) << name;
@@ -147,8 +148,8 @@ TEST(Sounds, WavFileHasAValidHeader) {
     EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
     EXPECT_EQ(std::string(bytes.data() + 8, 8), "WAVEfmt ");
     const auto u32 = [&](size_t p) {
-        return uint32_t(uint8_t(bytes[p])) | uint32_t(uint8_t(bytes[p + 1])) << 8 | uint32_t(uint8_t(bytes[p + 2])) << 16 |
-               uint32_t(uint8_t(bytes[p + 3])) << 24;
+        return uint32_t(uint8_t(bytes[p])) | uint32_t(uint8_t(bytes[p + 1])) << 8 |
+               uint32_t(uint8_t(bytes[p + 2])) << 16 | uint32_t(uint8_t(bytes[p + 3])) << 24;
     };
     EXPECT_EQ(u32(24), 44100u);
     EXPECT_EQ(u32(40), c->samples.size() * 2);

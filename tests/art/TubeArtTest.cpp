@@ -5,7 +5,9 @@
 #include "art/TubeArt.h"
 
 namespace {
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 bool Inside(const std::vector<Vec2>& poly, Vec2 p) {
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
@@ -52,7 +54,8 @@ TEST_P(TubeStyles, PicturesHaveTheDeclaredSizeAndRealAlpha) {
     const int w = static_cast<int>(std::lround(a.glassSize.x * a.pixelsPerUnit));
     const int h = static_cast<int>(std::lround(a.glassSize.y * a.pixelsPerUnit));
     // The back is only a faint body; the glass and its front are clearly there.
-    const std::pair<const PixelImage*, float> pictures[] = {{&a.glass, 0.5f}, {&a.back, 0.05f}, {&a.shine, 0.5f}};
+    const std::pair<const PixelImage*, float> pictures[] = {
+        {&a.glass, 0.5f}, {&a.back, 0.05f}, {&a.shine, 0.5f}};
     for (const auto& [img, alpha] : pictures) {
         EXPECT_EQ(img->width, w);
         EXPECT_EQ(img->height, h);

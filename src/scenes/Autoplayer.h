@@ -1,0 +1,45 @@
+// Plays levels the way a player does: asks the solver for the next pour from the board as it stands and
+// taps the giver, then the receiver, at their places on screen through the real input path; at the
+// win it taps the level-complete panel's next button. Lives on a persistent object.
+#pragma once
+#include <optional>
+
+#include "engine/Component.h"
+#include "tools/LevelSolver.h"
+
+class Tube;
+
+class Autoplayer : public Component {
+public:
+    int levelsToPlay = 1;
+    // Game seconds a level may take before it counts as not won.
+    float levelTimeLimit = 600;
+
+    int played() const { return played_; }
+    int failures() const { return failures_; }
+    bool finished() const { return finished_; }
+    // Exit code of the run: 0 when every level was won.
+    int exitCode() const { return failures_ == 0 && played_ >= levelsToPlay ? 0 : 1; }
+
+    void Update() override;
+
+private:
+    enum class Phase { WaitForLevel, Think, TapReceiver, WaitForPanel };
+    void Fail(const char* why);
+    void Finish();
+    bool BoardAtRest() const;
+    static void Tap(Tube* tube);
+    std::optional<LevelSolver::Move> BestPourFrom(int from, const LevelSolver::Board& board);
+
+    LevelSolver solver_{2'000'000};
+    Phase phase_ = Phase::WaitForLevel;
+    int level_ = -1;
+    int pours_ = 0;
+    int dropsAtWin_ = 0;
+    double startTime_ = 0;
+    int played_ = 0;
+    int failures_ = 0;
+    bool finished_ = false;
+    int waitFrames_ = 0;
+    std::optional<LevelSolver::Move> pending_;
+};

@@ -1,0 +1,223 @@
+// The game scene: camera and background, the board with its tube pools, the play controller wired to
+// the heads-up display, the level library with its loading bar, the drop counter, the sound manager
+// and the level-complete panel. This is the scene's design: what the components find assigned.
+#include "scenes/GameScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "art/Palette.h"
+#include "art/Pictures.h"
+#include "audio/SoundManager.h"
+#include "currency/FlyingWaterDrop.h"
+#include "currency/GameManager.h"
+#include "currency/WaterDropCollect.h"
+#include "currency/WaterDropUI.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/CanvasGroup.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/ParticleSystem.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Slider.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
+#include "scenes/ArtAssets.h"
+#include "scenes/Design.h"
+#include "scenes/Hud.h"
+#include "scenes/StartScene.h"
+#include "scenes/TubeStyles.h"
+#include "shop/ThemeManager.h"
+#include "ui/FinishPanel.h"
+
+using namespace Design;
+
+namespace {
+
+// The tutorial hand bobs under the tube it points at, in real time, whenever it is shown. A routine
+// rather than a tween: level loads stop every tween.
+Routine BobHand(Handle<GameObject> picture) {
+    float t = 0;
+    while (GameObject* p = picture.get()) {
+        if (p->activeInHierarchy()) {
+            t += Time::unscaledDeltaTime;
+            const float y = kBobHeight * 0.5f * (1.0f - std::cos(t * 6.2831853f / kBobSeconds));
+            p->transform().SetLocalPosition({0, y, 0});
+        }
+        co_await NextFrame();
+    }
+}
+
+GameObject* BuildHand(GameObject*& picture) {
+    auto* hand = GameObject::Create("Hand");
+    picture = GameObject::Create("HandPicture", hand);
+    auto* sr = picture->AddComponent<SpriteRenderer>();
+    // The fingertip is at the top of the picture: the hand hangs from it.
+    sr->sprite = ArtAssets::SpriteOf(ArtAssets::Hand(160), 100.0f, {0.5f, 0.96f});
+    sr->size = {kHandSize, kHandSize};
+    sr->pivot = {0.5f, 0.96f};
+    sr->sortingOrder = kHandOrder;
+    hand->SetActive(false);
+    return hand;
+}
+
+ParticleSystem* BuildConfetti() {
+    auto* obj = GameObject::Create("VictoryConfetti");
+    obj->transform().SetLocalPosition({0, kConfettiHeight, 0});
+    auto* ps = obj->AddComponent<ParticleSystem>();
+    ps->sprite = ArtAssets::SpriteOf(ArtAssets::Confetti());
+    ps->sortingOrder = kConfettiOrder;
+    ps->duration = 0.8f;
+    ps->burstCount = 70;
+    ps->rateOverTime = 40;
+    ps->shapeRadius = 5.4f;
+    ps->startLifetime = {2.6f, 3.6f};
+    ps->startSpeed = {0.5f, 2.0f};
+    ps->direction = 270;
+    ps->spread = 70;
+    ps->gravity = {0, -2.2f};
+    ps->drag = 0.5f;
+    ps->startSize = {0.16f, 0.26f};
+    ps->endSize = 0.8f;
+    ps->startRotation = {0, 360};
+    ps->angularVelocity = {-320, 320};
+    ps->colors = Palette::Colors();
+    return ps;
+}
+
+FlyingWaterDrop* BuildDrop(GameObject* parent) {
+    auto* obj = GameObject::Create("FlyingWaterDrop", parent);
+    auto* sr = obj->AddComponent<SpriteRenderer>();
+    sr->sprite = ArtAssets::SpriteOf(ArtAssets::WaterDrop(64));
+    sr->size = {kDropSize, kDropSize};
+    sr->sortingOrder = kDropOrder;
+    obj->SetActive(false);
+    return obj->AddComponent<FlyingWaterDrop>();
+}
+
+SoundManager* BuildSound() {
+    auto* obj = GameObject::Create("SoundManager");
+    auto* sound = obj->AddComponent<SoundManager>();
+    auto* origin = GameObject::Create("AudioSource", obj)->AddComponent<AudioSource>();
+    origin->loop = false;  // music tracks must end by themselves so the next one can follow
+    sound->originAS = origin;
+    sound->bgClips = ArtAssets::MusicTracks();
+    sound->errorClip = ArtAssets::Effect("error");
+    sound->btnClickClip = ArtAssets::Effect("click");
+    sound->victoryClips = ArtAssets::Victories();
+    return sound;
+}
+
+}  // namespace
+
+void GameScene::Build() {
+    const float w = static_cast<float>(std::max(1, Screen::width()));
+    const float h = static_cast<float>(std::max(1, Screen::height()));
+    const float viewHeight = 2 * OrthographicSize(w, h);
+
+    auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
+    camera->orthographicSize = viewHeight * 0.5f;
+    camera->backgroundColor = kStartCameraColour;
+
+    auto* themeObj = GameObject::Create("ThemeManager");
+    auto* theme = themeObj->AddComponent<ThemeManager>();
+    auto* bg = GameObject::Create("Background", themeObj)->AddComponent<SpriteRenderer>();
+    bg->size = {kWorldWidth, viewHeight};
+    bg->sortingOrder = kBackgroundOrder;
+    theme->bgMesh = bg;
+    theme->bgMaterials = ArtAssets::Backgrounds();
+    theme->colors = Palette::Colors();
+    if (!theme->bgMaterials.empty()) bg->sprite = theme->bgMaterials[0];
+
+    auto* board = GameObject::Create("Board");
+    board->transform().SetLocalPosition({TubeStyles::kBoardOrigin.x, TubeStyles::kBoardOrigin.y, 0});
+    std::vector<TubePool*> pools = BuildTubePools(board);
+
+    // ---- interface ----
+    GameObject* hudCanvas = Hud::MakeCanvas("HudCanvas", kHudCanvasOrder);
+    Hud::TopBar top = Hud::BuildTopBar(hudCanvas);
+    Hud::HelpRow help = Hud::BuildHelpRow(hudCanvas);
+    Text* tutorial = Hud::BuildTutorialText(hudCanvas);
+    GameObject* panelCanvas = Hud::MakeCanvas("PanelCanvas", kPanelCanvasOrder);
+    Hud::FinishCard finish = Hud::BuildFinishPanel(panelCanvas);
+    finish.panel->x4Clip = ArtAssets::Effect("x4Bonus");
+    GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
+    auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
+    loadingGroup->blocksRaycasts = true;
+    Slider* loadingBar = Hud::BuildProgressBar(loadingCanvas, "LoadingBar", kLoadingBarY);
+
+    // ---- play ----
+    GameObject* handPicture = nullptr;
+    GameObject* hand = BuildHand(handPicture);
+    auto* playObj = GameObject::Create("GamePlay");
+    auto* play = playObj->AddComponent<GamePlay>();
+    play->maxSpace = TubeStyles::kMaxSpace;
+    play->moreTubeClip = ArtAssets::Effect("moreTube");
+    play->rewindClip = ArtAssets::Effect("rewind");
+    play->victoryClips = ArtAssets::Victories();
+    play->tubePools = pools;
+    play->levelText = top.levelText;
+    play->rewindText = help.rewindText;
+    play->moreTubeBtn = help.moreTubeBtn;
+    play->rewindAdsObj = help.rewindAdsObj;
+    play->moreTubeAdsObj = help.moreTubeAdsObj;
+    play->finishPanel = finish.panel;
+    play->finishText = finish.praise;
+    play->vicotryPS = BuildConfetti();
+    play->hand = hand;
+    play->tutorialText = tutorial;
+    play->top = top.top;
+    play->cameras = {camera};
+
+    Handle<GamePlay> playHandle(play);
+    auto withPlay = [playHandle](void (GamePlay::*action)()) {
+        return [playHandle, action] {
+            if (GamePlay* p = playHandle.get()) (p->*action)();
+        };
+    };
+    help.rewindBtn->onClick.AddListener(withPlay(&GamePlay::_Rewind));
+    help.moreTubeBtn->onClick.AddListener(withPlay(&GamePlay::_MoreTube));
+    top.replayBtn->onClick.AddListener(withPlay(&GamePlay::_ReplayOrNext));
+    // Moving on closes the panel first; the next level loads once any advert has closed.
+    finish.panel->nextBtn->onClick.AddListener([panel = Handle<FinishPanel>(finish.panel)] {
+        if (FinishPanel* p = panel.get()) p->Close();
+    });
+    finish.panel->nextBtn->onClick.AddListener(withPlay(&GamePlay::_ReplayOrNext));
+
+    // ---- progress, drops, sound ----
+    auto* dataObj = GameObject::Create("DataManager");
+    auto* data = dataObj->AddComponent<DataManager>();
+    data->loadingSlider = loadingBar;
+    data->canvasGroup = loadingGroup;
+    Handle<Camera> cameraHandle(camera);
+    Handle<GameObject> loadingHandle(loadingCanvas);
+    Handle<GameObject> handHandle(handPicture);
+    data->finishLoadEvt.AddListener([loadingHandle] {
+        if (GameObject* l = loadingHandle.get()) l->SetActive(false);
+    });
+    data->finishLoadEvt.AddListener([cameraHandle, handHandle] {
+        if (Camera* c = cameraHandle.get()) c->StartCoroutine(BobHand(handHandle));
+    });
+
+    auto* collectObj = GameObject::Create("WaterDropCollect");
+    auto* collect = collectObj->AddComponent<WaterDropCollect>();
+    collect->collectClip = ArtAssets::Effect("dropCollect");
+    collect->text = help.dropCountText;
+    collect->icon = help.dropIcon;
+    collect->dropParent = playObj;
+    collect->flyingWaterDropPrefab.builder = &BuildDrop;
+
+    GameObject::Create("GameManager")->AddComponent<GameManager>();
+    top.balanceText->gameObject()->AddComponent<WaterDropUI>()->waterText = top.balanceText;
+    BuildSound();
+}
+
+void RegisterGameScenes() {
+    SceneManager::Register(StartScene::kNumber, StartScene::kName, &StartScene::Build);
+    SceneManager::Register(GameScene::kNumber, GameScene::kName, &GameScene::Build);
+}

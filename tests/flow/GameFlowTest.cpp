@@ -1,0 +1,132 @@
+// The two scenes as the player meets them: the start scene hands over to the game scene after at
+// least a second, the first level starts, and the tutorial level is won by taps through the real
+// input path, paid, and left through the panel's next button for the second level.
+#include "FlowFixture.h"
+#include "audio/SoundManager.h"
+#include "currency/WaterDropCollect.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
+#include "scenes/GameScene.h"
+#include "tubes/Tube.h"
+#include "ui/FinishPanel.h"
+
+namespace {
+
+class GameFlowTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        RegisterGameScenes();
+    }
+    // Starts the game as the app does and waits for the first playable frame.
+    void StartGame() {
+        harness->LoadScene(0);
+        ASSERT_TRUE(harness->StepUntil(
+            [] {
+                GamePlay* play = GamePlay::instance();
+                return play && !play->tubes.empty() && DataManager::instance() && !DataManager::instance()->loading();
+            },
+            10.0f));
+        play = GamePlay::instance();
+        data = DataManager::instance();
+    }
+    void TapTube(int i) {
+        Tube* t = play->tubes[i];
+        harness->TapWorld(t->idlePos + Vec2{0, -2.0f});
+    }
+    void TapButton(Button* b) {
+        Vec2 c[4];
+        b->GetComponent<RectTransform>()->GetScreenCorners(c);
+        harness->TapScreen((c[0] + c[2]) * 0.5f);
+    }
+    bool Idle() const {
+        for (Tube* t : play->tubes)
+            if (t->busy()) return false;
+        return play->plusOrder == 0;
+    }
+    GamePlay* play = nullptr;
+    DataManager* data = nullptr;
+};
+
+TEST_F(GameFlowTest, StartSceneHandsOverAndTheFirstLevelStarts) {
+    harness->LoadScene(0);
+    ASSERT_NE(GameObject::Find("Services"), nullptr);
+    Seconds(0.9f);
+    EXPECT_EQ(SceneManager::activeScene(), 0);
+    EXPECT_EQ(GamePlay::instance(), nullptr);
+    StartGame();
+    EXPECT_EQ(SceneManager::activeScene(), 1);
+    EXPECT_EQ(data->levelDatas().size(), 2021u);
+    EXPECT_EQ(play->levelText->text, "LEVEL 1");
+    EXPECT_EQ(play->tubes.size(), 3u);
+    // The bridge came along from the start scene; the loading bar is gone.
+    EXPECT_NE(Tovrin::Bridge::BridgeController::instance(), nullptr);
+    EXPECT_FALSE(GameObject::Find("LoadingCanvas")->activeSelf());
+    EXPECT_FLOAT_EQ(Camera::main()->orthographicSize, 9.6f);
+    ASSERT_NE(SoundManager::instance()->musicSource(), nullptr);
+    EXPECT_TRUE(SoundManager::instance()->musicSource()->isPlaying());
+    EXPECT_FLOAT_EQ(SoundManager::instance()->musicSource()->volume, 0.25f);
+}
+
+TEST_F(GameFlowTest, TheTutorialIsWonPaidAndLeftForLevelTwo) {
+    StartGame();
+    ASSERT_EQ(play->level, 0);
+    // Tube 0 holds red over three blues; red goes onto the reds, the blues onto the blue.
+    TapTube(0);
+    TapTube(1);
+    ASSERT_TRUE(harness->StepUntil([&] { return Idle(); }, 6.0f));
+    TapTube(0);
+    TapTube(2);
+    ASSERT_TRUE(harness->StepUntil([&] { return play->won; }, 6.0f));
+
+    FinishPanel* panel = play->finishPanel;
+    ASSERT_TRUE(harness->StepUntil([&] { return panel->gameObject()->activeSelf(); }, 4.0f));
+    EXPECT_EQ(panel->waterDropText->text, "8");
+    EXPECT_EQ(data->waterDrop(), 8);
+    EXPECT_EQ(data->currentLevel(), 1);
+    EXPECT_TRUE(harness->Logged("level cu 0"));
+    EXPECT_TRUE(harness->Logged("level moi 1"));
+    EXPECT_EQ(GameObject::Find("BalanceText")->GetComponent<Text>()->text, "8");
+    EXPECT_FALSE(panel->x4Btn->gameObject()->activeSelf());  // no bonus on the first levels
+
+    ASSERT_TRUE(harness->StepUntil([&] { return panel->nextBtn->gameObject()->activeInHierarchy(); }, 1.0f));
+    Seconds(0.3f);  // grown in
+    TapButton(panel->nextBtn);
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    EXPECT_EQ(play->level, 1);
+    EXPECT_EQ(play->levelText->text, "LEVEL 2");
+    EXPECT_EQ(WaterDropCollect::instance()->collectAmount(), 0);
+    EXPECT_EQ(WaterDropCollect::instance()->text->text, "");
+}
+
+TEST_F(GameFlowTest, HelpAndReplayButtonsAnswerWithTheClick) {
+    StartGame();
+    const auto click = SoundManager::instance()->btnClickClip;
+    ASSERT_NE(click, nullptr);
+    auto clicking = [&] {
+        std::vector<AudioSource*> sources;
+        for (GameObject* root : World::Get().roots()) root->GetComponentsInChildren<AudioSource>(sources);
+        for (AudioSource* s : sources)
+            if (s->clip == click && s->isPlaying()) return true;
+        return false;
+    };
+    for (const char* name : {"Rewind", "MoreTube", "Replay"}) {
+        Seconds(0.5f);  // the previous click has ended
+        ASSERT_FALSE(clicking()) << name;
+        GameObject* obj = GameObject::Find(name);
+        ASSERT_NE(obj, nullptr) << name;
+        TapButton(obj->GetComponent<Button>());
+        EXPECT_TRUE(clicking()) << name;
+    }
+}
+
+}  // namespace
