@@ -17,5 +17,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 echo "== thread sanitizer build (threaded services)" >&2
-bash scripts/build.sh build-tsan -DDECANT_TSAN=ON -DDECANT_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L threads
+if [ ! -f build-tsan/CMakeCache.txt ]; then
+  cmake -S . -B build-tsan $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDECANT_TSAN=ON -DDECANT_BENCH=OFF >/dev/null
+fi
+cmake --build build-tsan --parallel "$jobs" --target test_engine
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
+  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs)\.'
+
+echo "== all tests passed" >&2

@@ -2,8 +2,6 @@
 // rays, stars), all drawn in floating point and dithered once at the end.
 #include "art/Backgrounds.h"
 
-#include <functional>
-
 #include "art/Sdf.h"
 #include "engine/Random.h"
 

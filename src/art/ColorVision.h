@@ -1,9 +1,8 @@
 // Colour science for checking the water palette: sRGB <-> linear, CIELAB, CIEDE2000, and the
 // Machado, Oliveira and Fernandes (2009) simulation of the common colour-vision deficiencies.
 #pragma once
+#include "art/VisionType.h"
 #include "engine/Math.h"
-
-enum class VisionType { Normal, Deuteranopia, Protanopia, Tritanopia };
 
 class ColorVision {
 public:

@@ -1,25 +1,8 @@
 // Simple vector icons drawn by code, for round buttons and badges. Each icon is a distance field in a
 // -1..1 design square (y up), so it can be drawn at any size and on any disc.
 #pragma once
+#include "art/IconKind.h"
 #include "art/PixelImage.h"
-
-enum class IconKind {
-    Rewind,     // counter-clockwise arrow (undo a pour)
-    AddTube,    // tube with a plus (extra tube)
-    Replay,     // circular arrow (restart the level)
-    Next,       // arrow to the right (next level)
-    Settings,   // gear
-    Shop,       // shopping bag
-    Video,      // camera (rewarded video badge)
-    Close,      // cross
-    Music,      // note
-    Sound,      // speaker
-    Vibration,  // phone with shakes
-    Lock,       // padlock (locked shop items)
-    Check,      // tick (selected item)
-    Play,       // triangle
-    Home,       // house
-};
 
 class Icons {
 public:

@@ -2,8 +2,6 @@
 // touches of its own; the pictures are drawn at 100 px per world unit in the tube's frame.
 #include "art/TubeArt.h"
 
-#include <functional>
-
 #include "art/Painter.h"
 
 namespace {

@@ -2,14 +2,9 @@
 // switches. Sizes are in pixels of the 1080-wide canvas; every picture fills its whole rectangle
 // except where a margin is stated.
 #pragma once
+#include "art/ButtonColors.h"
 #include "art/Icons.h"
 #include "art/PixelImage.h"
-
-struct ButtonColors {
-    Color face = Color::RGB8(88, 196, 104);  // main colour
-    Color edge = Color::RGB8(52, 150, 78);   // the darker bottom lip
-    Color gleam = Color(1, 1, 1, 0.35f);     // highlight along the top
-};
 
 class UiArt {
 public:

@@ -13,8 +13,12 @@ constexpr const char* kMusicKey = "music";
 constexpr const char* kSfxKey = "sfx";
 constexpr const char* kVibrationKey = "vibration";
 
-bool SwitchOn(const char* key) { return Prefs::GetInt(key, 0) == 0; }
-void StoreSwitch(const char* key, bool on) { Prefs::SetInt(key, on ? 0 : SoundManager::kOff); }
+bool SwitchOn(const char* key) {
+    return Prefs::GetInt(key, 0) == 0;
+}
+void StoreSwitch(const char* key, bool on) {
+    Prefs::SetInt(key, on ? 0 : SoundManager::kOff);
+}
 void Raise(const MFunc& f) {
     if (f.HasSubscribers()) f.Invoke();
 }
@@ -22,9 +26,15 @@ void Raise(const MFunc& f) {
 
 // ---- switches ------------------------------------------------------------------------------
 
-bool SoundManager::music() const { return SwitchOn(kMusicKey); }
-bool SoundManager::sfx() const { return SwitchOn(kSfxKey); }
-bool SoundManager::vibration() const { return SwitchOn(kVibrationKey); }
+bool SoundManager::music() const {
+    return SwitchOn(kMusicKey);
+}
+bool SoundManager::sfx() const {
+    return SwitchOn(kSfxKey);
+}
+bool SoundManager::vibration() const {
+    return SwitchOn(kVibrationKey);
+}
 
 void SoundManager::SetMusic(bool value) {
     if (music() == value) return;
@@ -55,7 +65,9 @@ void SoundManager::Awake() {
     if (originAS) asPool.emplace_back(originAS);
 }
 
-void SoundManager::Start() { playRandomBgMusic(); }
+void SoundManager::Start() {
+    playRandomBgMusic();
+}
 
 // ---- effects -------------------------------------------------------------------------------
 
@@ -98,9 +110,15 @@ void SoundManager::PlayRndSfx(const std::vector<std::shared_ptr<AudioClip>>& cli
     PlaySfx(clips[Random::Range(0, static_cast<int>(clips.size()))], 0);
 }
 
-void SoundManager::PlayBtnClick() { PlaySfx(btnClickClip, 0); }
-void SoundManager::PlayError() { PlaySfx(errorClip, 0); }
-void SoundManager::PlayVictory() { PlayRndSfx(victoryClips); }
+void SoundManager::PlayBtnClick() {
+    PlaySfx(btnClickClip, 0);
+}
+void SoundManager::PlayError() {
+    PlaySfx(errorClip, 0);
+}
+void SoundManager::PlayVictory() {
+    PlayRndSfx(victoryClips);
+}
 
 void SoundManager::Vibrate(int miliseconds) {
     if (!vibration()) return;

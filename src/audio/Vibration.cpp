@@ -9,7 +9,9 @@ void Vibration::Vibrate() {
     Services::vibrator().Vibrate(kDefaultMilliseconds);
 }
 
-void Vibration::Vibrate(int64_t milliseconds) { Services::vibrator().Vibrate(milliseconds); }
+void Vibration::Vibrate(int64_t milliseconds) {
+    Services::vibrator().Vibrate(milliseconds);
+}
 
 void Vibration::Vibrate(const std::vector<int64_t>& pattern, int repeat) {
     // Patterns alternate pause and buzz; the service plays single buzzes, so play the first buzz and
@@ -18,8 +20,14 @@ void Vibration::Vibrate(const std::vector<int64_t>& pattern, int repeat) {
     if (pattern.size() >= 2) Services::vibrator().Vibrate(pattern[1]);
 }
 
-bool Vibration::HasVibrator() { return true; }
+bool Vibration::HasVibrator() {
+    return true;
+}
 
-void Vibration::Cancel() { Services::vibrator().Cancel(); }
+void Vibration::Cancel() {
+    Services::vibrator().Cancel();
+}
 
-bool Vibration::isAndroid() { return true; }
+bool Vibration::isAndroid() {
+    return true;
+}

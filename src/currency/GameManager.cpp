@@ -16,7 +16,9 @@ constexpr int kWatched = 2021;
 const Platform::DateTime kDayZero{2020, 12, 12, 0, 0, 0};
 }  // namespace
 
-int64_t GameManager::spanDays() { return Platform::LocalNow().WholeDaysSince(kDayZero); }
+int64_t GameManager::spanDays() {
+    return Platform::LocalNow().WholeDaysSince(kDayZero);
+}
 
 int64_t GameManager::lastWaterDropAds() const {
     const std::string text = Prefs::GetString(kLastKey);
@@ -29,7 +31,9 @@ int64_t GameManager::lastWaterDropAds() const {
     return value;
 }
 
-void GameManager::setLastWaterDropAds(int64_t day) { Prefs::SetString(kLastKey, std::to_string(day)); }
+void GameManager::setLastWaterDropAds(int64_t day) {
+    Prefs::SetString(kLastKey, std::to_string(day));
+}
 
 bool GameManager::watchedAdsWaterDrop() {
     if (lastWaterDropAds() >= spanDays()) return Prefs::GetInt(kWatchedKey) == kWatched;

@@ -17,7 +17,8 @@
 #include "play/GamePlay.h"
 
 bool WaterDropCollect::CollectColor(int colorID) {
-    if (std::find(collectColorIDs.begin(), collectColorIDs.end(), colorID) != collectColorIDs.end()) return false;
+    if (std::find(collectColorIDs.begin(), collectColorIDs.end(), colorID) != collectColorIDs.end())
+        return false;
     collectColorIDs.push_back(colorID);
     return true;
 }

@@ -15,10 +15,14 @@ void WaterDropUI::subscribe() {
     view();
 }
 
-void WaterDropUI::OnEnable() { subscribe(); }
+void WaterDropUI::OnEnable() {
+    subscribe();
+}
 
 // The store may become active after this label in the same build; try once more before the first frame.
-void WaterDropUI::Start() { subscribe(); }
+void WaterDropUI::Start() {
+    subscribe();
+}
 
 void WaterDropUI::OnDisable() {
     if (DataManager* data = subscribed_.get()) data->onWaterDropChanged.Remove(token_);

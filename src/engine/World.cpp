@@ -59,6 +59,18 @@ void World::AtEndOfFrame(std::function<void()> fn) {
 }
 
 void World::RunEndOfFrame() {
+    FlushDestroyed();
+    for (size_t i = 0; i < frameEndHooks.size(); ++i) frameEndHooks[i]();
+    FlushDestroyed();
+    // Compact the component list now that nothing iterates it.
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](const Handle<Component>& h) { return !h; }),
+                      components_.end());
+}
+
+void World::FlushDestroyed() {
+    if (flushing_) return;  // re-entered from a hook: the passes below pick the new work up
+    flushing_ = true;
     // Destruction first, then queued work (scene switches), which may queue more destruction.
     for (int pass = 0; pass < 8; ++pass) {
         std::vector<GameObject*> queue;
@@ -69,11 +81,7 @@ void World::RunEndOfFrame() {
         for (auto& fn : work) fn();
         if (destroyQueue_.empty() && endOfFrame_.empty()) break;
     }
-    for (size_t i = 0; i < frameEndHooks.size(); ++i) frameEndHooks[i]();
-    // Compact the component list now that nothing iterates it.
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](const Handle<Component>& h) { return !h; }),
-                      components_.end());
+    flushing_ = false;
 }
 
 // ---- objects ------------------------------------------------------------------------------
@@ -88,6 +96,7 @@ void World::UnregisterRoot(GameObject* obj) {
 void World::RegisterComponent(Component* c) { components_.push_back(Handle<Component>(c)); }
 
 void World::ActivateComponent(Component* c) {
+    ++callbackDepth_;  // a hook that destroys its own object must not free it under our feet
     if (!c->awoken_) {
         c->awoken_ = true;
         c->Awake();
@@ -96,13 +105,21 @@ void World::ActivateComponent(Component* c) {
         c->enableNotified_ = true;
         c->OnEnable();
     }
+    --callbackDepth_;
+    FlushIfIdle();
+}
+
+void World::FlushIfIdle() {
+    if (!inFrame_ && buildDepth_ == 0 && callbackDepth_ == 0 && !destroyQueue_.empty()) FlushDestroyed();
 }
 
 void World::DeactivateComponent(Component* c) {
     StopRoutinesOf(c);
     if (c->enableNotified_) {
         c->enableNotified_ = false;
+        ++callbackDepth_;
         c->OnDisable();
+        --callbackDepth_;
     }
 }
 
@@ -117,6 +134,7 @@ void World::EndBuild() {
         if (c && c->gameObject_->activeInHierarchy()) ActivateComponent(c);
     }
     pendingActivation_.clear();
+    FlushIfIdle();
 }
 
 void World::RequestDestroy(GameObject* obj) {
@@ -135,7 +153,7 @@ void World::RequestDestroy(GameObject* obj) {
         for (auto* child : o->children_) stack.push_back(child);
     }
     destroyQueue_.push_back(obj);
-    if (!inFrame_) RunEndOfFrame();
+    FlushIfIdle();
 }
 
 void World::DestroyNow(GameObject* obj) {
@@ -206,7 +224,7 @@ void World::Reset() {
         r->persistent_ = false;
         if (r->alive()) RequestDestroy(r);
     }
-    RunEndOfFrame();
+    FlushDestroyed();
     for (auto& e : routines_)
         if (e.frame) e.frame.destroy();
     routines_.clear();
@@ -217,6 +235,8 @@ void World::Reset() {
     heldRoot_ = nullptr;
     buildingHeldScene = false;
     buildDepth_ = 0;
+    callbackDepth_ = 0;
+    flushing_ = false;
     frameStartHooks.clear();
     frameEndHooks.clear();
     inputPhase = nullptr;

@@ -29,6 +29,8 @@ public:
     // Run once at the end of every frame, after deferred destruction and queued work.
     std::vector<std::function<void()>> frameEndHooks;
     // Runs once at the end of the current frame (or at once when no frame is running).
+    // Destruction likewise waits for the end of the frame; outside a frame it happens once the build
+    // scope or lifecycle hook that asked for it has returned.
     void AtEndOfFrame(std::function<void()> fn);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
@@ -89,6 +91,9 @@ private:
     void RequestDestroy(GameObject* obj);
     void DestroyNow(GameObject* obj);
     void RunEndOfFrame();
+    void FlushDestroyed();
+    // Outside a frame, destruction happens as soon as no build scope or hook is running.
+    void FlushIfIdle();
     void StepRoutines();
     void StepDelayedCalls();
     bool ResumeEntry(size_t index);
@@ -108,6 +113,8 @@ private:
     GameObject* heldRoot_ = nullptr;
     RoutineId nextRoutineId_ = 1;
     int buildDepth_ = 0;
+    int callbackDepth_ = 0;
+    bool flushing_ = false;
     bool inFrame_ = false;
 };
 

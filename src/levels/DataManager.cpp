@@ -24,7 +24,9 @@ constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kWaterDropKey = "waterDrop";
 constexpr int kStartScene = 0;
 
-std::optional<std::string> LevelText(int n) { return Resources::LoadText("Levels/" + Extension::ConvertToStt(n, 4)); }
+std::optional<std::string> LevelText(int n) {
+    return Resources::LoadText("Levels/" + Extension::ConvertToStt(n, 4));
+}
 }  // namespace
 
 // ---- stored progress -----------------------------------------------------------------------
@@ -38,7 +40,9 @@ int DataManager::StoredCurrentLevel() {
     return 0;
 }
 
-void DataManager::setCurrentLevel(int value) { Prefs::SetInt(kCurrentLevelKey, value); }
+void DataManager::setCurrentLevel(int value) {
+    Prefs::SetInt(kCurrentLevelKey, value);
+}
 
 int DataManager::waterDrop() const {
     const int stored = Prefs::GetInt(kWaterDropKey, 0);
@@ -71,7 +75,8 @@ void DataManager::LoadCurrentLevel() {
         // A level that could not be read is passed over, as if it had been won.
         const int from = c;
         while (c < count && isBroken(c)) ++c;
-        Log::Info("level " + std::to_string(from) + " cannot be played; moving on to level " + std::to_string(c));
+        Log::Info("level " + std::to_string(from) + " cannot be played; moving on to level " +
+                  std::to_string(c));
         setCurrentLevel(c);
         if (c >= count) return;
     }
@@ -115,7 +120,8 @@ void DataManager::Start() {
 Routine DataManager::loadAllData() {
     _loading = true;
     if (loadingSlider) loadingSlider->maxValue = static_cast<float>(kLibrarySize);
-    if (GamePlay* play = GamePlay::instance(); play && play->levelText) play->levelText->text = "Loading The Levels";
+    if (GamePlay* play = GamePlay::instance(); play && play->levelText)
+        play->levelText->text = "Loading The Levels";
     _levelDatas.clear();
     _broken.clear();
     int n = 0;

@@ -9,9 +9,13 @@ namespace {
 constexpr int kGameScene = 1;
 }  // namespace
 
-void Loadscene::Start() { LoadLevel(kGameScene); }
+void Loadscene::Start() {
+    LoadLevel(kGameScene);
+}
 
-void Loadscene::LoadLevel(int scene) { StartCoroutine(LoadAsyncGame(scene)); }
+void Loadscene::LoadLevel(int scene) {
+    StartCoroutine(LoadAsyncGame(scene));
+}
 
 Routine Loadscene::LoadAsyncGame(int scene) {
     float timer = 0;

@@ -24,6 +24,7 @@
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
+#include "tubes/TubeRules.h"
 #include "ui/FinishPanel.h"
 
 namespace {
@@ -152,9 +153,9 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
         const int x = ball.startPosition.x, y = ball.startPosition.y;
         if (x < 0 || x >= tubeTotal || y < 0 || y > 3) {
             Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
-                      " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) + ", slot " +
-                      std::to_string(y) + ") has no such " + (x < 0 || x >= tubeTotal ? "tube" : "slot") +
-                      " and was left out");
+                      " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) +
+                      ", slot " + std::to_string(y) + ") has no such " +
+                      (x < 0 || x >= tubeTotal ? "tube" : "slot") + " and was left out");
             continue;
         }
         tubes[x]->AddWater(ball.colorID, y);
@@ -222,7 +223,9 @@ void GamePlay::UseTube(Tube* tube) {
     tube->Prepare();
 }
 
-void GamePlay::UnuseTube() { plusOrder = std::max(0, plusOrder - 1); }
+void GamePlay::UnuseTube() {
+    plusOrder = std::max(0, plusOrder - 1);
+}
 
 // ---- win -----------------------------------------------------------------------------------
 
@@ -231,7 +234,9 @@ void GamePlay::CheckWin() {
     for (Tube* t : tubes) {
         if (!t) continue;
         t->GetCurrentStatus();
-        if (!t->totalFinish() && t->empty != 4) return;
+        // Complete by its slots, not by the flag: a tube that starts a level already full of one colour
+        // never had its flag set, and a rewind leaves the flag of a tube it took water from.
+        if (!TubeRules::IsComplete(t->Slots()) && t->empty != 4) return;
     }
     won = true;
     if (giver) giver->ReturnToIdle(0);
@@ -327,7 +332,9 @@ void GamePlay::refreshTutorialHint() {
 
 // ---- history, rewind, extra tube -----------------------------------------------------------
 
-void GamePlay::AddHistory(const History& history) { moves.push(history); }
+void GamePlay::AddHistory(const History& history) {
+    moves.push(history);
+}
 
 void GamePlay::_Rewind() {
     if (_rewindRemain == 0) {

@@ -11,6 +11,7 @@
 #include "art/Pictures.h"
 #include "art/Sounds.h"
 #include "engine/Log.h"
+#include "scenes/Design.h"
 
 namespace {
 std::map<std::string, std::shared_ptr<Texture>>& PictureCache() {
@@ -19,8 +20,9 @@ std::map<std::string, std::shared_ptr<Texture>>& PictureCache() {
 }
 
 std::string ColourKey(Color c) {
-    return std::to_string(static_cast<int>(c.r * 255)) + "," + std::to_string(static_cast<int>(c.g * 255)) + "," +
-           std::to_string(static_cast<int>(c.b * 255)) + "," + std::to_string(static_cast<int>(c.a * 255));
+    return std::to_string(static_cast<int>(c.r * 255)) + "," + std::to_string(static_cast<int>(c.g * 255)) +
+           "," + std::to_string(static_cast<int>(c.b * 255)) + "," +
+           std::to_string(static_cast<int>(c.a * 255));
 }
 
 struct MusicJob {
@@ -77,7 +79,8 @@ std::shared_ptr<Texture> ArtAssets::Confetti() {
 }
 
 std::shared_ptr<Texture> ArtAssets::Logo(int w, int h) {
-    return Picture("logo " + std::to_string(w) + "x" + std::to_string(h), [w, h] { return Pictures::Logo(w, h); });
+    return Picture("logo " + std::to_string(w) + "x" + std::to_string(h),
+                   [w, h] { return Pictures::Logo(w, h); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Button(int w, int h, float radius, const ButtonColors& colors,
@@ -88,23 +91,25 @@ std::shared_ptr<Texture> ArtAssets::Button(int w, int h, float radius, const But
 
 std::shared_ptr<Texture> ArtAssets::IconButton(IconKind icon, int size, const ButtonColors& colors,
                                                const std::string& colorName) {
-    return Picture(std::string("icon button ") + Icons::Name(icon) + " " + std::to_string(size) + " " + colorName,
-                   [=] { return UiArt::IconButton(icon, size, colors); });
+    return Picture(
+        std::string("icon button ") + Icons::Name(icon) + " " + std::to_string(size) + " " + colorName,
+        [=] { return UiArt::IconButton(icon, size, colors); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Badge(IconKind icon, int size, Color disc) {
-    return Picture(std::string("badge ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(disc),
-                   [=] { return UiArt::Badge(icon, size, disc); });
+    return Picture(
+        std::string("badge ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(disc),
+        [=] { return UiArt::Badge(icon, size, disc); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Panel(int w, int h, float radius) {
-    return Picture("panel " + std::to_string(w) + "x" + std::to_string(h), [=] {
-        return UiArt::Panel(w, h, radius, Color::RGB8(252, 253, 255), Color::RGB8(206, 220, 244));
-    });
+    return Picture("panel " + std::to_string(w) + "x" + std::to_string(h),
+                   [=] { return UiArt::Panel(w, h, radius, Design::kPanelFace, Design::kPanelBorder); });
 }
 
 std::shared_ptr<Texture> ArtAssets::ProgressTrack(int w, int h) {
-    return Picture("track " + std::to_string(w) + "x" + std::to_string(h), [=] { return UiArt::ProgressTrack(w, h); });
+    return Picture("track " + std::to_string(w) + "x" + std::to_string(h),
+                   [=] { return UiArt::ProgressTrack(w, h); });
 }
 
 std::shared_ptr<Texture> ArtAssets::ProgressFill(int w, int h, Color fill) {

@@ -60,14 +60,17 @@ void Tap(Vec2 world) {
     Input::QueuePointerUp(px);
 }
 
-Vec2 TapPoint(const Tube* t) { return t->idlePos + Vec2{0, -2.0f}; }
+Vec2 TapPoint(const Tube* t) {
+    return t->idlePos + Vec2{0, -2.0f};
+}
 }  // namespace
 
 void BuildBoard(const LevelData& level, int levelIndex) {
     GamePlay* play = nullptr;
     {
         BuildScope scope;
-        const float aspect = Screen::width() > 0 ? static_cast<float>(Screen::height()) / Screen::width() : 16.0f / 9.0f;
+        const float aspect =
+            Screen::width() > 0 ? static_cast<float>(Screen::height()) / Screen::width() : 16.0f / 9.0f;
 
         auto* camObj = GameObject::Create("Main Camera");
         auto* cam = camObj->AddComponent<Camera>();
@@ -121,9 +124,13 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
     }
     const LevelData& level = *parsed.level;
     const int count = level.tubeCount + level.empty;
-    if (giver < 0 || giver >= count || receiver < 0 || receiver >= count || giver == receiver) {
-        std::fprintf(stderr, "decant: --pour %d %d: the level has tubes 0 to %d, and a tube cannot pour into itself\n",
-                     giver, receiver, count - 1);
+    if (giver < 0 || giver >= count || receiver < 0 || receiver >= count) {
+        std::fprintf(stderr, "decant: --pour %d %d: the level has tubes 0 to %d\n", giver, receiver,
+                     count - 1);
+        return 2;
+    }
+    if (giver == receiver) {
+        std::fprintf(stderr, "decant: --pour %d %d: a tube cannot pour into itself\n", giver, receiver);
         return 2;
     }
     if (atSeconds < 0) {

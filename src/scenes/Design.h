@@ -12,7 +12,9 @@ constexpr int kReferenceHeight = 1920;
 constexpr float kCanvasPixelsPerUnit = 100.0f;
 constexpr float kWorldWidth = 10.8f;
 // Orthographic size for a screen `w` x `h` (the play controller applies the same rule).
-constexpr float OrthographicSize(float w, float h) { return (h / w) * 9.6f / 1.7777778f; }
+constexpr float OrthographicSize(float w, float h) {
+    return (h / w) * 9.6f / 1.7777778f;
+}
 
 // Drawing orders of the world, back to front (tubes use 3 and up, pours a few more).
 constexpr int kBackgroundOrder = -1000;
@@ -26,12 +28,11 @@ constexpr int kPanelCanvasOrder = 10;
 constexpr int kLoadingCanvasOrder = 20;
 
 // ---- colours ------------------------------------------------------------------------------------
-constexpr Color kInk = Color::RGB8(44, 58, 94);          // dark text on light surfaces
-constexpr Color kInkSoft = Color::RGB8(92, 108, 150);    // secondary text
-constexpr Color kTitleInk = Color::RGB8(58, 112, 200);   // the game's name on the logo's plate
+constexpr Color kInk = Color::RGB8(44, 58, 94);         // dark text on light surfaces
+constexpr Color kTitleInk = Color::RGB8(58, 112, 200);  // the game's name on the logo's plate
 constexpr Color kWhite = Color::RGB8(255, 255, 255);
 constexpr Color kTextShadow = Color(0.05f, 0.08f, 0.2f, 0.28f);
-constexpr Color kBarFace = Color(1, 1, 1, 0.55f);        // the top bar and the pills on it
+constexpr Color kTextRim = Color(0.12f, 0.18f, 0.36f, 0.35f);
 constexpr Color kPillFace = Color(1, 1, 1, 0.8f);
 constexpr Color kBackdrop = Color(0.06f, 0.09f, 0.2f, 0.45f);  // behind the level-complete card
 constexpr Color kPanelFace = Color::RGB8(252, 253, 255);
@@ -43,7 +44,7 @@ constexpr Color kStartCameraColour = Color::RGB8(198, 226, 248);
 
 // ---- top bar (anchored to the top edge) ---------------------------------------------------------
 constexpr float kTopBarHeight = 150;
-constexpr float kEdgeMargin = 36;       // nothing comes closer to a screen edge
+constexpr float kEdgeMargin = 36;  // nothing comes closer to a screen edge
 constexpr float kBalancePillWidth = 250;
 constexpr float kBalancePillHeight = 92;
 constexpr float kBalanceIconSize = 64;
@@ -53,39 +54,51 @@ constexpr float kLevelTextWidth = 500;
 constexpr float kTopButtonSize = 104;
 
 // ---- help row under the top bar: rewind, the level's drop counter, extra tube ---------------------
-constexpr float kHelpRowTop = 172;       // distance of the row's top from the screen's top
+constexpr float kHelpRowTop = 172;  // distance of the row's top from the screen's top
 constexpr float kHelpButtonSize = 140;
-constexpr float kHelpButtonInset = 64;   // from the side edges
+constexpr float kHelpButtonInset = 64;  // from the side edges
 constexpr float kBadgeSize = 60;
+constexpr float kBadgeInset = 14;  // the badge's centre from the button's top-right corner
+constexpr float kPillPadding = 14;
 constexpr float kBadgeFontSize = 34;
 constexpr float kCounterIconSize = 58;
 constexpr float kCounterFontSize = 50;
+constexpr float kCounterTextWidth = 220;
 
 // ---- board-relative texts (anchored to the centre, which is the world origin) --------------------
-constexpr float kTutorialY = -640;       // below the single row and the hand (world y -6.4)
+constexpr float kTutorialY = -640;  // below the single row and the hand (world y -6.4)
 constexpr float kTutorialWidth = 900;
 constexpr float kTutorialFontSize = 46;
+constexpr float kTutorialHeight = 170;
 
 // ---- level-complete panel ------------------------------------------------------------------------
 constexpr float kCardWidth = 860;
 constexpr float kCardHeight = 980;
-constexpr float kCardY = -20;            // card centre below the screen centre
+constexpr float kCardY = -20;  // card centre below the screen centre
+constexpr float kCardRadius = 64;
 constexpr float kPraiseFontSize = 96;
-constexpr float kPraiseY = -120;         // from the card's top
+constexpr Color kPraiseColour = Color::RGB8(255, 150, 44);
+constexpr Color kPraiseShadow = Color(0.6f, 0.3f, 0.05f, 0.25f);
+constexpr float kPraiseY = -120;  // from the card's top
 constexpr float kAmountIconSize = 110;
 constexpr float kAmountFontSize = 96;
+constexpr float kAmountGap = 24;  // between the drop and the number
+constexpr float kAmountTextWidth = 360;
 constexpr float kAmountY = -310;
 constexpr float kX4Y = -540;
 constexpr float kX4FontSize = 84;
+constexpr float kX4Radius = 60;
+constexpr float kX4BadgeSize = 96;
 constexpr float kNextY = -800;
+constexpr float kNextAloneY = -650;  // without the bonus offer: centred in the free part of the card
 constexpr float kPanelPopFrom = 0.9f;
 constexpr float kPanelPopSeconds = 0.25f;
 
 // ---- loading -------------------------------------------------------------------------------------
 constexpr float kLoadingBarWidth = 720;
 constexpr float kLoadingBarHeight = 44;
-constexpr float kLoadingBarY = -120;     // under the centre of the empty board
-constexpr float kStartBarY = -420;       // start scene: under the logo
+constexpr float kLoadingBarY = -120;  // under the centre of the empty board
+constexpr float kStartBarY = -420;    // start scene: under the logo
 constexpr float kLogoWidth = 860;
 constexpr float kLogoHeight = 670;
 constexpr float kLogoY = 240;
@@ -94,15 +107,15 @@ constexpr float kTaglineFontSize = 44;
 constexpr float kTaglineY = -320;
 
 // ---- motion --------------------------------------------------------------------------------------
-constexpr float kBobHeight = 0.12f;          // the tutorial hand, world units
-constexpr float kBobSeconds = 1.1f;          // one full up-and-down
-constexpr float kLogoBobPixels = 14;         // the start scene's logo
+constexpr float kBobHeight = 0.12f;   // the tutorial hand, world units
+constexpr float kBobSeconds = 1.1f;   // one full up-and-down
+constexpr float kLogoBobPixels = 14;  // the start scene's logo
 constexpr float kLogoBobSeconds = 3.2f;
-constexpr float kStartBarSeconds = 1.1f;     // the start bar fills over the minimum loading time
+constexpr float kStartBarSeconds = 1.1f;  // the start bar fills over the minimum loading time
 
 // ---- world pieces --------------------------------------------------------------------------------
-constexpr float kDropSize = 0.46f;           // a flying drop, world units
+constexpr float kDropSize = 0.46f;  // a flying drop, world units
 constexpr float kHandSize = 1.5f;
-constexpr float kConfettiHeight = 10.4f;     // above the view's centre: confetti falls in from the top
+constexpr float kConfettiHeight = 10.4f;  // above the view's centre: confetti falls in from the top
 
 }  // namespace Design

@@ -22,19 +22,26 @@ constexpr Vec2 kLeftMiddle{0.0f, 0.5f};
 constexpr Vec2 kRightMiddle{1.0f, 0.5f};
 constexpr Vec2 kTopRight{1.0f, 1.0f};
 
-int Px(float v) { return static_cast<int>(v + 0.5f); }
+int Px(float v) {
+    return static_cast<int>(v + 0.5f);
+}
 
+// White text over any background: a soft drop shadow and a faint dark rim keep it readable on the
+// light themes too.
 void SoftShadow(Text* t) {
     t->shadow = true;
     t->shadowColor = kTextShadow;
     t->shadowOffset = {0, -4};
+    t->outline = true;
+    t->outlineColor = kTextRim;
+    t->outlineWidth = 2.5f;
 }
 
 // A small round marker over a button's corner.
 Image* CornerBadge(GameObject* button, const std::string& name, const std::shared_ptr<Texture>& texture,
                    Color plain) {
     auto* obj = GameObject::Create(name, button);
-    Hud::Place(obj, kTopRight, kCentre, {kBadgeSize, kBadgeSize}, {-14, -14});
+    Hud::Place(obj, kTopRight, kCentre, {kBadgeSize, kBadgeSize}, {-kBadgeInset, -kBadgeInset});
     auto* image = obj->AddComponent<Image>();
     if (texture) {
         image->SetTexture(texture);
@@ -76,8 +83,8 @@ RectTransform* Hud::Stretch(GameObject* obj, float inset) {
     return rt;
 }
 
-Text* Hud::Label(GameObject* parent, const std::string& name, const std::string& text, float fontSize, bool bold,
-                 Color color, TextAnchor alignment) {
+Text* Hud::Label(GameObject* parent, const std::string& name, const std::string& text, float fontSize,
+                 bool bold, Color color, TextAnchor alignment) {
     auto* obj = GameObject::Create(name, parent);
     auto* t = obj->AddComponent<Text>();
     t->text = text;
@@ -105,7 +112,8 @@ Image* Hud::Rounded(GameObject* parent, const std::string& name, Color color, fl
     return image;
 }
 
-Button* Hud::MakeButton(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture) {
+Button* Hud::MakeButton(GameObject* parent, const std::string& name,
+                        const std::shared_ptr<Texture>& texture) {
     auto* obj = GameObject::Create(name, parent);
     auto* image = obj->AddComponent<Image>();
     image->SetTexture(texture);
@@ -117,8 +125,8 @@ Button* Hud::MakeButton(GameObject* parent, const std::string& name, const std::
     return button;
 }
 
-Button* Hud::RoundButton(GameObject* parent, const std::string& name, IconKind icon, const ButtonColors& colors,
-                         const std::string& colorName, float size) {
+Button* Hud::RoundButton(GameObject* parent, const std::string& name, IconKind icon,
+                         const ButtonColors& colors, const std::string& colorName, float size) {
     return MakeButton(parent, name, ArtAssets::IconButton(icon, Px(size), colors, colorName));
 }
 
@@ -136,12 +144,14 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
 
     // Balance: a soft pill with the drop icon and the number.
     Image* pill = Rounded(topObj, "Balance", kPillFace, kBalancePillHeight * 0.5f);
-    Place(pill->gameObject(), kLeftMiddle, kLeftMiddle, {kBalancePillWidth, kBalancePillHeight}, {kEdgeMargin, 0});
+    Place(pill->gameObject(), kLeftMiddle, kLeftMiddle, {kBalancePillWidth, kBalancePillHeight},
+          {kEdgeMargin, 0});
     Image* icon = Picture(pill->gameObject(), "DropIcon", ArtAssets::WaterDrop(Px(kBalanceIconSize)));
-    Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kBalanceIconSize, kBalanceIconSize}, {14, 0});
+    Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kBalanceIconSize, kBalanceIconSize},
+          {kPillPadding, 0});
     bar.balanceText = Label(pill->gameObject(), "BalanceText", "0", kBalanceFontSize, true, kInk);
     // The number fills the pill right of the icon.
-    const float leftInset = kBalanceIconSize + 28, rightInset = 12;
+    const float leftInset = kBalanceIconSize + 2 * kPillPadding, rightInset = kPillPadding;
     auto* brt = Stretch(bar.balanceText->gameObject());
     brt->sizeDelta = {-(leftInset + rightInset), 0};
     brt->anchoredPosition = {(leftInset - rightInset) * 0.5f, 0};
@@ -152,7 +162,7 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     bar.levelText->wrap = false;
     bar.levelText->bestFit = true;
     bar.levelText->minFontSize = 28;
-    Place(bar.levelText->gameObject(), kCentre, kCentre, {kLevelTextWidth, 110}, {0, 0});
+    Place(bar.levelText->gameObject(), kCentre, kCentre, {kLevelTextWidth, kTopBarHeight - 40}, {0, 0});
 
     bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
     Place(bar.replayBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
@@ -170,39 +180,45 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
     rt->sizeDelta = {0, kHelpButtonSize};
     rt->anchoredPosition = {0, -kHelpRowTop};
 
-    row.rewindBtn = RoundButton(rowObj, "Rewind", IconKind::Rewind, UiArt::Orange(), "orange", kHelpButtonSize);
+    row.rewindBtn =
+        RoundButton(rowObj, "Rewind", IconKind::Rewind, UiArt::Orange(), "orange", kHelpButtonSize);
     Place(row.rewindBtn->gameObject(), kLeftMiddle, kLeftMiddle, {kHelpButtonSize, kHelpButtonSize},
           {kHelpButtonInset, 0});
     Image* count = CornerBadge(row.rewindBtn->gameObject(), "RewindCount", nullptr, kCountBadge);
     row.rewindText = Label(count->gameObject(), "RewindText", "5", kBadgeFontSize, true, kWhite);
     Stretch(row.rewindText->gameObject());
     // Drawn after the count, so it covers it when no free rewinds are left.
-    row.rewindAdsObj = CornerBadge(row.rewindBtn->gameObject(), "RewindVideo",
-                                   ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
-                           ->gameObject();
+    row.rewindAdsObj =
+        CornerBadge(row.rewindBtn->gameObject(), "RewindVideo",
+                    ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
+            ->gameObject();
     row.rewindAdsObj->SetActive(false);
 
-    row.moreTubeBtn = RoundButton(rowObj, "MoreTube", IconKind::AddTube, UiArt::Green(), "green", kHelpButtonSize);
+    row.moreTubeBtn =
+        RoundButton(rowObj, "MoreTube", IconKind::AddTube, UiArt::Green(), "green", kHelpButtonSize);
     Place(row.moreTubeBtn->gameObject(), kRightMiddle, kRightMiddle, {kHelpButtonSize, kHelpButtonSize},
           {-kHelpButtonInset, 0});
-    row.moreTubeAdsObj = CornerBadge(row.moreTubeBtn->gameObject(), "MoreTubeVideo",
-                                     ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
-                             ->gameObject();
+    row.moreTubeAdsObj =
+        CornerBadge(row.moreTubeBtn->gameObject(), "MoreTubeVideo",
+                    ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
+            ->gameObject();
 
     // The level's own drop counter between the two: hidden until the first drop lands.
     row.dropIcon = Picture(rowObj, "LevelDropIcon", ArtAssets::WaterDrop(Px(kCounterIconSize)));
     Place(row.dropIcon->gameObject(), kCentre, kCentre, {kCounterIconSize, kCounterIconSize}, {-40, 0});
     row.dropIcon->gameObject()->SetActive(false);
-    row.dropCountText = Label(rowObj, "LevelDropText", "", kCounterFontSize, true, kWhite, TextAnchor::MiddleLeft);
+    row.dropCountText =
+        Label(rowObj, "LevelDropText", "", kCounterFontSize, true, kWhite, TextAnchor::MiddleLeft);
     SoftShadow(row.dropCountText);
-    Place(row.dropCountText->gameObject(), kCentre, kLeftMiddle, {220, 90}, {-2, 0});
+    Place(row.dropCountText->gameObject(), kCentre, kLeftMiddle, {kCounterTextWidth, kCounterIconSize + 30},
+          {0, 0});
     return row;
 }
 
 Text* Hud::BuildTutorialText(GameObject* canvas) {
     Text* t = Label(canvas, "TutorialText", "", kTutorialFontSize, true, kWhite);
     SoftShadow(t);
-    Place(t->gameObject(), kCentre, kCentre, {kTutorialWidth, 170}, {0, kTutorialY});
+    Place(t->gameObject(), kCentre, kCentre, {kTutorialWidth, kTutorialHeight}, {0, kTutorialY});
     t->gameObject()->SetActive(false);
     return t;
 }
@@ -220,26 +236,30 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     Stretch(backdrop, -4);
     backdrop->AddComponent<Image>()->color = kBackdrop;
 
-    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), 64));
+    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
     face->preserveAspect = false;
     face->raycastTarget = true;
     GameObject* cardObj = face->gameObject();
     Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
 
-    card.praise = Label(cardObj, "Praise", "WELL DONE!", kPraiseFontSize, true, Color::RGB8(255, 150, 44));
+    card.praise = Label(cardObj, "Praise", "WELL DONE!", kPraiseFontSize, true, kPraiseColour);
     SoftShadow(card.praise);
-    card.praise->shadowColor = Color(0.6f, 0.3f, 0.05f, 0.25f);
-    Place(card.praise->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, 150}, {0, kPraiseY});
+    card.praise->shadowColor = kPraiseShadow;
+    card.praise->outline = false;
+    Place(card.praise->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kPraiseFontSize * 1.5f},
+          {0, kPraiseY});
 
     Image* icon = Picture(cardObj, "AmountIcon", ArtAssets::WaterDrop(Px(kAmountIconSize)));
-    Place(icon->gameObject(), kTopCentre, kCentre, {kAmountIconSize, kAmountIconSize}, {-80, kAmountY});
+    Place(icon->gameObject(), kTopCentre, kCentre, {kAmountIconSize, kAmountIconSize},
+          {-(kAmountIconSize + kAmountGap) * 0.5f, kAmountY});
     Text* amount = Label(cardObj, "Amount", "0", kAmountFontSize, true, kInk, TextAnchor::MiddleLeft);
-    Place(amount->gameObject(), kTopCentre, kLeftMiddle, {360, 140}, {-10, kAmountY});
+    Place(amount->gameObject(), kTopCentre, kLeftMiddle, {kAmountTextWidth, kAmountFontSize * 1.4f},
+          {kAmountGap * 0.5f, kAmountY});
     card.panel->waterDropText = amount;
 
     Button* x4 = MakeButton(cardObj, "X4Button",
-                            ArtAssets::Button(Px(FinishPanel::kX4Width), Px(FinishPanel::kX4Height), 60,
-                                              UiArt::Green(), "green"));
+                            ArtAssets::Button(Px(FinishPanel::kX4Width), Px(FinishPanel::kX4Height),
+                                              kX4Radius, UiArt::Green(), "green"));
     Place(x4->gameObject(), kTopCentre, kCentre, {FinishPanel::kX4Width, FinishPanel::kX4Height}, {0, kX4Y});
     // Labels stretch with the button so they grow with it when it pops in.
     Text* x4Label = Label(x4->gameObject(), "X4Text", "x4", kX4FontSize, true, kWhite);
@@ -250,7 +270,8 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     auto* lrt = Stretch(x4Label->gameObject());
     lrt->anchorMin = {0.06f, 0.16f};
     lrt->anchorMax = {0.6f, 1.0f};
-    Image* video = Picture(x4->gameObject(), "X4Video", ArtAssets::Badge(IconKind::Video, 96, kVideoBadge));
+    Image* video = Picture(x4->gameObject(), "X4Video",
+                           ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kVideoBadge));
     auto* vrt = Stretch(video->gameObject());
     vrt->anchorMin = {0.6f, 0.22f};
     vrt->anchorMax = {0.9f, 0.86f};
@@ -259,10 +280,14 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
         if (FinishPanel* p = panel.get()) p->_x4();
     });
 
-    Button* next = RoundButton(cardObj, "NextButton", IconKind::Next, UiArt::Green(), "green",
-                               FinishPanel::kNextWidth);
-    Place(next->gameObject(), kTopCentre, kCentre, {FinishPanel::kNextWidth, FinishPanel::kNextHeight}, {0, kNextY});
+    Button* next =
+        RoundButton(cardObj, "NextButton", IconKind::Next, UiArt::Green(), "green", FinishPanel::kNextWidth);
+    Place(next->gameObject(), kTopCentre, kCentre, {FinishPanel::kNextWidth, FinishPanel::kNextHeight},
+          {0, kNextY});
     card.panel->nextBtn = next;
+    card.panel->placeNextButton = true;
+    card.panel->nextPosWithOffer = {0, kNextY};
+    card.panel->nextPosAlone = {0, kNextAloneY};
 
     root->SetActive(false);
     return card;

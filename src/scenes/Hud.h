@@ -8,8 +8,8 @@
 #include "art/Icons.h"
 #include "art/UiArt.h"
 #include "engine/Math.h"
-#include "engine/Texture.h"
 #include "engine/Text.h"
+#include "engine/Texture.h"
 
 class Button;
 class FinishPanel;
@@ -29,11 +29,13 @@ public:
     static RectTransform* Stretch(GameObject* obj, float inset = 0);
     static Text* Label(GameObject* parent, const std::string& name, const std::string& text, float fontSize,
                        bool bold, Color color, TextAnchor alignment = TextAnchor::MiddleCenter);
-    static Image* Picture(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture);
+    static Image* Picture(GameObject* parent, const std::string& name,
+                          const std::shared_ptr<Texture>& texture);
     // A plain rounded rectangle (a pill when the radius is half the height).
     static Image* Rounded(GameObject* parent, const std::string& name, Color color, float radius);
     // A button showing `texture` that answers every press with the click sound.
-    static Button* MakeButton(GameObject* parent, const std::string& name, const std::shared_ptr<Texture>& texture);
+    static Button* MakeButton(GameObject* parent, const std::string& name,
+                              const std::shared_ptr<Texture>& texture);
     static Button* RoundButton(GameObject* parent, const std::string& name, IconKind icon,
                                const ButtonColors& colors, const std::string& colorName, float size);
 

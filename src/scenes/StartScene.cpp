@@ -30,9 +30,9 @@ void Breathe(Handle<RectTransform> rt, Vec2 rest, bool up) {
     RectTransform* r = rt.get();
     if (!r) return;
     const Vec2 to = rest + Vec2{0, up ? kLogoBobPixels : -kLogoBobPixels};
-    RectTransform::DOAnchorPos(r, to, kLogoBobSeconds * 0.5f).SetEase(Ease::InOutQuad).OnComplete([rt, rest, up] {
-        Breathe(rt, rest, !up);
-    });
+    RectTransform::DOAnchorPos(r, to, kLogoBobSeconds * 0.5f)
+        .SetEase(Ease::InOutQuad)
+        .OnComplete([rt, rest, up] { Breathe(rt, rest, !up); });
 }
 
 void BuildServices() {

@@ -106,7 +106,9 @@ const SharedAssets& Shared() {
     return shared;
 }
 
-int Clamp(int style) { return std::clamp(style, 0, TubeStyles::Count() - 1); }
+int Clamp(int style) {
+    return std::clamp(style, 0, TubeStyles::Count() - 1);
+}
 
 float RotatedY(Vec2 p, float z) {
     const float r = z * kDeg2Rad;
@@ -114,7 +116,9 @@ float RotatedY(Vec2 p, float z) {
 }
 
 // Tilt toward side 0 turns the tube clockwise (negative rotation), toward side 1 counter-clockwise.
-float SideRotation(int side, float angle) { return side == 0 ? -angle : angle; }
+float SideRotation(int side, float angle) {
+    return side == 0 ? -angle : angle;
+}
 
 // First tilt in [0, 90] at which `holds` becomes true, to a hundredth of a degree (rounded up so the
 // condition still holds at the stored value); 90 when it never does.
@@ -186,17 +190,26 @@ ParticleSystem* AddFinishParticles(GameObject* parent, const char* name, bool bu
 
 // ---- geometry and angles -------------------------------------------------------------------
 
-int TubeStyles::Count() { return TubeArt::StyleCount(); }
+int TubeStyles::Count() {
+    return TubeArt::StyleCount();
+}
 
-const char* TubeStyles::Name(int style) { return Styles()[Clamp(style)].name.c_str(); }
+const char* TubeStyles::Name(int style) {
+    return Styles()[Clamp(style)].name.c_str();
+}
 
-const TubeStyles::Geometry& TubeStyles::GeometryOf(int style) { return Styles()[Clamp(style)].geometry; }
+const TubeStyles::Geometry& TubeStyles::GeometryOf(int style) {
+    return Styles()[Clamp(style)].geometry;
+}
 
-const TubeStyles::Angles& TubeStyles::AnglesOf(int style) { return Styles()[Clamp(style)].angles; }
+const TubeStyles::Angles& TubeStyles::AnglesOf(int style) {
+    return Styles()[Clamp(style)].angles;
+}
 
 float TubeStyles::SurfaceHeight(const Geometry& g, int side, int slots, float angle) {
     const float z = SideRotation(side, angle);
-    if (angle <= WaterLayer::ChangedAngleFor(g.width)) return RotatedY({0, static_cast<float>(slots) - 4.0f}, z);
+    if (angle <= WaterLayer::ChangedAngleFor(g.width))
+        return RotatedY({0, static_cast<float>(slots) - 4.0f}, z);
     const float corner = RotatedY(g.bottoms[side], z);
     return corner + static_cast<float>(slots + 1) * WaterLayer::TriangleHalfHeight(g.width, angle);
 }
@@ -253,12 +266,12 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
     coll->offset = style.glassCenter;
     tube->coll = coll;
 
-    // Everything that turns with the tube draws as one item at the tube's order.
-    auto* body = GameObject::Create("Body", root);
-    tube->sortingGroup = body->AddComponent<SortingGroup>();
+    // Everything that turns with the tube draws as one item at the tube's order, and a tap lands on the
+    // tube drawn in front (colliders compare their sorting groups first).
+    tube->sortingGroup = root->AddComponent<SortingGroup>();
     tube->sortingGroup->sortingOrder = tube->originOrder;
 
-    auto* graphics = GameObject::Create("Graphics", body);
+    auto* graphics = GameObject::Create("Graphics", root);
     graphics->transform().SetLocalPosition(Vec3(style.glassCenter));
     auto* back = graphics->AddComponent<SpriteRenderer>();
     back->sprite = SpriteOf(style.back);
@@ -266,7 +279,7 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
     back->sortingOrder = kBackOrder;
     tube->graphics = graphics;
 
-    auto* waterRoot = GameObject::Create("Water", body);
+    auto* waterRoot = GameObject::Create("Water", root);
     auto* mask = waterRoot->AddComponent<SpriteMask>();
     mask->polygon = style.geometry.innerPolygon;
     tube->waterRoot = waterRoot;
@@ -313,19 +326,21 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
     const char* lipNames[2] = {"Lip right", "Lip left"};
     const char* cornerNames[2] = {"Corner right", "Corner left"};
     for (int k = 0; k < 2; ++k) {
-        auto* lip = GameObject::Create(lipNames[k], body);
+        auto* lip = GameObject::Create(lipNames[k], root);
         lip->transform().SetLocalPosition(Vec3(style.geometry.tops[k]));
         tube->tops[k] = lip;
-        auto* corner = GameObject::Create(cornerNames[k], body);
+        auto* corner = GameObject::Create(cornerNames[k], root);
         corner->transform().SetLocalPosition(Vec3(style.geometry.bottoms[k]));
         tube->bottoms[k] = corner;
     }
 
-    tube->finishPSs = {AddFinishParticles(body, "Sparkles", false), AddFinishParticles(body, "Bubbles", true)};
+    tube->finishPSs = {AddFinishParticles(root, "Sparkles", false),
+                       AddFinishParticles(root, "Bubbles", true)};
 
-    // The stream hangs from the lip in the world and draws behind the receiver, so it stays out of the
-    // tube's sorting group; the tube places it on every step of a pour.
-    auto* streamObj = GameObject::Create("Stream", root);
+    // The stream hangs from the lip in the world and draws behind the receiver while the tube draws in
+    // front of it, so it cannot live inside the tube's sorting group: it is a sibling that the tube owns,
+    // places on every step of a pour and hides when it returns or is reset.
+    auto* streamObj = GameObject::Create(std::string("Stream of ") + root->name, parent);
     auto* stream = streamObj->AddComponent<SpriteRenderer>();
     stream->sprite = SpriteOf(shared.stream, 0.5f, 1.0f);
     stream->pivot = {0.5f, 1.0f};
@@ -344,7 +359,9 @@ std::vector<TubePool*> BuildTubePools(GameObject* boardParent) {
         auto* poolObj = GameObject::Create(std::string("Tube pool ") + TubeStyles::Name(style), boardParent);
         auto* pool = poolObj->AddComponent<TubePool>();
         pool->origin = TubeStyles::BuildTube(style, boardParent);
-        pool->originBuilder.builder = [style](GameObject* parent) { return TubeStyles::BuildTube(style, parent); };
+        pool->originBuilder.builder = [style](GameObject* parent) {
+            return TubeStyles::BuildTube(style, parent);
+        };
         pools.push_back(pool);
     }
     return pools;

@@ -25,7 +25,9 @@ int ThemeManager::currentBgID() const {
     return id;
 }
 
-void ThemeManager::Start() { apply(currentBgID()); }
+void ThemeManager::Start() {
+    apply(currentBgID());
+}
 
 void ThemeManager::SetBg(int id) {
     if (id < 0 || id >= static_cast<int>(bgMaterials.size())) {

@@ -134,7 +134,6 @@ int LevelCommands::RunGenerate(const std::vector<std::string>& args, const std::
         component = GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>(options);
         component->Begin(out, seed);
     }
-    Handle<LevelGenerator> handle(component);
     LevelGenerator& generator = *component;
     const int total = generator.levelsTotal();
     // Info lines would break the progress bar; the redrawn levels are listed afterwards instead.
@@ -158,23 +157,26 @@ int LevelCommands::RunGenerate(const std::vector<std::string>& args, const std::
     }
     std::fputc('\n', stderr);
     Log::SetQuiet(false);
+    const bool finished = generator.finished();
+    const int written = generator.levelsWritten(), next = generator.nextLevel();
+    const std::string error = generator.error();
+    const std::vector<int> redrawnLevels = generator.redrawnLevels();
+    world.Reset();  // the generator's scene ends with the run
 
-    if (!generator.finished()) {
-        const std::string why =
-            generator.error().empty() ? "the colour count check failed (\"loi level\")" : generator.error();
+    if (!finished) {
+        const std::string why = error.empty() ? "the colour count check failed (\"loi level\")" : error;
         std::fprintf(stderr, "generate: stopped at level %s after %d files: %s\n",
-                     Extension::ConvertToStt(generator.nextLevel(), 4).c_str(), generator.levelsWritten(),
-                     why.c_str());
+                     Extension::ConvertToStt(next, 4).c_str(), written, why.c_str());
         return 1;
     }
-    const auto& redrawn = generator.redrawnLevels();
+    const auto& redrawn = redrawnLevels;
     if (!redrawn.empty()) {
         std::set<int> unique(redrawn.begin(), redrawn.end());
         std::string list;
         for (int n : unique) list += (list.empty() ? "" : ", ") + Extension::ConvertToStt(n, 4);
         std::printf("drawn again as unsolvable: %s (%zu draws)\n", list.c_str(), redrawn.size());
     }
-    std::printf("wrote %d level files (%s..%s) to %s, seed %llu\n", generator.levelsWritten(),
+    std::printf("wrote %d level files (%s..%s) to %s, seed %llu\n", written,
                 Extension::ConvertToStt(options.firstLevel, 4).c_str(),
                 Extension::ConvertToStt(options.lastLevel, 4).c_str(), out.c_str(),
                 static_cast<unsigned long long>(seed));

@@ -29,12 +29,16 @@ struct Tube::PourContext {
 };
 
 namespace {
-int Clamp03(int i) { return std::clamp(i, 0, 3); }
+int Clamp03(int i) {
+    return std::clamp(i, 0, 3);
+}
 }  // namespace
 
 // ---- model ---------------------------------------------------------------------------------
 
-void Tube::SetID(int value) { id = value; }
+void Tube::SetID(int value) {
+    id = value;
+}
 
 void Tube::AddWater(int colorID, int yID) {
     if (yID < 0 || yID > 3 || !waterLayers[yID]) return;
@@ -160,7 +164,9 @@ void Tube::Reset() {
 
 // ---- layout --------------------------------------------------------------------------------
 
-void Tube::AnchorThePosition() { idlePos = transform().position().xy(); }
+void Tube::AnchorThePosition() {
+    idlePos = transform().position().xy();
+}
 
 void Tube::SetOrder(int order) {
     originOrder = order;
@@ -187,14 +193,12 @@ void Tube::ReturnToIdle(float delay) {
     // Two turns on one tube would fight over its rotation; the newest one wins.
     rotTweener.Kill();
     Handle<Tube> self(this);
-    rotTweener = Tween::Rotate(gameObject(), 0, duration)
-                     .SetEase(Ease::InOutQuad)
-                     .SetDelay(delay)
-                     .OnComplete([self] {
-                         Time::timeScale = 1;
-                         Time::fixedDeltaTime = Time::timeScale / 60.0f;
-                         if (Tube* t = self.get(); t && t->sortingGroup) t->sortingGroup->sortingOrder = t->originOrder;
-                     });
+    rotTweener =
+        Tween::Rotate(gameObject(), 0, duration).SetEase(Ease::InOutQuad).SetDelay(delay).OnComplete([self] {
+            Time::timeScale = 1;
+            Time::fixedDeltaTime = Time::timeScale / 60.0f;
+            if (Tube* t = self.get(); t && t->sortingGroup) t->sortingGroup->sortingOrder = t->originOrder;
+        });
 }
 
 void Tube::getTopAndBotPos(Tube* target) {
@@ -231,7 +235,8 @@ void Tube::TranslateWater(Tube* targetTube, int amount) {
     const float a = startWateringAngles[Clamp03(empty)] * static_cast<float>(rotateDirection);
     const float rad = a * kDeg2Rad;
     const float dir = static_cast<float>(rotateDirection);
-    const Vec2 p = targetTube->idlePos + Vec2{std::cos(rad) * dir * 0.575f, std::sin(rad) * dir * 0.575f + 2.0f};
+    const Vec2 p =
+        targetTube->idlePos + Vec2{std::cos(rad) * dir * 0.575f, std::sin(rad) * dir * 0.575f + 2.0f};
     const float duration = Vec2::Distance(transform().position().xy(), p) * 0.025f + 0.35f;
     if (coll) coll->SetEnabled(false);
 
@@ -247,7 +252,8 @@ void Tube::startTilt(const std::shared_ptr<PourContext>& pour) {
     Tube* target = pour->targetTube.get();
     if (!target) return;
     pour->topPos = top ? top->transform().position().xy() : transform().position().xy();
-    const float d = dryAngles[Clamp03(pour->amount + pour->giverEmpty - 1)] * static_cast<float>(rotateDirection);
+    const float d =
+        dryAngles[Clamp03(pour->amount + pour->giverEmpty - 1)] * static_cast<float>(rotateDirection);
 
     FillTarget(target, pour->fillLayers);
 
@@ -299,8 +305,7 @@ void Tube::placeStream(Vec2 lip, Tube* receiver) {
     Transform& t = waterLine->transform();
     t.SetPosition({lip.x, lip.y, 0});
     t.SetRotation(0);
-    const float bottomY =
-        receiver && receiver->bottom ? receiver->bottom->transform().position().y : lip.y;
+    const float bottomY = receiver && receiver->bottom ? receiver->bottom->transform().position().y : lip.y;
     waterLine->size = {kStreamWidth, std::max(0.0f, lip.y - bottomY)};
 }
 
@@ -346,7 +351,9 @@ Routine Tube::fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer
     }
 }
 
-void Tube::Filling(bool value) { filling = value; }
+void Tube::Filling(bool value) {
+    filling = value;
+}
 
 void Tube::recordToHistory(Tube* targetTube, int amount) {
     History history;

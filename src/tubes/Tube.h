@@ -27,16 +27,16 @@ public:
     float width = 1.16f;
     float oneLevelFillTime = 0.45f;
     std::array<WaterLayer*, 4> waterLayers{};
-    GameObject* graphics = nullptr;       // the tube picture; drops start from it
-    GameObject* waterRoot = nullptr;      // turns with the tube and carries the bands and the wave holder
+    GameObject* graphics = nullptr;   // the tube picture; drops start from it
+    GameObject* waterRoot = nullptr;  // turns with the tube and carries the bands and the wave holder
     SortingGroup* sortingGroup = nullptr;
     Collider2D* coll = nullptr;
     std::shared_ptr<AudioClip> finishClip;
     std::vector<ParticleSystem*> finishPSs;
     std::vector<std::shared_ptr<AudioClip>> rotClips;
-    SpriteRenderer* wave = nullptr;       // the wave sprite; its parent is the wave holder
-    // The pouring stream. It lives outside the tube's sorting group so that it can draw behind the
-    // receiver while the pouring tube itself draws in front of it.
+    SpriteRenderer* wave = nullptr;  // the wave sprite; its parent is the wave holder
+    // The pouring stream, on an object of its own beside the tube (outside the tube's sorting group), so
+    // that it can draw behind the receiver while the pouring tube itself draws in front of it.
     SpriteRenderer* waterLine = nullptr;
     std::array<GameObject*, 2> tops{};
     std::array<GameObject*, 2> bottoms{};

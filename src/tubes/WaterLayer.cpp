@@ -12,7 +12,9 @@
 
 // ---- the band model ------------------------------------------------------------------------
 
-float WaterLayer::ChangedAngleFor(float width) { return 90.0f - std::atan(width * 0.5f) * kRad2Deg; }
+float WaterLayer::ChangedAngleFor(float width) {
+    return 90.0f - std::atan(width * 0.5f) * kRad2Deg;
+}
 
 float WaterLayer::TriangleHalfHeight(float v, float angle, float* wallLeg, float* bottomLeg) {
     // At 90 degrees the triangle lies flat along the wall and its surface sits on the corner.
@@ -37,12 +39,18 @@ Color WaterLayer::ColorFor(int colorID) {
     const float f = hue - std::floor(hue);
     const float lo = 0.2f, hi = 0.9f, up = lo + (hi - lo) * f, down = hi - (hi - lo) * f;
     switch (static_cast<int>(hue) % 6) {
-        case 0: return {hi, up, lo, 1};
-        case 1: return {down, hi, lo, 1};
-        case 2: return {lo, hi, up, 1};
-        case 3: return {lo, down, hi, 1};
-        case 4: return {up, lo, hi, 1};
-        default: return {hi, lo, down, 1};
+        case 0:
+            return {hi, up, lo, 1};
+        case 1:
+            return {down, hi, lo, 1};
+        case 2:
+            return {lo, hi, up, 1};
+        case 3:
+            return {lo, down, hi, 1};
+        case 4:
+            return {up, lo, hi, 1};
+        default:
+            return {hi, lo, down, 1};
     }
 }
 

@@ -49,7 +49,8 @@ public:
     static float ChangedAngleFor(float width);
     // Half the height of the level surface above the corner for a triangle of area `v` at tilt `angle`
     // (degrees, at most 90): v / h. Also hands back the legs along the side wall and along the bottom.
-    static float TriangleHalfHeight(float v, float angle, float* wallLeg = nullptr, float* bottomLeg = nullptr);
+    static float TriangleHalfHeight(float v, float angle, float* wallLeg = nullptr,
+                                    float* bottomLeg = nullptr);
 
     // Display colour of a colour id: the theme's palette, or a spread of hues when no theme is loaded.
     static Color ColorFor(int colorID);

@@ -51,6 +51,9 @@ void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
         Tween::Scale(gameObject(), Vec3{1, 1, 1}, appearSeconds).SetEase(Ease::OutBack).SetUpdate(true);
     }
     if (DataManager::StoredCurrentLevel() > 2) openEvt.Invoke();
+    if (placeNextButton && nextBtn)
+        if (auto* rt = nextBtn->GetComponent<RectTransform>())
+            rt->anchoredPosition = x4Offer ? nextPosWithOffer : nextPosAlone;
     StopAllCoroutines();
     StartCoroutine(showing(x4Offer));
 }

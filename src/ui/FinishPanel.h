@@ -5,6 +5,7 @@
 
 #include "core/CallbackEvent.h"
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Routine.h"
 
 class AudioClip;
@@ -26,6 +27,10 @@ public:
     // The panel pops from this scale to full size when it opens, on real time (1: it just appears).
     float appearScale = 1.0f;
     float appearSeconds = 0.25f;
+    // Where the next button stands below the bonus button, and alone when there is no offer, so the
+    // card never shows a hole (design time; off: the button stays where the scene put it).
+    bool placeNextButton = false;
+    Vec2 nextPosWithOffer{}, nextPosAlone{};
 
     void Show(int waterDropCollectAmount, bool x4Offer);
     void _x4();

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
+#include "engine/World.h"
 #include "levels/DataManager.h"
 
 namespace {
@@ -106,13 +107,21 @@ TEST_F(BridgeTest, RewardRunsOnceOnTheMainThreadOnlyWhenEarned) {
 TEST_F(BridgeTest, ASecondBridgeDestroysItself) {
     BridgeController* first = Make("Services");
     Frames(1);
-    BridgeController* second = Make("Services (again)");
-    EXPECT_EQ(BridgeController::instance(), first);
+    // A later scene's bridge, made during a frame as a scene switch makes it.
+    bool made = false;
+    World::Get().frameStartHooks.push_back([&] {
+        if (made) return;
+        made = true;
+        BuildScope scope;
+        GameObject::Create("Services (again)")->AddComponent<BridgeController>();
+    });
     Frames(1);
+    ASSERT_TRUE(made);
     EXPECT_EQ(GameObject::Find("Services (again)"), nullptr);
     EXPECT_EQ(BridgeController::instance(), first);
     EXPECT_TRUE(first->gameObject()->persistent());
-    (void)second;
+    Frames(1);
+    EXPECT_EQ(BridgeController::instance(), first);
 }
 
 TEST_F(BridgeTest, TrackingSendsOneAnalyticsAndOneAttributionEvent) {
@@ -139,10 +148,10 @@ TEST_F(BridgeTest, CommunityCallbacksFireAndPagesOpenOnlyWithAnAddress) {
     EXPECT_EQ(urls->opened, std::vector<std::string>{"https://example.org/decant"});
     bridge->PublishHighScore(42);
     bridge->CheckTutComplete(true);
-    for (const char* line : {"=====Rate Success=====", "=====Share Success=====", "=====Show Facebook Success=====",
-                             "=====Show Instagram Success=====", "=====Show Twitter Success=====",
-                             "=====Show Moregames success!=====", "=====Publish Score:42Success=====",
-                             "=====Tuturial success!====="})
+    for (const char* line : {"=====Rate Success=====", "=====Share Success=====",
+                             "=====Show Facebook Success=====", "=====Show Instagram Success=====",
+                             "=====Show Twitter Success=====", "=====Show Moregames success!=====",
+                             "=====Publish Score:42Success=====", "=====Tuturial success!====="})
         EXPECT_TRUE(Logged(line)) << line;
 }
 

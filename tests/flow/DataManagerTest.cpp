@@ -40,8 +40,9 @@ protected:
 
     // A library folder with the given levels; `broken` ones hold text that is not JSON.
     void Library(const std::vector<int>& levels, const std::vector<int>& broken = {}) {
-        folder = fs::temp_directory_path() / ("decant_flow_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("decant_flow_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "Levels");
         for (int n : levels) {
@@ -187,11 +188,16 @@ struct DropCase {
 
 TEST_F(DataManagerTest, AddWaterDropRefusesWhatWouldGoBelowZeroOrOverflow) {
     const DropCase cases[] = {
-        {3, -5, false, 3},     {3, -3, true, 0},
-        {3, 0, true, 3},       {0, 0, true, 0},
-        {10, 25, true, 35},    {INT_MAX, 1, false, INT_MAX},
-        {INT_MAX - 5, 5, true, INT_MAX}, {2000000000, 2000000000, false, 2000000000},
-        {0, INT_MIN, false, 0}, {5, -INT_MAX, false, 5},
+        {3, -5, false, 3},
+        {3, -3, true, 0},
+        {3, 0, true, 3},
+        {0, 0, true, 0},
+        {10, 25, true, 35},
+        {INT_MAX, 1, false, INT_MAX},
+        {INT_MAX - 5, 5, true, INT_MAX},
+        {2000000000, 2000000000, false, 2000000000},
+        {0, INT_MIN, false, 0},
+        {5, -INT_MAX, false, 5},
     };
     Library({});
     Make();

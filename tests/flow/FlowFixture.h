@@ -56,7 +56,8 @@ protected:
 
     // A silent clip of `seconds`.
     static std::shared_ptr<AudioClip> Clip(const std::string& name, float seconds) {
-        return AudioClip::FromSamples(name, 8000, 1, std::vector<float>(static_cast<size_t>(seconds * 8000), 0.0f));
+        return AudioClip::FromSamples(name, 8000, 1,
+                                      std::vector<float>(static_cast<size_t>(seconds * 8000), 0.0f));
     }
 
     void Frames(int n) { harness->Frames(n); }

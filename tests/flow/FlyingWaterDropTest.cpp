@@ -65,7 +65,7 @@ TEST_F(FlyingWaterDropTest, RiseAndGrowthIgnoreTheTimeScaleButTheFallDoesNot) {
     EXPECT_FALSE(drop->tweener.IsActive());
     EXPECT_FLOAT_EQ(obj->transform().position().y, -1.5f);
     EXPECT_FLOAT_EQ(obj->transform().position().x, 1.0f);  // growing: the fall waits for it
-    Frames(2);  // 0.3 s real: grown
+    Frames(2);                                             // 0.3 s real: grown
     EXPECT_EQ(obj->transform().localScale(), (Vec3{1, 1, 0}));
 
     // 0.6 s of game time at 2.5x is 0.24 s of real time: 15 frames.

@@ -28,16 +28,23 @@ protected:
         RegisterGameScenes();
     }
     // Starts the game as the app does and waits for the first playable frame.
-    void StartGame() {
-        harness->LoadScene(0);
+    void StartGame(bool load = true) {
+        if (load) harness->LoadScene(0);
         ASSERT_TRUE(harness->StepUntil(
             [] {
                 GamePlay* play = GamePlay::instance();
-                return play && !play->tubes.empty() && DataManager::instance() && !DataManager::instance()->loading();
+                return play && !play->tubes.empty() && DataManager::instance() &&
+                       !DataManager::instance()->loading();
             },
-            10.0f));
+            10.0f))
+            << Dump();
         play = GamePlay::instance();
         data = DataManager::instance();
+    }
+    std::string Dump() const {
+        std::string all;
+        for (const auto& l : harness->LogLines()) all += l + "\n";
+        return all;
     }
     void TapTube(int i) {
         Tube* t = play->tubes[i];
@@ -63,14 +70,14 @@ TEST_F(GameFlowTest, StartSceneHandsOverAndTheFirstLevelStarts) {
     Seconds(0.9f);
     EXPECT_EQ(SceneManager::activeScene(), 0);
     EXPECT_EQ(GamePlay::instance(), nullptr);
-    StartGame();
+    StartGame(false);
     EXPECT_EQ(SceneManager::activeScene(), 1);
     EXPECT_EQ(data->levelDatas().size(), 2021u);
     EXPECT_EQ(play->levelText->text, "LEVEL 1");
     EXPECT_EQ(play->tubes.size(), 3u);
     // The bridge came along from the start scene; the loading bar is gone.
     EXPECT_NE(Tovrin::Bridge::BridgeController::instance(), nullptr);
-    EXPECT_FALSE(GameObject::Find("LoadingCanvas")->activeSelf());
+    EXPECT_EQ(GameObject::Find("LoadingCanvas"), nullptr);  // inactive objects are not found
     EXPECT_FLOAT_EQ(Camera::main()->orthographicSize, 9.6f);
     ASSERT_NE(SoundManager::instance()->musicSource(), nullptr);
     EXPECT_TRUE(SoundManager::instance()->musicSource()->isPlaying());
@@ -84,7 +91,10 @@ TEST_F(GameFlowTest, TheTutorialIsWonPaidAndLeftForLevelTwo) {
     TapTube(0);
     TapTube(1);
     ASSERT_TRUE(harness->StepUntil([&] { return Idle(); }, 6.0f));
+    EXPECT_TRUE(play->tubes[1]->totalFinish());
+    Seconds(1.0f);  // back in its place
     TapTube(0);
+    EXPECT_EQ(play->giver, play->tubes[0]);
     TapTube(2);
     ASSERT_TRUE(harness->StepUntil([&] { return play->won; }, 6.0f));
 

@@ -26,7 +26,7 @@ protected:
 TEST_F(LoadsceneTest, ReadySceneWaitsForTheMinimumTime) {
     harness->LoadScene(0);
     Frames(3);
-    EXPECT_EQ(gameBuilds, 1);  // built in the background at once...
+    EXPECT_EQ(gameBuilds, 1);    // built in the background at once...
     EXPECT_FALSE(GameActive());  // ...and held
     ASSERT_NE(GameObject::Find("Loading"), nullptr);
 

@@ -39,8 +39,8 @@ struct SwitchCase {
 
 TEST_F(SoundManagerTest, SwitchesReadOnOnlyForZeroOrAbsent) {
     const SwitchCase cases[] = {
-        {"music", false, 0, true}, {"music", true, 0, true},    {"music", true, 2020, false},
-        {"music", true, 1, false}, {"sfx", true, -7, false},    {"sfx", false, 0, true},
+        {"music", false, 0, true},  {"music", true, 0, true},         {"music", true, 2020, false},
+        {"music", true, 1, false},  {"sfx", true, -7, false},         {"sfx", false, 0, true},
         {"sfx", true, 2021, false}, {"vibration", true, 2020, false}, {"vibration", false, 0, true},
     };
     SoundManager* sm = Make();

@@ -9,6 +9,8 @@
 
 #include "engine/Collider2D.h"
 #include "engine/GameObject.h"
+#include "engine/SortingGroup.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "harness/SceneHarness.h"
@@ -16,6 +18,7 @@
 #include "play/GamePlay.h"
 #include "scenes/BoardScene.h"
 #include "tubes/Tube.h"
+#include "tubes/TubePool.h"
 
 using Slots = std::array<int, 4>;
 constexpr int _ = -1;  // no water in a slot table
@@ -63,7 +66,8 @@ protected:
         return h.StepUntil(
             [&] {
                 for (Tube* t : play->tubes)
-                    if (t->busy() || t->filling || Vec2::Distance(t->transform().position().xy(), t->idlePos) > 1e-4f ||
+                    if (t->busy() || t->filling ||
+                        Vec2::Distance(t->transform().position().xy(), t->idlePos) > 1e-4f ||
                         Untilted(t) > 1e-3f)
                         return false;
                 return true;

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "BoardFixture.h"
 #include "engine/Prefs.h"
 #include "engine/SortingGroup.h"
 #include "engine/SpriteRenderer.h"
 #include "scenes/TubeStyles.h"
-#include "BoardFixture.h"
 
 namespace {
 constexpr int R = 0, B = 1;
@@ -39,11 +39,14 @@ TiltRecord WatchTilt(SceneHarness& h, Tube* giver) {
             lip = giver->top->transform().position().xy();
             r.startTilt = SignedTilt(giver);
         }
-        if (seen && !streaming) break;
+        if (seen && !streaming) {
+            r.endTilt = SignedTilt(giver);  // the tilt reached when the pour ended
+            break;
+        }
         if (streaming) {
             ++r.frames;
-            r.maxLipDrift = std::max(r.maxLipDrift, Vec2::Distance(lip, giver->top->transform().position().xy()));
-            r.endTilt = SignedTilt(giver);
+            r.maxLipDrift =
+                std::max(r.maxLipDrift, Vec2::Distance(lip, giver->top->transform().position().xy()));
         }
     }
     return r;
@@ -65,6 +68,7 @@ TEST_F(BoardTest, TiltLastsOneFillTimePerSlotAboutAFixedLip) {
         Prefs::SetInt("sfx", c.sound ? 0 : 2020);
         Load({c.giver, {_, _, _, _}, {B, B, B, B}});
         Tube* giver = tube(0);
+        giver->GetCurrentStatus();
         const int empty = giver->empty;
         Tap(0);
         h.Seconds(0.3f);
@@ -120,7 +124,8 @@ TEST_F(BoardTest, StreamHangsFromTheLipBehindTheReceiver) {
     EXPECT_EQ(stream->sortingOrder, tube(1)->originOrder - 1);
     EXPECT_EQ(tube(0)->sortingGroup->sortingOrder, tube(1)->originOrder + 1);
     // The stream is no part of the pouring tube's sorting group.
-    for (GameObject* o = stream->gameObject(); o; o = o->parent()) EXPECT_EQ(o->GetComponent<SortingGroup>(), nullptr);
+    for (GameObject* o = stream->gameObject(); o; o = o->parent())
+        EXPECT_EQ(o->GetComponent<SortingGroup>(), nullptr);
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(stream->enabled());
 }
@@ -191,7 +196,7 @@ TEST_F(BoardTest, ReturnRestoresNormalSpeedAndRestingOrder) {
 }
 
 TEST_F(BoardTest, ReturningGiverCanBeLiftedAgain) {
-    Load({{_, _, R, R}, {_, _, _, _}, {B, B, B, B}});
+    Load({{_, B, R, R}, {_, _, _, B}, {B, B, B, B}});
     Tap(0);
     h.Seconds(0.3f);
     Tap(1);

@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "TubeFixture.h"
 #include "currency/FlyingWaterDrop.h"
 #include "currency/WaterDropCollect.h"
 #include "engine/ParticleSystem.h"
 #include "engine/SortingGroup.h"
 #include "engine/SpriteRenderer.h"
 #include "tubes/TubePool.h"
-#include "TubeFixture.h"
 
 namespace {
 constexpr int R = 0, B = 1, G = 2;
@@ -114,11 +114,8 @@ TEST_F(TubeTest, FillFinishJudgesCompletionFromAllFourSlots) {
         Slots slots;
         bool complete;
     } cases[] = {
-        {{R, R, R, R}, true},
-        {{_, R, R, R}, false},
-        {{R, R, R, B}, false},
-        {{B, R, R, R}, false},
-        {{_, _, _, _}, false},
+        {{R, R, R, R}, true},  {{_, R, R, R}, false}, {{R, R, R, B}, false},
+        {{B, R, R, R}, false}, {{_, _, _, _}, false},
     };
     for (const Case& c : cases) {
         Tube* t = MakeTube(c.slots);

@@ -4,13 +4,15 @@
 
 #include <cmath>
 
-#include "engine/SpriteRenderer.h"
 #include "TubeFixture.h"
+#include "engine/SpriteRenderer.h"
 
 namespace {
 constexpr int R = 0, B = 1;
 
-float WorldY(const GameObject* o) { return o->transform().position().y; }
+float WorldY(const GameObject* o) {
+    return o->transform().position().y;
+}
 
 void TiltTo(Tube* t, float signedDegrees) {
     t->transform().SetRotation(signedDegrees);
@@ -41,7 +43,8 @@ TEST_F(TubeTest, TriangleModelAtEightyDegrees) {
     EXPECT_NEAR(t->waterLayers[3]->x, 0.640f, 0.001f);
     for (int i = 0; i < 4; ++i) {
         const float unclamped = corner + (5 - i) * 0.315f;
-        EXPECT_NEAR(WorldY(t->waterLayers[i]->gameObject()), std::min(unclamped, lip), 0.002f) << "slot " << i;
+        EXPECT_NEAR(WorldY(t->waterLayers[i]->gameObject()), std::min(unclamped, lip), 0.002f)
+            << "slot " << i;
         EXPECT_NEAR(t->waterLayers[i]->transform().rotation(), 0.0f, 1e-3f);
     }
 }
@@ -119,7 +122,8 @@ TEST_F(TubeTest, EveryStyleReachesTheLipAtItsStartAngleAndStaysAtOrBelowNinety) 
             for (int side = 0; side < 2; ++side) {
                 const int slots = 4 - e;
                 // At the start angle the surface has reached the lip; a little earlier it had not.
-                EXPECT_GE(TubeStyles::SurfaceHeight(g, side, slots, start) + 1e-4f, TubeStyles::LipHeight(g, side, start))
+                EXPECT_GE(TubeStyles::SurfaceHeight(g, side, slots, start) + 1e-4f,
+                          TubeStyles::LipHeight(g, side, start))
                     << TubeStyles::Name(style) << " empty " << e;
                 if (start > 0.5f) {
                     EXPECT_LT(TubeStyles::SurfaceHeight(g, side, slots, start - 0.5f),
@@ -163,7 +167,8 @@ TEST_F(TubeTest, AtTheDryAngleThePouredWaterHasLeft) {
             Tube* t = MakeTube({R, B, R, B}, {0, 0}, style);
             TiltTo(t, -a.dry[k]);
             const float lip = WorldY(t->top);
-            EXPECT_NEAR(WorldY(t->waterLayers[k + 1]->gameObject()), lip, 0.01f) << TubeStyles::Name(style) << " " << k;
+            EXPECT_NEAR(WorldY(t->waterLayers[k + 1]->gameObject()), lip, 0.01f)
+                << TubeStyles::Name(style) << " " << k;
             for (int i = 0; i <= k; ++i) EXPECT_NEAR(WorldY(t->waterLayers[i]->gameObject()), lip, 1e-4f);
             t->Reset();
         }

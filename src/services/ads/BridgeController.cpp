@@ -29,7 +29,9 @@ void BridgeController::SetAdvertClient(std::unique_ptr<TovrinMobileAds::AdvertCl
     ClientSlot() = client ? std::move(client) : std::make_unique<TovrinMobileAds::NothingLoadedClient>();
 }
 
-TovrinMobileAds::AdvertClient& BridgeController::advertClient() { return *ClientSlot(); }
+TovrinMobileAds::AdvertClient& BridgeController::advertClient() {
+    return *ClientSlot();
+}
 
 // ---- adverts -------------------------------------------------------------------------------
 
@@ -96,9 +98,13 @@ void BridgeController::Moregames() {
     OpenPage(moreGamesUrl);
 }
 
-void BridgeController::ShowLeaderBoard() { Log::Info("=====Show Leaderboard success!====="); }
+void BridgeController::ShowLeaderBoard() {
+    Log::Info("=====Show Leaderboard success!=====");
+}
 
-void BridgeController::ShowWebsite() { Log::Info("=====Show Website success!====="); }
+void BridgeController::ShowWebsite() {
+    Log::Info("=====Show Website success!=====");
+}
 
 void BridgeController::PublishHighScore(int score) {
     Log::Info("=====Publish Score:" + std::to_string(score) + "Success=====");

@@ -1,0 +1,179 @@
+// Start-up cost: from building the start scene to the first playable frame of the game scene, on the
+// fixed clock and without drawing, with the frames that only sit out the loading screen's minimum second
+// and the library's closing pause counted apart; and the time to read and parse the whole level library.
+// Assets: $DECANT_ASSETS, else ../assets beside this binary's folder.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/Extension.h"
+#include "engine/AudioMixer.h"
+#include "engine/EventSystem.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "levels/DataManager.h"
+#include "levels/LevelFile.h"
+#include "play/GamePlay.h"
+#include "scenes/GameScene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void UsePackagedAssets() {
+    if (const char* env = std::getenv("DECANT_ASSETS"); env && *env) return;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    setenv("DECANT_ASSETS", (exe.parent_path().parent_path() / "assets").string().c_str(), 1);
+}
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A world as the headless game runs it: fixed clock, silent audio, in-memory preferences.
+void FreshWorld() {
+    World& world = World::Get();
+    world.Reset();
+    world.frameStartHooks.clear();
+    world.frameEndHooks.clear();
+    SceneManager::ClearRegistry();
+    Time::Reset();
+    Time::fixedClock = true;
+    Input::ResetAll();
+    MainThread::Clear();
+    Prefs::Close();
+    Prefs::DeleteAll();
+    Random::Seed(7);
+    Screen::SetResolution(1080, 1920, false);
+    AudioMixer::Init(false);
+    Log::SetQuiet(true);
+    world.frameStartHooks.push_back([] { MainThread::Drain(); });
+    world.inputPhase = [] {
+        Input::BeginFrame();
+        EventSystem::ProcessInput();
+    };
+    world.frameEndHooks.push_back(&AudioMixer::Step);
+    RegisterGameScenes();
+}
+
+struct StartupRun {
+    int frames = 0;
+    int waitFrames = 0;
+    double cpuSeconds = 0;      // main thread, everything from the start scene's build on
+    double waitCpuSeconds = 0;  // main thread, frames that only sit out a mandated wait
+    double wallSeconds = 0;
+};
+
+bool Playable() {
+    GamePlay* play = GamePlay::instance();
+    DataManager* data = DataManager::instance();
+    return play && data && !data->loading() && !play->tubes.empty();
+}
+
+// Whether the frame just stepped did nothing but wait: the loading screen holding the game scene that
+// its first frame built (until the frame that activates it), or the library's pause after its last
+// batch (list no longer growing, bar full).
+bool OnlyWaited(int frame, int sceneBefore, size_t levelsBefore) {
+    const int sceneAfter = SceneManager::activeScene();
+    if (sceneBefore == 0) return frame > 1 && sceneAfter == 0;
+    DataManager* data = DataManager::instance();
+    return data && data->loading() && levelsBefore > 0 && data->levelDatas().size() == levelsBefore;
+}
+
+StartupRun RunStartup() {
+    FreshWorld();
+    StartupRun run;
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuSeconds();
+    SceneManager::LoadScene(0);
+    while (!Playable() && run.frames < 10000) {
+        DataManager* data = DataManager::instance();
+        const size_t levelsBefore = data ? data->levelDatas().size() : 0;
+        const int sceneBefore = SceneManager::activeScene();
+        const double f0 = ThreadCpuSeconds();
+        World::Get().Step();
+        const double spent = ThreadCpuSeconds() - f0;
+        ++run.frames;
+        if (OnlyWaited(run.frames, sceneBefore, levelsBefore)) {
+            ++run.waitFrames;
+            run.waitCpuSeconds += spent;
+        }
+    }
+    run.cpuSeconds = ThreadCpuSeconds() - cpu0;
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    return run;
+}
+
+void Report(benchmark::State& state, const StartupRun& run) {
+    state.counters["frames"] = run.frames;
+    state.counters["wait_frames"] = run.waitFrames;
+    state.counters["work_cpu_ms"] = (run.cpuSeconds - run.waitCpuSeconds) * 1e3;
+    state.counters["wait_cpu_ms"] = run.waitCpuSeconds * 1e3;
+    state.counters["wall_ms"] = run.wallSeconds * 1e3;
+}
+
+// The first start of the process: every picture, sound and piece of music is made on the way.
+void BM_ColdStartToFirstPlayableFrame(benchmark::State& state) {
+    UsePackagedAssets();
+    StartupRun run;
+    for (auto _ : state) {
+        run = RunStartup();
+        state.SetIterationTime(run.cpuSeconds - run.waitCpuSeconds);
+    }
+    Report(state, run);
+    World::Get().Reset();
+}
+BENCHMARK(BM_ColdStartToFirstPlayableFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Later starts in the same process (art already made): the scenes' own building and the library load.
+void BM_WarmStartToFirstPlayableFrame(benchmark::State& state) {
+    UsePackagedAssets();
+    RunStartup();  // make the art
+    StartupRun run;
+    for (auto _ : state) {
+        run = RunStartup();
+        state.SetIterationTime(run.cpuSeconds - run.waitCpuSeconds);
+    }
+    Report(state, run);
+    World::Get().Reset();
+}
+BENCHMARK(BM_WarmStartToFirstPlayableFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the library load does per level, for the whole library: read the resource and parse it.
+void BM_LoadAndParseLibrary(benchmark::State& state) {
+    UsePackagedAssets();
+    Resources::SetRoot("");
+    int levels = 0;
+    for (auto _ : state) {
+        levels = 0;
+        for (int n = 0;; ++n) {
+            auto text = Resources::LoadText("Levels/" + Extension::ConvertToStt(n, 4));
+            if (!text) break;
+            auto parsed = LevelFile::Parse(*text, Extension::ConvertToStt(n, 4));
+            benchmark::DoNotOptimize(parsed);
+            ++levels;
+        }
+    }
+    state.counters["levels"] = levels;
+    state.SetItemsProcessed(state.iterations() * levels);
+}
+BENCHMARK(BM_LoadAndParseLibrary)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+// The decant binary end to end: modes, options, exit codes, headless pictures and autoplay.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Outcome {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the binary with `args` (shell words), stdin from `input`, stderr folded into the output.
+Outcome Decant(const std::string& args, const std::string& input = "") {
+    const std::string bin = std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant";
+    const std::string cmd = "printf '%s' '" + input + "' | SDL_VIDEODRIVER=dummy " + bin + " " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("decant_cli_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string data() const { return "--data-dir " + dir_.string(); }
+    fs::path dir_;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
+    const char* cases[] = {"--frames", "--frames 0", "--seed -3", "nonsense", "autoplay", "autoplay zero",
+                           "prefs", "prefs frobnicate", "--pour 1", "--board x.txt --headless"};
+    for (const char* c : cases) {
+        const Outcome r = Decant(c);
+        EXPECT_EQ(r.code, 2) << c << "\n" << r.out;
+        EXPECT_NE(r.out.find("usage: decant"), std::string::npos) << c;
+    }
+}
+
+TEST_F(Cli, HelpAndVersion) {
+    EXPECT_EQ(Decant("--help").code, 0);
+    const Outcome v = Decant("--version");
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out.rfind("decant ", 0), 0u);
+}
+
+TEST_F(Cli, PrefsListAndResetWithConfirmation) {
+    // A short autoplay stores progress and drops in the data folder.
+    ASSERT_EQ(Decant("--headless autoplay 1 " + data()).code, 0);
+    Outcome list = Decant("prefs list " + data());
+    EXPECT_EQ(list.code, 0);
+    EXPECT_NE(list.out.find("currentLevel\tint\t1\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("waterDrop\tint\t8\n"), std::string::npos) << list.out;
+    // Lines are sorted by key.
+    EXPECT_LT(list.out.find("currentLevel"), list.out.find("waterDrop"));
+
+    Outcome refused = Decant("prefs reset " + data(), "n\n");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(Decant("prefs list " + data()).out.find("currentLevel"), std::string::npos);
+
+    EXPECT_EQ(Decant("prefs reset " + data(), "y\n").code, 0);
+    EXPECT_EQ(Decant("prefs list " + data()).out, "");
+    EXPECT_EQ(Decant("prefs reset --yes " + data()).code, 0);
+}
+
+TEST_F(Cli, HeadlessScreenshotIsRepeatableWithTheSoftwareRenderer) {
+    const fs::path a = dir_ / "a.png", b = dir_ / "b.png";
+    const std::string common = "--headless --software --seed 7 --frames 90 " + data() + " --screenshot ";
+    ASSERT_EQ(Decant(common + a.string()).code, 0);
+    fs::remove(dir_ / "prefs.sqlite3");
+    ASSERT_EQ(Decant(common + b.string()).code, 0);
+    const std::string pa = Slurp(a), pb = Slurp(b);
+    ASSERT_GT(pa.size(), 1000u);
+    EXPECT_EQ(pa.substr(1, 3), "PNG");
+    EXPECT_EQ(pa, pb);
+}
+
+TEST_F(Cli, AutoplayWinsTheFirstLevelsThroughRealTaps) {
+    const Outcome r = Decant("--headless autoplay 4 --seed 3 " + data());
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (int level = 1; level <= 4; ++level)
+        EXPECT_NE(r.out.find("level " + std::to_string(level) + ": "), std::string::npos) << r.out;
+    // Progress survives: the next run starts from level 5.
+    const Outcome next = Decant("--headless autoplay 1 --seed 3 " + data());
+    ASSERT_EQ(next.code, 0) << next.out;
+    EXPECT_NE(next.out.find("level 5: "), std::string::npos) << next.out;
+}

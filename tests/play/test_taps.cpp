@@ -1,0 +1,182 @@
+// The tap decisions, tapped through the real input path: lift, put back, switch, pour, speed-up, refusal,
+// the tutorial's restriction and hints, and what a level load does to a lifted tube.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Text.h"
+#include "tubes/BoardFixture.h"
+
+namespace {
+constexpr int R = 0, B = 1, G = 2;
+
+// 0: three red, 1: full blue, 2: empty, 3: blue over red, 4: one red.
+const std::vector<Slots> kBoard = {{_, R, R, R}, {B, B, B, B}, {_, _, _, _}, {_, _, B, R}, {_, _, _, R}};
+
+enum class Lifted { None, Tube0, Tube1, Tube3 };
+struct TapCase {
+    const char* name;
+    std::vector<int> taps;  // tube indices, 0.3 s apart
+    Lifted lifted;          // selection after the last tap
+    bool pouring0;          // tube 0 is pouring afterwards
+    float timeScale;
+};
+}  // namespace
+
+TEST_F(BoardTest, TapDecisionTable) {
+    const TapCase cases[] = {
+        {"lift a tube with water", {0}, Lifted::Tube0, false, 1},
+        {"tap the lifted tube: put back", {0, 0}, Lifted::None, false, 1},
+        {"tube that cannot receive: switch", {0, 1}, Lifted::Tube1, false, 1},
+        {"switch ignores what the new one can give", {0, 3}, Lifted::Tube3, false, 1},
+        {"pour into an empty tube", {0, 2}, Lifted::None, true, 1},
+        {"pour onto the same colour", {0, 4}, Lifted::None, true, 1},
+        {"nothing lifted, empty tube: nothing", {2}, Lifted::None, false, 1},
+        {"nothing lifted, busy tube: speed up", {0, 2, 2}, Lifted::None, true, 2.5f},
+        {"lifted, busy tube that cannot take it: speed up, stay", {3, 2, 0, 2}, Lifted::Tube0, false, 2.5f},
+    };
+    for (const TapCase& c : cases) {
+        Load(kBoard);
+        for (size_t k = 0; k < c.taps.size(); ++k) {
+            if (k > 0) h.Seconds(0.3f);
+            Tap(c.taps[k]);
+        }
+        EXPECT_FLOAT_EQ(Time::timeScale, c.timeScale) << c.name;
+        h.Seconds(0.3f);
+        Tube* expected = c.lifted == Lifted::None    ? nullptr
+                         : c.lifted == Lifted::Tube0 ? tube(0)
+                         : c.lifted == Lifted::Tube1 ? tube(1)
+                                                     : tube(3);
+        EXPECT_EQ(play->giver, expected) << c.name;
+        EXPECT_EQ(tube(0)->busy(), c.pouring0) << c.name;
+        if (expected) {
+            EXPECT_LT(
+                Vec2::Distance(expected->transform().position().xy(), expected->idlePos + Vec2{0, 0.5f}),
+                1e-3f)
+                << c.name << ": the lifted tube hovers half a unit up";
+        }
+    }
+}
+
+TEST_F(BoardTest, PourStacksDrawingOrderByPoursInFlight) {
+    Load({{_, _, _, R}, {_, _, _, B}, {_, _, _, _}, {_, _, _, _}, {G, G, G, G}});
+    Tap(0);
+    h.Seconds(0.3f);
+    Tap(2);
+    EXPECT_EQ(play->plusOrder, 1);
+    EXPECT_EQ(tube(0)->sortingGroup->sortingOrder, tube(2)->originOrder + 1);
+    Tap(1);
+    h.Seconds(0.3f);
+    Tap(3);
+    EXPECT_EQ(play->plusOrder, 2);
+    EXPECT_EQ(tube(1)->sortingGroup->sortingOrder, tube(3)->originOrder + 2);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(play->plusOrder, 0);
+}
+
+TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
+    GameObject* hand = nullptr;
+    Text* hint = nullptr;
+    Load({{_, _, _, R}, {_, _, R, R}, {B, B, B, B}}, 0);
+    h.Build([&] {
+        hand = GameObject::Create("Hand");
+        hint = GameObject::Create("Hint")->AddComponent<Text>();
+    });
+    play->hand = hand;
+    play->tutorialText = hint;
+    play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}, {B, B, B, B}}), 0);
+    EXPECT_TRUE(hand->activeSelf());
+    EXPECT_EQ(hand->transform().position().xy(), (tube(0)->idlePos - Vec2{0, 5}));
+    EXPECT_FALSE(hint->gameObject()->activeSelf());
+
+    Tap(1);
+    EXPECT_EQ(play->giver, nullptr) << "only tube 0 can be lifted first";
+    Tap(0);
+    EXPECT_EQ(play->giver, tube(0));
+    EXPECT_EQ(hand->transform().position().xy(), (tube(1)->idlePos - Vec2{0, 5}));
+    EXPECT_EQ(hint->text, "Click to Pour Water");
+    EXPECT_TRUE(hint->gameObject()->activeSelf());
+    h.Seconds(0.3f);
+    Tap(0);
+    EXPECT_EQ(play->giver, tube(0)) << "the tutorial tube stays lifted";
+    Tap(1);
+    EXPECT_TRUE(tube(0)->busy());
+    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_FALSE(hint->gameObject()->activeSelf());
+
+    // Level 1 shows the rule; later levels show nothing.
+    play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 1);
+    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_TRUE(hint->gameObject()->activeSelf());
+    EXPECT_EQ(hint->text, "Only SAME COLOR water can be poured on top of each other");
+    play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 2);
+    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_FALSE(hint->gameObject()->activeSelf());
+}
+
+TEST_F(BoardTest, LevelLoadPutsTheLiftedTubeBack) {
+    Load(kBoard);
+    Tap(0);
+    h.Seconds(0.3f);
+    ASSERT_EQ(play->giver, tube(0));
+    play->LoadLevel(LevelOf(kBoard), 2);
+    EXPECT_EQ(play->giver, nullptr);
+    h.Frames(1);
+    EXPECT_EQ(tube(0)->transform().position().xy(), tube(0)->idlePos);
+    Tap(1);
+    EXPECT_EQ(play->giver, tube(1)) << "the next tap lifts rather than pours from the old selection";
+}
+
+TEST_F(BoardTest, LevelRecordBecomesTubesAndSkipsUnitsThatFitNowhere) {
+    Load(kBoard);
+    LevelData level;
+    level.tubeCount = 2;
+    level.empty = 1;
+    level.ballDatas = {{R, {0, 3}}, {B, {1, 2}}, {G, {7, 0}}, {B, {0, 5}}, {R, {-1, 1}}, {G, {1, 3}}};
+    h.ClearLog();
+    play->LoadLevel(level, 11);
+    ASSERT_EQ(play->tubes.size(), 3u);
+    EXPECT_EQ(SlotsOf(0), (Slots{_, _, _, R}));
+    EXPECT_EQ(SlotsOf(1), (Slots{_, _, B, G}));
+    EXPECT_EQ(SlotsOf(2), (Slots{_, _, _, _}));
+    EXPECT_EQ(h.CountLogged("level 12: water unit"), 3);
+    EXPECT_EQ(h.CountLogged("water unit 2 (colour 2 at tube 7, slot 0) has no such tube"), 1);
+    EXPECT_EQ(h.CountLogged("water unit 3 (colour 1 at tube 0, slot 5) has no such slot"), 1);
+    EXPECT_EQ(h.CountLogged("water unit 4 (colour 0 at tube -1, slot 1) has no such tube"), 1);
+}
+
+TEST_F(BoardTest, StoredStyleOutsideThePoolsFallsBackToTheFirstWithOneLine) {
+    Prefs::SetInt("CurrentTubeID", 99);
+    h.ClearLog();
+    Load(kBoard);
+    play->LoadLevel(LevelOf(kBoard), 2);
+    play->LoadLevel(LevelOf(kBoard), 2);
+    EXPECT_EQ(play->currentTubeID(), 0);
+    EXPECT_EQ(h.CountLogged("CurrentTubeID 99"), 1);
+    for (Tube* t : play->tubes)
+        EXPECT_EQ(t->gameObject()->parent(), play->tubePools[0]->origin->gameObject()->parent());
+    EXPECT_EQ(play->tubePools[0]->tubes.size(), kBoard.size());
+}
+
+TEST_F(BoardTest, ChoosingAnotherStyleRestartsWithItsTubes) {
+    Load(kBoard);
+    Tap(0);
+    h.Seconds(0.3f);
+    Tap(2);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(play->moves.size(), 1u);
+    play->SelectTube(0);
+    EXPECT_EQ(play->moves.size(), 1u) << "the stored style again: no reload";
+    play->SelectTube(1);
+    EXPECT_EQ(Prefs::GetInt("CurrentTubeID"), 1);
+    EXPECT_TRUE(play->moves.empty());
+    for (Tube* t : play->tubes)
+        EXPECT_NE(std::find(play->tubePools[1]->tubes.begin(), play->tubePools[1]->tubes.end(), t),
+                  play->tubePools[1]->tubes.end());
+    for (Tube* t : play->tubePools[0]->tubes) EXPECT_FALSE(t->gameObject()->activeSelf());
+    EXPECT_EQ(SlotsOf(0), kBoard[0]);
+}

@@ -1,0 +1,264 @@
+// The end of a level and the two helps: win detection and its sequence, the level-finish events, rewind
+// with its allowance and rewarded refill, and the extra tube once per level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Prefs.h"
+#include "engine/Text.h"
+#include "engine/services/RecordingAnalytics.h"
+#include "engine/services/Services.h"
+#include "levels/DataManager.h"
+#include "services/ads/BridgeController.h"
+#include "tubes/BoardFixture.h"
+
+namespace {
+constexpr int R = 0, B = 1, G = 2;
+using Tovrin::Bridge::BridgeController;
+
+// An advert network whose every video is watched to the end.
+class RewardingClient final : public TovrinMobileAds::AdvertClient {
+public:
+    int rewardedShown = 0;
+    bool ShowIntersitial(const CallbackEvent& onClosed) override {
+        onClosed.Invoke();
+        return false;
+    }
+    bool ShowRewarded(const CallbackEvent& onRewarded, const CallbackEvent&) override {
+        ++rewardedShown;
+        onRewarded.Invoke();
+        return true;
+    }
+};
+
+// One pour away from the win: the red unit of tube 0 completes tube 1 (tube 2 starts the level complete).
+const std::vector<Slots> kLastMove = {{_, _, _, R}, {_, R, R, R}, {B, B, B, B}, {_, _, _, _}};
+}  // namespace
+
+class HelpsTest : public BoardTest {
+protected:
+    RecordingAnalytics* analytics = nullptr;
+    RewardingClient* adverts = nullptr;
+    DataManager* data = nullptr;
+    Text* finishText = nullptr;
+
+    void SetUp() override {
+        auto recording = std::make_unique<RecordingAnalytics>();
+        analytics = recording.get();
+        Services::SetAnalytics(std::move(recording));
+        auto client = std::make_unique<RewardingClient>();
+        adverts = client.get();
+        BridgeController::SetAdvertClient(std::move(client));
+    }
+    void TearDown() override {
+        BridgeController::SetAdvertClient(nullptr);
+        Services::SetAnalytics(nullptr);
+    }
+    // The board with the services bridge and a progress store that does not load the level library.
+    void LoadWithServices(const std::vector<Slots>& tubes, int levelIndex) {
+        Load(tubes, levelIndex);
+        h.Build([&] {
+            GameObject::Create("Bridge")->AddComponent<BridgeController>();
+            data = GameObject::Create("DataManager")->AddComponent<DataManager>();
+            data->SetEnabled(false);
+            finishText = GameObject::Create("Praise")->AddComponent<Text>();
+        });
+        play->finishText = finishText;
+        Prefs::SetInt("currentLevel", levelIndex);
+    }
+    std::vector<std::string> Events() const { return analytics->events(); }
+    void Pour(int from, int to) {
+        Tap(from);
+        h.Seconds(0.3f);
+        Tap(to);
+    }
+};
+
+TEST_F(HelpsTest, WinOnlyWhenEveryTubeIsEmptyOrComplete) {
+    struct Case {
+        const char* name;
+        std::vector<Slots> tubes;
+        bool won;
+    } cases[] = {
+        {"completes the last colour", kLastMove, true},
+        {"three of a colour is not complete", {{_, _, _, R}, {_, _, R, R}, {B, B, B, B}}, false},
+        {"a mixed tube is left", {{_, _, _, R}, {_, R, R, R}, {B, B, G, G}}, false},
+    };
+    for (const Case& c : cases) {
+        LoadWithServices(c.tubes, 5);
+        Pour(0, 1);
+        ASSERT_TRUE(Settle()) << c.name;
+        EXPECT_EQ(play->won, c.won) << c.name;
+    }
+}
+
+TEST_F(HelpsTest, AfterTheWinNoTapActsAndTheSequenceFollowsAtNormalSpeed) {
+    LoadWithServices(kLastMove, 5);
+    Pour(0, 1);
+    h.Seconds(0.2f);
+    Tap(1);  // the receiver is busy: faster
+    ASSERT_FLOAT_EQ(Time::timeScale, 2.5f);
+    ASSERT_TRUE(h.StepUntil([&] { return play->won; }, 3));
+    const double wonAt = Time::time;
+    Tap(2);
+    EXPECT_EQ(play->giver, nullptr) << "taps are over once the level is won";
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 5) << "the level is finished only 1.8 s later";
+    ASSERT_TRUE(h.StepUntil([&] { return Prefs::GetInt("currentLevel") == 6; }, 3));
+    EXPECT_NEAR(Time::time - wonAt, 1.8, 2.5 * 2.0 / 60.0);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime, 0.016666668f);
+    const std::string praise = finishText->text;
+    EXPECT_TRUE(praise == "AWESOME!" || praise == "AMAZING!" || praise == "GOOD JOB!" ||
+                praise == "WELL DONE!")
+        << praise;
+}
+
+TEST_F(HelpsTest, LevelLoadedDuringTheWinPauseIsNotFinishedByIt) {
+    LoadWithServices(kLastMove, 5);
+    Pour(0, 1);
+    ASSERT_TRUE(h.StepUntil([&] { return play->won; }, 3));
+    h.Seconds(1.0f);
+    // The store restarts the level (a new style chosen in the shop before the panel came up).
+    play->LoadLevel(LevelOf(kLastMove), 5);
+    h.Seconds(3.0f);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 5);
+    EXPECT_FALSE(play->won);
+}
+
+TEST_F(HelpsTest, LevelFinishEventsUpToNineteenThenEveryFifth) {
+    struct Case {
+        int shownLevel;  // as the level text shows it: index + 1
+        bool sent;
+    } cases[] = {{1, true}, {19, true}, {20, true}, {21, false}, {24, false}, {25, true}, {100, true}};
+    for (const Case& c : cases) {
+        LoadWithServices(kLastMove, c.shownLevel - 1);
+        Pour(0, 1);
+        ASSERT_TRUE(h.StepUntil([&] { return Prefs::GetInt("currentLevel") == c.shownLevel; }, 6));
+        const auto events = Events();
+        const std::string name = "level_finish_" + std::to_string(c.shownLevel);
+        EXPECT_EQ(std::count(events.begin(), events.end(), name), c.sent ? 1 : 0) << name;
+    }
+}
+
+TEST_F(HelpsTest, RecordOfAPourNamesTheEmptiedAndFilledSlots) {
+    LoadWithServices({{_, R, R, B}, {G, G, G, G}, {B, B, B, B}, {_, _, R, B}}, 5);
+    Pour(0, 3);
+    ASSERT_EQ(play->moves.size(), 1u);
+    const History& record = play->moves.top();
+    EXPECT_EQ(record.colorID, R);
+    EXPECT_EQ(record.giver, (std::vector<Vector2Int>{{0, 1}, {0, 2}}));
+    EXPECT_EQ(record.receiver, (std::vector<Vector2Int>{{3, 0}, {3, 1}}));
+    ASSERT_TRUE(Settle());
+    play->_Rewind();
+    EXPECT_EQ(SlotsOf(0), (Slots{_, R, R, B}));
+    EXPECT_EQ(SlotsOf(3), (Slots{_, _, R, B}));
+}
+
+TEST_F(HelpsTest, ThreeRewindsRestoreTheBoardAndLeaveTwo) {
+    const std::vector<Slots> start = {{_, R, R, R}, {_, _, _, _}, {_, _, B, B}, {_, _, _, _}, {G, G, B, R}};
+    LoadWithServices(start, 5);
+    Pour(0, 1);
+    ASSERT_TRUE(Settle());
+    Pour(2, 3);
+    ASSERT_TRUE(Settle());
+    Pour(4, 0);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(play->moves.size(), 3u);
+    for (int i = 0; i < 3; ++i) play->_Rewind();
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(SlotsOf(t), start[t]) << "tube " << t;
+    for (int t = 0; t < 5; ++t) {
+        tube(t)->GetCurrentStatus();
+        EXPECT_EQ(tube(t)->status(), TubeRules::ComputeStatus(start[t])) << "tube " << t;
+    }
+    EXPECT_EQ(play->rewindRemain(), 2);
+    play->_Rewind();
+    EXPECT_EQ(play->rewindRemain(), 2) << "nothing left to undo costs nothing";
+}
+
+TEST_F(HelpsTest, RewindDuringAPourDoesNothing) {
+    LoadWithServices({{_, R, R, R}, {_, _, _, _}, {B, B, B, B}}, 5);
+    Pour(0, 1);
+    h.Seconds(0.2f);
+    play->_Rewind();
+    EXPECT_EQ(play->rewindRemain(), 5);
+    EXPECT_EQ(play->moves.size(), 1u);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SlotsOf(1), (Slots{_, R, R, R}));
+}
+
+TEST_F(HelpsTest, EmptyAllowanceAsksForAVideoThatRefillsIt) {
+    LoadWithServices({{_, R, R, R}, {_, _, _, _}, {B, B, B, B}}, 5);
+    play->SetRewindRemain(0);
+    Pour(0, 1);
+    ASSERT_TRUE(Settle());
+    play->_Rewind();
+    EXPECT_EQ(adverts->rewardedShown, 1);
+    EXPECT_EQ(play->rewindRemain(), 5);
+    EXPECT_EQ(play->moves.size(), 1u) << "the video refills the allowance; it undoes nothing";
+    const auto events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "more_rewind"), 1);
+    play->_Rewind();
+    EXPECT_EQ(play->rewindRemain(), 4);
+    EXPECT_EQ(SlotsOf(0), (Slots{_, R, R, R}));
+}
+
+TEST_F(HelpsTest, ExtraTubeOncePerLevelNeverInTheTutorial) {
+    GameObject* badge = nullptr;
+    Button* button = nullptr;
+    const std::vector<Slots> five = {{_, R, R, R}, {_, B, B, B}, {_, G, G, G}, {R, B, G, _}, {_, _, _, _}};
+    LoadWithServices(five, 0);
+    h.Build([&] {
+        badge = GameObject::Create("Badge");
+        button = GameObject::Create("More")->AddComponent<Button>();
+    });
+    play->moreTubeAdsObj = badge;
+    play->moreTubeBtn = button;
+    play->LoadLevel(LevelOf(five), 0);
+    play->_MoreTube();
+    EXPECT_EQ(play->tubes.size(), 5u) << "not on the tutorial level";
+    EXPECT_EQ(adverts->rewardedShown, 0);
+
+    play->LoadLevel(LevelOf(five), 4);
+    EXPECT_TRUE(button->interactable);
+    EXPECT_TRUE(badge->activeSelf());
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(tube(i)->transform().localPosition().y, -2.0f);
+    play->_MoreTube();
+    ASSERT_EQ(play->tubes.size(), 6u);
+    EXPECT_EQ(tube(5)->id, 5);
+    EXPECT_TRUE(tube(5)->gameObject()->activeSelf());
+    EXPECT_EQ(tube(5)->Slots(), (Slots{_, _, _, _}));
+    EXPECT_TRUE(play->addedMoreTube());
+    EXPECT_FALSE(button->interactable);
+    EXPECT_FALSE(badge->activeSelf());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(tube(i)->transform().localPosition().y, i < 3 ? 0.0f : -6.0f) << "two rows of three";
+        EXPECT_EQ(tube(i)->originOrder, i < 3 ? 3 : 12);
+    }
+    const auto events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "more_tube"), 1);
+
+    play->_MoreTube();
+    EXPECT_EQ(play->tubes.size(), 6u);
+    EXPECT_EQ(adverts->rewardedShown, 1);
+
+    // The new tube is an ordinary one, and the next level offers the help again.
+    Pour(0, 5);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(SlotsOf(5), (Slots{_, R, R, R}));
+    play->LoadLevel(LevelOf(five), 4);
+    EXPECT_EQ(play->tubes.size(), 5u);
+    EXPECT_FALSE(play->addedMoreTube());
+    EXPECT_EQ(play->rewindRemain(), 5);
+    EXPECT_TRUE(play->moves.empty());
+}
+
+TEST_F(HelpsTest, ReplayOrNextLoadsTheStoredLevelAfterTheAdvert) {
+    LoadWithServices(kLastMove, 5);
+    h.ClearLog();
+    play->_ReplayOrNext();
+    EXPECT_EQ(h.CountLogged("load level 5"), 1);
+}
