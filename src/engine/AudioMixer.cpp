@@ -2,6 +2,11 @@
 // thread with SDL_QueueAudio (no callback), so sources are never touched off the main thread.
 #include "engine/AudioMixer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -49,13 +54,36 @@ void QueueSilence(SDL_AudioDeviceID device, int frames) {
 }
 }  // namespace
 
+// The system sound libraries print their own complaints on stderr when there is no card; the mixer says
+// what matters in one line, so their chatter is held back while the device opens.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 void AudioMixer::Init(bool tryDevice) {
     Shutdown();
     if (!tryDevice) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
-        return;
-    }
+    SDL_AudioDeviceID device = 0;
+    bool subsystem = false;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
@@ -63,7 +91,15 @@ void AudioMixer::Init(bool tryDevice) {
     want.samples = 1024;
     want.callback = nullptr;  // queue mode
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    {
+        QuietStderr quiet;
+        subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (subsystem) device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (!subsystem) {
+        Log::Warning(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        return;
+    }
     if (device == 0) {
         Log::Warning(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
