@@ -34,6 +34,7 @@ const char* kUsage =
     "modes:\n"
     "  (none)                     play the game\n"
     "  autoplay N                 play N levels from the current one by solver-chosen taps\n"
+    "                             (--screenshot PATH: the last level's level-complete panel)\n"
     "  generate [--out DIR] [--seed S] [--from N --to M]\n"
     "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
     "  solve FILE                 print the fewest pours that win a level file\n"
@@ -139,7 +140,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.words.push_back(w);
         }
     }
-    if (!o.app.screenshot.empty() && o.app.frames < 0 && o.board.empty()) o.app.frames = 1;
+    const bool autoplay = !o.words.empty() && o.words[0] == "autoplay";
+    if (!o.app.screenshot.empty() && o.app.frames < 0 && o.board.empty() && !autoplay) o.app.frames = 1;
     return std::nullopt;
 }
 

@@ -10,23 +10,11 @@ Color Graphic::DrawColor(float groupAlpha) const {
 }
 
 Tweener Graphic::DOColor(Graphic* graphic, Color target, float duration) {
-    Handle<Graphic> h(graphic);
-    return Tween::To(
-        graphic, 4,
-        [h] {
-            const Color c = h->color;
-            return TweenValue{c.r, c.g, c.b, c.a};
-        },
-        [h](const TweenValue& v) {
-            h->color = {v[0], v[1], v[2], v[3]};
-        },
-        {target.r, target.g, target.b, target.a}, duration);
+    return graphic ? Tween::ColorTo(graphic, graphic->color, target, duration) : Tweener{};
 }
 
 Tweener Graphic::DOFade(Graphic* graphic, float alpha, float duration) {
-    Handle<Graphic> h(graphic);
-    return Tween::Float(
-        graphic, [h] { return h->color.a; }, [h](float v) { h->color.a = v; }, alpha, duration);
+    return graphic ? Tween::AlphaTo(graphic, graphic->color, alpha, duration) : Tweener{};
 }
 
 RectTransform* Graphic::rectTransform() const {

@@ -4,16 +4,10 @@
 #include <cctype>
 
 #include "engine/EventSystem.h"
+#include "engine/Utf8.h"
 #include "engine/Input.h"
 
 namespace {
-size_t SeqLen(unsigned char c) {
-    if (c < 0x80) return 1;
-    if ((c >> 5) == 0x6) return 2;
-    if ((c >> 4) == 0xE) return 3;
-    if ((c >> 3) == 0x1E) return 4;
-    return 1;
-}
 int CountChars(const std::string& s) {
     int n = 0;
     for (unsigned char c : s)
@@ -31,7 +25,7 @@ void PopChar(std::string& s) {
 
 void InputField::Append(std::string& into, const std::string& typed) const {
     for (size_t i = 0; i < typed.size();) {
-        const size_t n = std::min(SeqLen(static_cast<unsigned char>(typed[i])), typed.size() - i);
+        const size_t n = std::min(utf8::SequenceLength(static_cast<unsigned char>(typed[i])), typed.size() - i);
         const std::string ch = typed.substr(i, n);
         i += n;
         const unsigned char c = static_cast<unsigned char>(ch[0]);

@@ -160,23 +160,9 @@ Tweener SpriteRenderer::DOSize(SpriteRenderer* renderer, Vec2 target, float dura
 }
 
 Tweener SpriteRenderer::DOColor(SpriteRenderer* renderer, Color target, float duration) {
-    if (!renderer) return {};
-    Handle<SpriteRenderer> h(renderer);
-    return Tween::To(
-        renderer, 4,
-        [h] {
-            const Color c = h->color;
-            return TweenValue{c.r, c.g, c.b, c.a};
-        },
-        [h](const TweenValue& v) {
-            h->color = {v[0], v[1], v[2], v[3]};
-        },
-        {target.r, target.g, target.b, target.a}, duration);
+    return renderer ? Tween::ColorTo(renderer, renderer->color, target, duration) : Tweener{};
 }
 
 Tweener SpriteRenderer::DOFade(SpriteRenderer* renderer, float alpha, float duration) {
-    if (!renderer) return {};
-    Handle<SpriteRenderer> h(renderer);
-    return Tween::Float(
-        renderer, [h] { return h->color.a; }, [h](float a) { h->color.a = a; }, alpha, duration);
+    return renderer ? Tween::AlphaTo(renderer, renderer->color, alpha, duration) : Tweener{};
 }

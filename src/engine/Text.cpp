@@ -7,22 +7,15 @@
 #include "engine/Canvas.h"
 #include "engine/DrawList.h"
 #include "engine/Font.h"
+#include "engine/Utf8.h"
 
 namespace {
-// Byte length of the UTF-8 sequence starting with `c`.
-size_t SeqLen(unsigned char c) {
-    if (c < 0x80) return 1;
-    if ((c >> 5) == 0x6) return 2;
-    if ((c >> 4) == 0xE) return 3;
-    if ((c >> 3) == 0x1E) return 4;
-    return 1;
-}
 
 void BreakWord(const Font& font, const std::string& word, int wrapPx, std::vector<std::string>& lines,
                std::string& line) {
     // A word wider than the line is split between letters.
     for (size_t i = 0; i < word.size();) {
-        const size_t n = std::min(SeqLen(static_cast<unsigned char>(word[i])), word.size() - i);
+        const size_t n = std::min(utf8::SequenceLength(static_cast<unsigned char>(word[i])), word.size() - i);
         const std::string candidate = line + word.substr(i, n);
         if (!line.empty() && font.MeasureWidth(candidate) > wrapPx) {
             lines.push_back(line);

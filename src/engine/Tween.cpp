@@ -164,6 +164,20 @@ Tweener Tween::Float(const Object* target, std::function<float()> get, std::func
         [set = std::move(set)](const TweenValue& v) { set(v[0]); }, {end, 0, 0, 0}, duration);
 }
 
+Tweener Tween::ColorTo(const Object* target, Color& field, Color end, float duration) {
+    if (!target) return {};
+    Color* c = &field;
+    return To(
+        target, 4, [c] { return TweenValue{c->r, c->g, c->b, c->a}; },
+        [c](const TweenValue& v) { *c = {v[0], v[1], v[2], v[3]}; }, {end.r, end.g, end.b, end.a}, duration);
+}
+
+Tweener Tween::AlphaTo(const Object* target, Color& field, float alpha, float duration) {
+    if (!target) return {};
+    Color* c = &field;
+    return Float(target, [c] { return c->a; }, [c](float v) { c->a = v; }, alpha, duration);
+}
+
 namespace {
 std::function<TweenValue()> GetPos(Handle<GameObject> h, bool local) {
     return [h, local] {

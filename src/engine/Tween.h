@@ -48,6 +48,10 @@ public:
     static Tweener Float(const Object* target, std::function<float()> get, std::function<void(float)> set,
                          float end, float duration);
 
+    // A colour field of `target` (a component's tint); the field is only touched while `target` lives.
+    static Tweener ColorTo(const Object* target, Color& field, Color end, float duration);
+    static Tweener AlphaTo(const Object* target, Color& field, float alpha, float duration);
+
     static Tweener Move(GameObject* obj, Vec3 worldTarget, float duration);
     static Tweener MoveY(GameObject* obj, float worldY, float duration);
     static Tweener LocalMove(GameObject* obj, Vec3 localTarget, float duration);

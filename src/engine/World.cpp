@@ -137,8 +137,7 @@ void World::EndBuild() {
     FlushIfIdle();
 }
 
-void World::RequestDestroy(GameObject* obj) {
-    if (!obj->alive()) return;
+void World::MarkDestroyed(GameObject* obj) {
     // Deactivation callbacks run now, while handles still resolve; then the subtree is marked dead.
     if (obj->activeInHierarchy()) {
         obj->activeSelf_ = false;
@@ -152,6 +151,11 @@ void World::RequestDestroy(GameObject* obj) {
         for (auto& c : o->components_) c->destroyRequested_ = true;
         for (auto* child : o->children_) stack.push_back(child);
     }
+}
+
+void World::RequestDestroy(GameObject* obj) {
+    if (!obj->alive()) return;
+    MarkDestroyed(obj);
     destroyQueue_.push_back(obj);
     FlushIfIdle();
 }
@@ -189,31 +193,17 @@ void World::DestroyNow(GameObject* obj) {
 }
 
 void World::DestroySceneObjects() {
+    // Objects already waiting for destruction go first: some may be children of the roots below.
+    std::vector<GameObject*> queued;
+    queued.swap(destroyQueue_);
+    for (GameObject* obj : queued) DestroyNow(obj);
     std::vector<GameObject*> doomed;
     for (auto* r : roots_)
         if (!r->persistent_ && r != heldRoot_) doomed.push_back(r);
     for (auto* r : doomed) {
-        if (r->alive()) {
-            if (r->activeInHierarchy()) {
-                r->activeSelf_ = false;
-                r->NotifyActivation(false);
-            }
-            std::vector<GameObject*> stack{r};
-            while (!stack.empty()) {
-                GameObject* o = stack.back();
-                stack.pop_back();
-                o->destroyRequested_ = true;
-                for (auto& c : o->components_) c->destroyRequested_ = true;
-                for (auto* child : o->children_) stack.push_back(child);
-            }
-        }
+        if (r->alive()) MarkDestroyed(r);
         DestroyNow(r);
     }
-    destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
-                                       [&](GameObject* o) {
-                                           return std::find(doomed.begin(), doomed.end(), o) != doomed.end();
-                                       }),
-                        destroyQueue_.end());
 }
 
 void World::Reset() {

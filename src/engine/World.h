@@ -88,6 +88,7 @@ private:
     void RegisterComponent(Component* c);
     void ActivateComponent(Component* c);
     void DeactivateComponent(Component* c);
+    void MarkDestroyed(GameObject* obj);
     void RequestDestroy(GameObject* obj);
     void DestroyNow(GameObject* obj);
     void RunEndOfFrame();

@@ -94,6 +94,8 @@ void Autoplayer::Update() {
     }
 
     switch (phase_) {
+        case Phase::Done:
+            return Finish();
         case Phase::WaitForLevel:
             if (gp->won) return;
             level_ = gp->level;
@@ -146,6 +148,12 @@ void Autoplayer::Update() {
                         Time::time - startTime_);
             std::fflush(stdout);
             ++played_;
+            if (played_ >= levelsToPlay && !screenshotPath.empty()) {
+                App::RequestScreenshot(screenshotPath);
+                phase_ = Phase::Done;
+                waitFrames_ = 1;  // the picture is taken when this frame draws
+                return;
+            }
             const Vec2 px = ScreenCentre(next->gameObject());
             Input::QueuePointerDown(px);
             Input::QueuePointerUp(px);

@@ -3,6 +3,7 @@
 // win it taps the level-complete panel's next button. Lives on a persistent object.
 #pragma once
 #include <optional>
+#include <string>
 
 #include "engine/Component.h"
 #include "tools/LevelSolver.h"
@@ -14,6 +15,8 @@ public:
     int levelsToPlay = 1;
     // Game seconds a level may take before it counts as not won.
     float levelTimeLimit = 600;
+    // When set, the last level's level-complete panel is written here before the run ends.
+    std::string screenshotPath;
 
     int played() const { return played_; }
     int failures() const { return failures_; }
@@ -24,7 +27,7 @@ public:
     void Update() override;
 
 private:
-    enum class Phase { WaitForLevel, Think, TapReceiver, WaitForPanel };
+    enum class Phase { WaitForLevel, Think, TapReceiver, WaitForPanel, Done };
     void Fail(const char* why);
     void Finish();
     bool BoardAtRest() const;

@@ -43,6 +43,7 @@ int RunAutoplay(int levels, bool developerKeys) {
         GameObject::DontDestroyOnLoad(obj);
         player = obj->AddComponent<Autoplayer>();
         player->levelsToPlay = levels;
+        player->screenshotPath = App::options().screenshot;
     }
     Handle<Autoplayer> handle(player);
     // Headless autoplay only needs the game's logic: skip drawing unless a picture was asked for.

@@ -85,3 +85,20 @@ TEST_F(Scenes, SingletonIsSearchedAgainWhenItsObjectWasDestroyed) {
     GameObject::Create("b")->AddComponent<Manager>();
     EXPECT_NE(Manager::instance(), nullptr);
 }
+
+TEST_F(Scenes, ASwitchInTheFrameAChildWasDestroyedFreesEverythingOnce) {
+    struct Spawner : Component {
+        void Update() override {
+            GameObject* parent = GameObject::Create("parent");
+            GameObject* child = GameObject::Create("child", parent);
+            GameObject::Destroy(child);  // queued, and its parent goes with the scene below
+            SceneManager::LoadScene(0);
+        }
+    };
+    SceneManager::Register(0, "start", [] { GameObject::Create("start")->AddComponent<Marker>()->id = 0; });
+    SceneManager::LoadScene(0);
+    GameObject::Create("spawner")->AddComponent<Spawner>();
+    Frames(1);
+    EXPECT_EQ(GameObject::Find("parent"), nullptr);
+    EXPECT_EQ(CurrentMarker(), 0);
+}
