@@ -26,8 +26,17 @@ constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(float));
 constexpr int kMaxQueuedFrames = AudioMixer::kSampleRate / 10;
 constexpr int kPrefillFrames = AudioMixer::kSampleRate * 3 / 100;
 
+struct Tail {
+    std::shared_ptr<AudioClip> clip;
+    double position;
+    float gain;
+    double speed;
+    int left, total;
+};
+
 struct MixerState {
     std::vector<Handle<AudioSource>> sources;
+    std::vector<Tail> tails;
     std::function<void(const float*, int)> capture;
     std::vector<float> buffer;
     double pendingFrames = 0;  // fractional sample frames carried between frames
@@ -116,6 +125,7 @@ void AudioMixer::Shutdown() {
     MixerState& s = State();
     s.capture = nullptr;
     s.pendingFrames = 0;
+    s.tails.clear();
     if (s.device != 0) {
         SDL_ClearQueuedAudio(s.device);
         SDL_CloseAudioDevice(s.device);
@@ -135,6 +145,12 @@ int AudioMixer::queuedFrames() {
 
 void AudioMixer::SetCapture(std::function<void(const float* stereo, int frames)> capture) {
     State().capture = std::move(capture);
+}
+
+void AudioMixer::AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed, int frames) {
+    MixerState& s = State();
+    if (!clip || frames <= 0 || (s.device == 0 && !s.capture)) return;
+    s.tails.push_back({std::move(clip), position, gain, speed, frames, frames});
 }
 
 void AudioMixer::Register(AudioSource* source) {
@@ -181,6 +197,16 @@ void AudioMixer::Step() {
                                    }),
                     s.sources.end());
     if (!mixing) return;
+    for (Tail& tail : s.tails) {
+        const double rate = tail.clip->sampleRate(), step = tail.speed / kSampleRate;
+        for (int i = 0; i < frames && tail.left > 0; ++i, --tail.left, tail.position += step) {
+            const float fade = tail.gain * static_cast<float>(tail.left) / static_cast<float>(tail.total);
+            const int at = static_cast<int>(tail.position * rate);
+            for (int ch = 0; ch < 2; ++ch) s.buffer[2 * i + ch] += fade * tail.clip->Sample(at, ch);
+        }
+    }
+    s.tails.erase(std::remove_if(s.tails.begin(), s.tails.end(), [](const Tail& t) { return t.left <= 0; }),
+                  s.tails.end());
 
     const float master = std::clamp(masterVolume, 0.0f, 1.0f);
     for (float& v : s.buffer) v = SoftClip(v * master);

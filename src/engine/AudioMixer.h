@@ -3,7 +3,9 @@
 // audio device (queued from the main thread) and/or a capture for tests. Without either it is silent.
 #pragma once
 #include <functional>
+#include <memory>
 
+class AudioClip;
 class AudioSource;
 
 class AudioMixer {
@@ -33,4 +35,6 @@ public:
 private:
     friend class AudioSource;
     static void Register(AudioSource* source);
+    // A sound cut off mid-clip fades out over `frames` output frames instead of clicking.
+    static void AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed, int frames);
 };

@@ -38,6 +38,10 @@ void AudioSource::PlayDelayed(float seconds) {
 }
 
 void AudioSource::Stop() {
+    // Cut mid-sound: the mixer lets what was playing fade out over a few milliseconds.
+    if (state_ == State::Playing && clip && position_ > 0 && position_ < clip->length())
+        AudioMixer::AddTail(clip, position_, std::clamp(volume, 0.0f, 1.0f), std::max(0.0f, pitch), kDeclickFrames);
+    fadeIn_ = 0;
     state_ = State::Stopped;
     position_ = 0;
     delay_ = 0;
@@ -46,6 +50,7 @@ void AudioSource::Stop() {
 void AudioSource::SetTime(float seconds) {
     const double length = clip ? clip->length() : 0.0;
     position_ = std::isnan(seconds) ? 0.0 : std::clamp(static_cast<double>(seconds), 0.0, length);
+    if (state_ != State::Stopped && position_ > 0) fadeIn_ = kDeclickFrames;
 }
 
 void AudioSource::OnDisable() {
@@ -81,6 +86,8 @@ void AudioSource::Render(double seconds, float* stereo, int frames, int outputRa
         const int clipFrames = clip->frames();
         double t = position_;
         for (int i = first; i < frames; ++i, t += step) {
+            float g = gain;
+            if (fadeIn_ > 0) g *= 1.0f - static_cast<float>(fadeIn_--) / kDeclickFrames;
             if (t >= length) {
                 if (!loop) break;
                 t = std::fmod(t, length);
@@ -101,7 +108,7 @@ void AudioSource::Render(double seconds, float* stereo, int frames, int outputRa
             for (int ch = 0; ch < 2; ++ch) {
                 const float a = clip->Sample(i0, ch);
                 const float v = frac == 0 ? a : a + (clip->Sample(i1, ch) - a) * frac;
-                stereo[2 * i + ch] += gain * v;
+                stereo[2 * i + ch] += g * v;
             }
         }
     }

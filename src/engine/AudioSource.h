@@ -40,6 +40,9 @@ private:
     // (volume applied) into `frames` interleaved frames at `outputRate`.
     void Render(double seconds, float* stereo, int frames, int outputRate);
 
+    // A few milliseconds of fade where a sound starts mid-clip, so a seek never clicks.
+    static constexpr int kDeclickFrames = 220;
+    int fadeIn_ = 0;
     State state_ = State::Stopped;
     double position_ = 0;
     double delay_ = 0;

@@ -135,6 +135,12 @@ TEST_F(Audio, StopEndsAtOnceAndRewinds) {
     EXPECT_FALSE(src->isPlaying());
     EXPECT_EQ(src->time(), 0.0f);
     Frames(1);
+    // What was playing fades out over 5 ms instead of clicking, then nothing.
+    const auto& tail = buffers.back();
+    EXPECT_GT(tail[0], 0.2f);
+    EXPECT_LT(tail[2 * 200], 0.05f);
+    for (size_t i = 2 * 220; i < tail.size(); ++i) ASSERT_EQ(tail[i], 0.0f) << "frame " << i / 2;
+    Frames(1);
     EXPECT_EQ(Peak(buffers.back()), 0.0f);
     EXPECT_EQ(AudioMixer::playingCount(), 0);
 
@@ -273,7 +279,7 @@ TEST_F(Audio, DestroyedSourceIsDroppedByTheMixer) {
     Frames(1);  // destroyed mid-frame, freed before the mixer runs
     EXPECT_FALSE(doomedHandle);
     EXPECT_EQ(AudioMixer::playingCount(), 1);
-    EXPECT_FLOAT_EQ(buffers.back()[0], 0.25f);
+    EXPECT_FLOAT_EQ(buffers.back()[2 * 300], 0.25f);  // past the doomed source's 5 ms fade-out
     Frames(5);
     EXPECT_TRUE(kept->isPlaying());
     EXPECT_FLOAT_EQ(buffers.back()[0], 0.25f);
@@ -307,6 +313,7 @@ TEST_F(Audio, MixAppliesVolumesAndAdds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         World::Get().Reset();
+        AudioMixer::Init(false);  // also drops the fade-out tails of the previous case's sources
         World::Get().frameEndHooks.push_back(AudioMixer::Step);
         buffers.clear();
         Capture();
@@ -341,6 +348,8 @@ TEST_F(Audio, SoftClipKeepsLoudMixesWithinRange) {
     std::vector<float> out;
     for (float level : levels) {
         World::Get().Reset();
+        AudioMixer::Init(false);  // drops the previous level's fade-out tails
+        Capture();
         World::Get().frameEndHooks.push_back(AudioMixer::Step);
         buffers.clear();
         for (int i = 0; i < 4; ++i) MakeSource(Constant(level / 4, 1.0f))->Play();
@@ -404,3 +413,15 @@ TEST_F(Audio, DeviceQueueStaysBoundedWhenTheClockRunsAhead) {
     EXPECT_EQ(AudioMixer::queuedFrames(), 0);
 }
 }  // namespace
+
+TEST_F(Audio, StartingMidClipFadesInInsteadOfClicking) {
+    Capture();
+    AudioSource* src = MakeSource(Constant(0.5f, 1.0f));
+    src->Play();
+    src->SetTime(0.5f);  // as the pouring sound does: start where the receiver's fill begins
+    Frames(1);
+    const auto& b = buffers.back();
+    EXPECT_LT(b[0], 0.01f);
+    EXPECT_GT(b[2 * 110], 0.2f);
+    EXPECT_FLOAT_EQ(b[2 * 400], 0.5f);
+}
