@@ -50,7 +50,7 @@ constexpr float kBalancePillHeight = 92;
 constexpr float kBalanceIconSize = 64;
 constexpr float kBalanceFontSize = 46;
 constexpr float kLevelFontSize = 62;
-constexpr float kLevelTextWidth = 500;
+constexpr float kLevelTextWidth = 440;
 constexpr float kTopButtonSize = 104;
 
 // ---- help row under the top bar: rewind, the level's drop counter, extra tube ---------------------
