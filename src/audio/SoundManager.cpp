@@ -129,22 +129,22 @@ void SoundManager::Vibrate(int miliseconds) {
 
 void SoundManager::playRandomBgMusic() {
     if (!music() || bgClips.empty()) return;
-    StartCoroutine(playRndMusic());
+    // Music switched off and on again before the old routine noticed: that routine goes now.
+    StopCoroutine(musicRoutine_);
+    musicRoutine_ = StartCoroutine(playRndMusic());
 }
 
 Routine SoundManager::playRndMusic() {
-    // Switching music off and on within one frame starts a second routine; only the newest may chain
-    // the next track, or two tracks would follow each other at once.
-    const int generation = ++musicGeneration_;
-    const auto& track = bgClips[Random::Range(0, static_cast<int>(bgClips.size()))];
+    const auto track = bgClips[Random::Range(0, static_cast<int>(bgClips.size()))];
     AudioSource* source = GetAudioSource();
     bgAS = source;
     source->clip = track;
     source->volume = kMusicVolume;
     source->Play();
+    // The track counts as over once its source stops, or once an effect took the source over in the
+    // frame after the track ended (the music source is an ordinary pool member).
     do {
         co_await NextFrame();
-        if (generation != musicGeneration_) co_return;
-    } while (bgAS.get() && bgAS->isPlaying());
+    } while (bgAS.get() && bgAS->isPlaying() && bgAS->clip == track);
     playRandomBgMusic();
 }

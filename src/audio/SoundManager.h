@@ -51,5 +51,6 @@ private:
     // Handles, not pointers: the sources live on scene objects that may go before the manager does.
     Handle<AudioSource> bgAS;
     std::vector<Handle<AudioSource>> asPool;
-    int musicGeneration_ = 0;
+    // The one music routine, so a new track never leaves an older watcher behind.
+    RoutineId musicRoutine_ = 0;
 };

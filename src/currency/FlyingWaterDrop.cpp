@@ -37,6 +37,12 @@ void FlyingWaterDrop::SetJourney(Vec2 from, Vec2 to, std::function<void()> callb
                    });
 }
 
+// A flight stopped from outside (a level load stops every tween at once) would leave the drop hanging
+// in mid-air and out of the pool for good; it goes back to the pool instead, without arriving.
+void FlyingWaterDrop::Update() {
+    if (!tweener.IsActive() && !tweener1.IsActive()) gameObject()->SetActive(false);
+}
+
 void FlyingWaterDrop::OnDisable() {
     tweener.Kill();
     tweener1.Kill();

@@ -11,5 +11,6 @@ public:
     Tweener tweener1;
     // Rises and grows on unscaled time, then flies to `to` on game time and calls `callback` on arrival.
     void SetJourney(Vec2 from, Vec2 to, std::function<void()> callback);
+    void Update() override;
     void OnDisable() override;
 };

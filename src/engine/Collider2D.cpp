@@ -80,10 +80,11 @@ bool Collider2D::DispatchPointerDown(Vec2 screenPx) {
     if (!cam) return false;
     Collider2D* hit = TopmostAt(cam->ScreenToWorld(screenPx));
     if (!hit) return false;
-    // Handles: a component's reaction may add or destroy components on the same object.
+    // Handles: a component's reaction may add or destroy components on the same object. One that hides
+    // the object (or switches a later component off) keeps the press from the rest.
     std::vector<Handle<Component>> targets;
     for (const auto& c : hit->gameObject()->components()) targets.emplace_back(c.get());
     for (const auto& h : targets)
-        if (Component* c = h.get(); c && c->enabled()) c->OnMouseDown();
+        if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->OnMouseDown();
     return true;
 }

@@ -23,6 +23,7 @@ public:
     // (which lose to any that are), go to the later object in the hierarchy.
     static Collider2D* TopmostAt(Vec2 world);
     // A press at a screen point (logical pixels) that the UI did not take: converted to the world through
-    // the main camera; calls OnMouseDown on the hit object's enabled components. True when one was hit.
+    // the main camera; calls OnMouseDown on the hit object's enabled components while the object stays
+    // active. True when one was hit.
     static bool DispatchPointerDown(Vec2 screenPx);
 };

@@ -17,10 +17,15 @@ void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
     World& world = World::Get();
-    if (!gameObject_ || !gameObject_->activeInHierarchy() || world.building()) return;
+    if (!alive() || !gameObject_ || !gameObject_->activeInHierarchy()) return;
     if (value) {
-        world.ActivateComponent(this);
+        // Inside a builder's scope OnEnable waits for the scope to close, like the rest of the build.
+        if (world.building())
+            world.pendingActivation_.push_back(this);
+        else
+            world.ActivateComponent(this);
     } else if (enableNotified_) {
+        World::CallbackGuard guard(world);
         enableNotified_ = false;
         OnDisable();
     }

@@ -29,7 +29,8 @@ public:
     template <class T>
     T* GetComponent() const;
 
-    // Routines owned by this component; they stop when it is disabled, deactivated or destroyed.
+    // Routines owned by this component; they stop when its object is deactivated or destroyed (not
+    // when only the component is disabled).
     RoutineId StartCoroutine(Routine routine);
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();
@@ -56,6 +57,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
+    bool tornDown_ = false;        // its object is being freed and its last hooks have run
     bool wantsUpdate_ = true;
     bool wantsLateUpdate_ = true;
 };

@@ -20,6 +20,8 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     if (parent) {
         obj->parent_ = parent;
         parent->children_.push_back(obj);
+        // Made under an object on its way out (from its OnDestroy, say): it goes with it.
+        if (!parent->alive()) obj->destroyRequested_ = true;
     } else {
         world.RegisterRoot(obj);
     }
@@ -32,8 +34,11 @@ void GameObject::Destroy(GameObject* obj) {
 
 void GameObject::DontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
+    // In a scene built held back the mark goes on the object that becomes a root on activation, not
+    // on the holder, which is thrown away then.
+    const GameObject* holder = World::Get().heldRoot_;
     GameObject* root = obj;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_ && root->parent_ != holder) root = root->parent_;
     root->persistent_ = true;
 }
 
@@ -56,13 +61,15 @@ bool GameObject::activeInHierarchy() const {
 }
 
 bool GameObject::persistent() const {
+    const GameObject* holder = World::Get().heldRoot_;
     const GameObject* root = this;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_ && root->parent_ != holder) root = root->parent_;
     return root->persistent_;
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
+    World::CallbackGuard guard(World::Get());
     const bool was = activeInHierarchy();
     activeSelf_ = value;
     const bool now = activeInHierarchy();
@@ -71,33 +78,41 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::NotifyActivation(bool becameActive) {
     World& world = World::Get();
-    // Index loops: a component may add siblings or children while it is being notified.
+    // Index loop: a component may add components while it is being notified (those notify themselves).
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->alive()) continue;
-        if (becameActive) {
-            if (!world.building()) world.ActivateComponent(c);
-        } else {
+        if (!becameActive)
             world.DeactivateComponent(c);
-        }
+        else if (world.building())
+            world.pendingActivation_.push_back(c);  // activated when the builder's scope closes
+        else
+            world.ActivateComponent(c);
         // A hook may have flipped our state again; the newer call has notified the rest.
         if (activeInHierarchy() != becameActive) return;
     }
-    for (size_t i = 0; i < children_.size(); ++i) {
-        GameObject* child = children_[i];
-        if (child->alive() && child->activeSelf_) child->NotifyActivation(becameActive);
+    // A copy: a hook may move a child away (which must not make us skip its next sibling) or add one
+    // (which notifies itself).
+    if (children_.empty()) return;
+    const std::vector<GameObject*> kids = children_;
+    for (GameObject* child : kids) {
+        if (child->parent_ == this && child->alive() && child->activeSelf_)
+            child->NotifyActivation(becameActive);
         if (activeInHierarchy() != becameActive) return;
     }
 }
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
+    // An object on its way out stays where it is: it is freed with the subtree it was destroyed in.
+    if (!alive()) return;
     for (GameObject* p = newParent; p; p = p->parent_)
         if (p == this) return;  // refusing a cycle
+    World& world = World::Get();
+    World::CallbackGuard guard(world);
     const Vec3 worldPos = transform_.position();
     const float worldRot = transform_.rotation();
     const bool was = activeInHierarchy();
-    World& world = World::Get();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
@@ -118,6 +133,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     }
     const bool now = activeInHierarchy();
     if (was != now) NotifyActivation(now);
+    // Moved under an object on its way out: it goes with it at the end of the frame.
+    if (parent_ && !parent_->alive() && alive()) world.MarkDestroyed(this);
 }
 
 int GameObject::GetSiblingIndex() const {
@@ -126,8 +143,8 @@ int GameObject::GetSiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
-    if (!parent_) return;
-    auto& sib = parent_->children_;
+    // Roots keep an order too: every walk of the scene, and so draw and press ties, follow it.
+    auto& sib = parent_ ? parent_->children_ : World::Get().roots_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
@@ -145,6 +162,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     World& world = World::Get();
     world.RegisterComponent(c);
+    if (!c->alive()) return;  // added to an object on its way out
     if (world.building())
         world.pendingActivation_.push_back(c);
     else if (activeInHierarchy())

@@ -80,7 +80,8 @@ private:
     Transform transform_;
     bool activeSelf_ = true;
     bool persistent_ = false;
-    bool held_ = false;  // belongs to a scene loaded in the background and not yet activated
+    bool held_ = false;    // belongs to a scene loaded in the background and not yet activated
+    bool queued_ = false;  // waits in the World's destroy queue
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

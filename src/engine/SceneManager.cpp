@@ -1,4 +1,5 @@
-// Scene switching on top of the World's build scopes and held-scene holder.
+// Scene switching on top of the World's build scopes and held-scene holder. Of a switch and a background
+// load asked for close together, the later one wins.
 #include "engine/SceneManager.h"
 
 #include <map>
@@ -16,6 +17,10 @@ std::map<int, Entry>& Registry() {
     return r;
 }
 int g_active = -1;
+// A switch waits for the end of the frame; asked for again meanwhile, the latest request wins and the
+// scenes in between are never built.
+int g_requested = -1;
+bool g_switchQueued = false;
 
 struct PendingAsync {
     int scene = -1;
@@ -25,11 +30,21 @@ struct PendingAsync {
 PendingAsync g_async;
 
 void BuildNow(int scene) {
+    auto it = Registry().find(scene);
+    if (it == Registry().end() || !it->second.builder) return;  // the registry was cleared meanwhile
     World& world = World::Get();
+    // The teardown runs inside the new scene's build scope: a switch that a dying object's hook asks
+    // for waits behind this one instead of building into the middle of it.
+    BuildScope scope;
     world.DestroySceneObjects();
     g_active = scene;
-    BuildScope scope;
-    Registry()[scene].builder();
+    it->second.builder();
+}
+
+void SwitchToRequested() {
+    if (!g_switchQueued) return;
+    g_switchQueued = false;
+    BuildNow(g_requested);
 }
 
 // Checked at the end of every frame while a background load is under way.
@@ -74,7 +89,19 @@ void SceneManager::LoadScene(int scene) {
         Log::Error("Scene " + std::to_string(scene) + " is not registered; register it before loading it.");
         return;
     }
-    World::Get().AtEndOfFrame([scene] { BuildNow(scene); });
+    // A later switch replaces a background load still under way: its held scene is thrown away
+    // unactivated and its operation ends, so nobody waits on it forever.
+    if (g_async.op) {
+        Log::Warning("The background load of scene " + std::to_string(g_async.scene) +
+                     " was dropped for the switch to scene " + std::to_string(scene) + ".");
+        World::Get().DiscardHeldScene();
+        g_async.op->isDone = true;
+        g_async = {};
+    }
+    g_requested = scene;
+    if (g_switchQueued) return;
+    g_switchQueued = true;
+    World::Get().AtEndOfFrame(&SwitchToRequested);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int scene) {
@@ -102,5 +129,7 @@ std::string SceneManager::sceneName(int scene) { return Exists(scene) ? Registry
 void SceneManager::ClearRegistry() {
     Registry().clear();
     g_active = -1;
+    g_requested = -1;
+    g_switchQueued = false;
     g_async = {};
 }

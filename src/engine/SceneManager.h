@@ -16,7 +16,8 @@ class SceneManager {
 public:
     static void Register(int scene, std::string name, std::function<void()> builder);
     static bool Exists(int scene);
-    // Switches at the end of the current frame (at once when no frame is running).
+    // Switches at the end of the current frame (at once when no frame, builder or hook is running). Asked
+    // for again before then, the latest scene wins; a background load under way is dropped.
     static void LoadScene(int scene);
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(int scene);
     static int activeScene();

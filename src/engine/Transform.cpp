@@ -1,9 +1,16 @@
 // Transform: local values, cached world matrix, dirty propagation down the subtree.
 #include "engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/GameObject.h"
+
+namespace {
+// One counter for every transform: a change stamps its transform with a value no transform held before,
+// so the newest stamp along a chain of parents moves on with every change, reparenting included.
+uint64_t g_stamp = 1;
+}  // namespace
 
 Transform* Transform::parent() const {
     GameObject* p = owner_->parent();
@@ -11,7 +18,7 @@ Transform* Transform::parent() const {
 }
 
 void Transform::MarkDirty() {
-    ++version_;
+    version_ = ++g_stamp;
     if (dirty_) return;  // children of a dirty transform are already dirty
     dirty_ = true;
     for (GameObject* child : owner_->children()) child->transform().MarkDirty();
@@ -48,8 +55,9 @@ const Affine2& Transform::localToWorld() const {
 }
 
 uint64_t Transform::version() const {
+    // The newest stamp, not a sum: a sum over a new chain of parents can equal the old one.
     uint64_t v = version_;
-    for (const Transform* p = parent(); p; p = p->parent()) v += p->version_;
+    for (const Transform* p = parent(); p; p = p->parent()) v = std::max(v, p->version_);
     return v;
 }
 

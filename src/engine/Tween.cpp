@@ -1,8 +1,9 @@
-// Tween storage and stepping. Entries live in a slot vector addressed by (index, generation).
+// Tween storage and stepping. Entries live in a slot deque addressed by (index, generation).
 #include "engine/Tween.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,10 @@ struct TweenData {
     std::function<void()> onStart, onUpdate, onComplete;
 };
 
-std::vector<TweenData>& Pool() {
-    static std::vector<TweenData> pool;
+// A deque: a getter, setter or callback that makes tweens grows the pool while the entry it belongs to
+// is running, and the entry must stay where it is.
+std::deque<TweenData>& Pool() {
+    static std::deque<TweenData> pool;
     return pool;
 }
 std::vector<uint32_t>& Free() {
@@ -197,15 +200,19 @@ std::function<void(const TweenValue&)> SetPos(Handle<GameObject> h, bool local) 
 }
 }  // namespace
 
+// The object tweens need a target: on no object they are empty handles, like tweens that already ended.
 Tweener Tween::Move(GameObject* obj, Vec3 t, float duration) {
+    if (!obj) return {};
     return To(obj, 3, GetPos(obj, false), SetPos(obj, false), {t.x, t.y, t.z, 0}, duration);
 }
 
 Tweener Tween::LocalMove(GameObject* obj, Vec3 t, float duration) {
+    if (!obj) return {};
     return To(obj, 3, GetPos(obj, true), SetPos(obj, true), {t.x, t.y, t.z, 0}, duration);
 }
 
 Tweener Tween::MoveY(GameObject* obj, float y, float duration) {
+    if (!obj) return {};
     Handle<GameObject> h(obj);
     return Float(
         obj, [h] { return h->transform().position().y; },
@@ -218,6 +225,7 @@ Tweener Tween::MoveY(GameObject* obj, float y, float duration) {
 }
 
 Tweener Tween::LocalMoveY(GameObject* obj, float y, float duration) {
+    if (!obj) return {};
     Handle<GameObject> h(obj);
     return Float(
         obj, [h] { return h->transform().localPosition().y; },
@@ -230,6 +238,7 @@ Tweener Tween::LocalMoveY(GameObject* obj, float y, float duration) {
 }
 
 Tweener Tween::Rotate(GameObject* obj, float worldDegrees, float duration) {
+    if (!obj) return {};
     Handle<GameObject> h(obj);
     return Float(
                obj, [h] { return h->transform().rotation(); }, [h](float v) { h->transform().SetRotation(v); },
@@ -238,6 +247,7 @@ Tweener Tween::Rotate(GameObject* obj, float worldDegrees, float duration) {
 }
 
 Tweener Tween::Scale(GameObject* obj, Vec3 s, float duration) {
+    if (!obj) return {};
     Handle<GameObject> h(obj);
     return To(
         obj, 3,
@@ -293,6 +303,11 @@ void Tween::StepAll() {
             if (pool[i].shortestAngle) pool[i].to[0] = pool[i].from[0] + mathf::DeltaAngle(pool[i].from[0], pool[i].to[0]);
             if (auto fn = pool[i].onStart) fn();
             if (!pool[i].live || pool[i].killed) continue;
+            // The start action may have destroyed the target: end silently before writing to it.
+            if (targeted && !Object::Resolve(pool[i].targetSlot, pool[i].targetGen)) {
+                Release(i);
+                continue;
+            }
         }
         TweenData& d = pool[i];
         const float t = d.duration > 0 ? mathf::Clamp01((d.elapsed - d.delay) / d.duration) : 1.0f;

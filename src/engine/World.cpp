@@ -51,7 +51,9 @@ void World::StepFrames(int frames) {
 }
 
 void World::AtEndOfFrame(std::function<void()> fn) {
-    if (!inFrame_) {
+    // Outside a frame the work runs at once, unless a builder or hook is running: a scene switch asked
+    // for from an Awake must not tear down the scene around that Awake.
+    if (!inFrame_ && buildDepth_ == 0 && callbackDepth_ == 0 && !flushing_) {
         fn();
         return;
     }
@@ -73,9 +75,7 @@ void World::FlushDestroyed() {
     flushing_ = true;
     // Destruction first, then queued work (scene switches), which may queue more destruction.
     for (int pass = 0; pass < 8; ++pass) {
-        std::vector<GameObject*> queue;
-        queue.swap(destroyQueue_);
-        for (GameObject* obj : queue) DestroyNow(obj);
+        DrainDestroyQueue();
         std::vector<std::function<void()>> work;
         work.swap(endOfFrame_);
         for (auto& fn : work) fn();
@@ -93,10 +93,14 @@ void World::UnregisterRoot(GameObject* obj) {
     if (it != roots_.end()) roots_.erase(it);
 }
 
-void World::RegisterComponent(Component* c) { components_.push_back(Handle<Component>(c)); }
+void World::RegisterComponent(Component* c) {
+    // A component added to an object already on its way out goes with it, unwoken.
+    if (!c->gameObject_->alive()) c->destroyRequested_ = true;
+    components_.push_back(Handle<Component>(c));
+}
 
 void World::ActivateComponent(Component* c) {
-    ++callbackDepth_;  // a hook that destroys its own object must not free it under our feet
+    CallbackGuard guard(*this);  // a hook that destroys its own object must not free it under our feet
     if (!c->awoken_) {
         c->awoken_ = true;
         c->Awake();
@@ -105,40 +109,44 @@ void World::ActivateComponent(Component* c) {
         c->enableNotified_ = true;
         c->OnEnable();
     }
-    --callbackDepth_;
-    FlushIfIdle();
 }
 
 void World::FlushIfIdle() {
-    if (!inFrame_ && buildDepth_ == 0 && callbackDepth_ == 0 && !destroyQueue_.empty()) FlushDestroyed();
+    if (inFrame_ || buildDepth_ > 0 || callbackDepth_ > 0 || flushing_) return;
+    if (!destroyQueue_.empty() || !endOfFrame_.empty()) FlushDestroyed();
 }
 
 void World::DeactivateComponent(Component* c) {
     StopRoutinesOf(c);
     if (c->enableNotified_) {
+        CallbackGuard guard(*this);
         c->enableNotified_ = false;
-        ++callbackDepth_;
         c->OnDisable();
-        --callbackDepth_;
     }
 }
 
-void World::BeginBuild() { ++buildDepth_; }
+void World::BeginBuild() {
+    if (buildDepth_++ == 0) buildMarks_.push_back(pendingActivation_.size());
+}
 
 void World::EndBuild() {
+    if (buildDepth_ <= 0) return;
     if (--buildDepth_ > 0) return;
-    // Activation may build more (templates instantiated in Awake); those join the same list.
-    for (size_t i = 0; i < pendingActivation_.size(); ++i) {
-        Handle<Component> h(pendingActivation_[i]);
-        Component* c = h.get();
+    const size_t mark = buildMarks_.empty() ? 0 : buildMarks_.back();
+    if (!buildMarks_.empty()) buildMarks_.pop_back();
+    CallbackGuard guard(*this);  // nothing is freed until every entry of this scope had its turn
+    // Entries before `mark` belong to an activation further up the stack (an Awake that instantiated a
+    // template): they wait for their own turn there.
+    for (size_t i = mark; i < pendingActivation_.size(); ++i) {
+        Component* c = pendingActivation_[i].get();
         if (c && c->gameObject_->activeInHierarchy()) ActivateComponent(c);
     }
-    pendingActivation_.clear();
-    FlushIfIdle();
+    if (pendingActivation_.size() > mark) pendingActivation_.resize(mark);
 }
 
 void World::MarkDestroyed(GameObject* obj) {
     // Deactivation callbacks run now, while handles still resolve; then the subtree is marked dead.
+    // Callers hold a CallbackGuard, so what those callbacks destroy waits for the caller.
     if (obj->activeInHierarchy()) {
         obj->activeSelf_ = false;
         obj->NotifyActivation(false);
@@ -151,35 +159,75 @@ void World::MarkDestroyed(GameObject* obj) {
         for (auto& c : o->components_) c->destroyRequested_ = true;
         for (auto* child : o->children_) stack.push_back(child);
     }
+    // A doomed subtree stays inert even if a parent above it is activated before the end of the frame.
+    obj->activeSelf_ = false;
 }
 
 void World::RequestDestroy(GameObject* obj) {
     if (!obj->alive()) return;
+    CallbackGuard guard(*this);
     MarkDestroyed(obj);
+    obj->queued_ = true;
     destroyQueue_.push_back(obj);
-    FlushIfIdle();
+}
+
+void World::DrainDestroyQueue() {
+    if (draining_) return;  // a hook during the drain: the loop below picks its entries up
+    draining_ = true;
+    ++callbackDepth_;
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        GameObject* obj = destroyQueue_[i];
+        if (!obj) continue;
+        destroyQueue_[i] = nullptr;
+        obj->queued_ = false;
+        DestroyNow(obj);
+    }
+    destroyQueue_.clear();
+    --callbackDepth_;
+    draining_ = false;
+}
+
+void World::TearDown(Component* c) {
+    c->tornDown_ = true;
+    StopRoutinesOf(c);
+    CancelDelayedCalls(c);
+    if (c->enableNotified_) {
+        c->enableNotified_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
 }
 
 void World::DestroyNow(GameObject* obj) {
-    // Children first, then the object itself.
+    // Children first, then the object itself. The hooks may hang more under the dying subtree (an
+    // awake object moved in goes with it), so walk again until every component there was torn down.
     std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{obj};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        order.push_back(o);
-        for (auto* child : o->children_) stack.push_back(child);
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        for (auto& c : (*it)->components_) {
-            StopRoutinesOf(c.get());
-            CancelDelayedCalls(c.get());
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                c->OnDisable();
-            }
-            if (c->awoken_) c->OnDestroy();
+    for (bool more = true; more;) {
+        more = false;
+        order.clear();
+        std::vector<GameObject*> stack{obj};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            order.push_back(o);
+            for (auto* child : o->children_) stack.push_back(child);
         }
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            // Index loop: a hook may add components to its own dying object.
+            for (size_t i = 0; i < (*it)->components_.size(); ++i) {
+                Component* c = (*it)->components_[i].get();
+                if (c->tornDown_) continue;
+                TearDown(c);
+                more = true;
+            }
+        }
+    }
+    // Descendants still waiting in the queue for their own turn are freed here, with this object.
+    for (GameObject* o : order) {
+        if (!o->queued_ || o == obj) continue;
+        o->queued_ = false;
+        auto it = std::find(destroyQueue_.begin(), destroyQueue_.end(), o);
+        if (it != destroyQueue_.end()) *it = nullptr;
     }
     if (obj->parent_) {
         auto& sib = obj->parent_->children_;
@@ -193,17 +241,21 @@ void World::DestroyNow(GameObject* obj) {
 }
 
 void World::DestroySceneObjects() {
-    // Objects already waiting for destruction go first: some may be children of the roots below.
-    std::vector<GameObject*> queued;
-    queued.swap(destroyQueue_);
-    for (GameObject* obj : queued) DestroyNow(obj);
+    // Every doomed root is marked before any is freed, and all go through the queue behind the objects
+    // already waiting there: the hooks of one root may destroy another root, or an object below one.
+    // No flush at the end: work the hooks queued (a scene switch) runs after the caller's new scene.
+    ++callbackDepth_;
     std::vector<GameObject*> doomed;
     for (auto* r : roots_)
         if (!r->persistent_ && r != heldRoot_) doomed.push_back(r);
     for (auto* r : doomed) {
-        if (r->alive()) MarkDestroyed(r);
-        DestroyNow(r);
+        if (!r->alive()) continue;
+        MarkDestroyed(r);
+        r->queued_ = true;
+        destroyQueue_.push_back(r);
     }
+    DrainDestroyQueue();
+    --callbackDepth_;
 }
 
 void World::Reset() {
@@ -221,12 +273,14 @@ void World::Reset() {
     delayed_.clear();
     components_.clear();
     pendingActivation_.clear();
+    buildMarks_.clear();
     endOfFrame_.clear();
     heldRoot_ = nullptr;
     buildingHeldScene = false;
     buildDepth_ = 0;
     callbackDepth_ = 0;
     flushing_ = false;
+    draining_ = false;
     frameStartHooks.clear();
     frameEndHooks.clear();
     inputPhase = nullptr;
@@ -244,8 +298,16 @@ GameObject* World::heldSceneRoot() {
     return heldRoot_;
 }
 
+void World::DiscardHeldScene() {
+    if (!heldRoot_) return;
+    GameObject* holder = heldRoot_;
+    heldRoot_ = nullptr;
+    RequestDestroy(holder);
+}
+
 void World::ActivateHeldScene() {
     if (!heldRoot_) return;
+    CallbackGuard guard(*this);
     GameObject* holder = heldRoot_;
     std::vector<GameObject*> kids = holder->children_;
     // Becoming roots activates them: Awake and OnEnable run now, parents first.
@@ -292,6 +354,8 @@ RoutineId World::StartRoutine(Component* owner, Routine routine) {
 }
 
 bool World::ResumeEntry(size_t index) {
+    // A routine that destroys its own object outside a frame keeps it until the routine has suspended.
+    CallbackGuard guard(*this);
     Routine::Handle h = routines_[index].frame;
     const RoutineId id = routines_[index].id;
     routines_[index].running = true;
@@ -367,7 +431,15 @@ void World::StepRoutines() {
                 ready = p.remaining <= 1e-6;
                 break;
             case WaitKind::Until:
+                // The predicate is part of the routine: stopping it from there must wait until it returns.
+                routines_[i].running = true;
                 ready = !p.until || p.until();
+                routines_[i].running = false;
+                if (routines_[i].stopped) {
+                    routines_[i].frame.destroy();
+                    routines_[i].frame = {};
+                    continue;
+                }
                 break;
         }
         if (ready) ResumeEntry(i);

@@ -28,9 +28,8 @@ public:
     std::function<void()> drawPhase;
     // Run once at the end of every frame, after deferred destruction and queued work.
     std::vector<std::function<void()>> frameEndHooks;
-    // Runs once at the end of the current frame (or at once when no frame is running).
-    // Destruction likewise waits for the end of the frame; outside a frame it happens once the build
-    // scope or lifecycle hook that asked for it has returned.
+    // Runs once at the end of the current frame. Outside a frame it runs at once, or, asked for from a
+    // build scope or lifecycle hook, once that has returned. Destruction waits the same way.
     void AtEndOfFrame(std::function<void()> fn);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
@@ -56,6 +55,8 @@ public:
     // Objects built for a scene that loads in the background live under this inactive holder.
     GameObject* heldSceneRoot();
     void ActivateHeldScene();
+    // Throws a held-back scene away unactivated (a later switch replaced it).
+    void DiscardHeldScene();
     bool buildingHeldScene = false;
 
     size_t routineCount() const;
@@ -66,6 +67,20 @@ private:
     friend class Component;
     friend struct RoutineWait;
     World() = default;
+
+    // Held while engine code calls into components outside a frame: destruction and queued work asked
+    // for meanwhile wait until the outermost hook has returned, so nothing is freed under a running hook
+    // or under a walk of the tree that called it.
+    struct CallbackGuard {
+        explicit CallbackGuard(World& w) : world(w) { ++world.callbackDepth_; }
+        ~CallbackGuard() {
+            --world.callbackDepth_;
+            world.FlushIfIdle();
+        }
+        CallbackGuard(const CallbackGuard&) = delete;
+        CallbackGuard& operator=(const CallbackGuard&) = delete;
+        World& world;
+    };
 
     struct RoutineEntry {
         Handle<Component> owner;
@@ -91,6 +106,9 @@ private:
     void MarkDestroyed(GameObject* obj);
     void RequestDestroy(GameObject* obj);
     void DestroyNow(GameObject* obj);
+    void TearDown(Component* c);
+    // Destroys everything queued, including what the hooks of those objects queue meanwhile.
+    void DrainDestroyQueue();
     void RunEndOfFrame();
     void FlushDestroyed();
     // Outside a frame, destruction happens as soon as no build scope or hook is running.
@@ -106,9 +124,14 @@ private:
 
     std::vector<GameObject*> roots_;
     std::vector<Handle<Component>> components_;
-    std::vector<Component*> pendingActivation_;
+    // Handles: an Awake may destroy objects whose components are still waiting here.
+    std::vector<Handle<Component>> pendingActivation_;
+    // Where each open outermost build scope's own entries begin in pendingActivation_: a template
+    // instantiated from an Awake activates its own objects, not the rest of the scene being activated.
+    std::vector<size_t> buildMarks_;
     std::vector<RoutineEntry> routines_;
     std::vector<DelayedCall> delayed_;
+    // Entries are nulled when an object goes with an ancestor destroyed before its own turn.
     std::vector<GameObject*> destroyQueue_;
     std::vector<std::function<void()>> endOfFrame_;
     GameObject* heldRoot_ = nullptr;
@@ -116,6 +139,7 @@ private:
     int buildDepth_ = 0;
     int callbackDepth_ = 0;
     bool flushing_ = false;
+    bool draining_ = false;
     bool inFrame_ = false;
 };
 

@@ -137,6 +137,7 @@ Routine DataManager::loadAllData() {
                 _broken.push_back(false);
             } else {
                 // Keep its number taken, so every later level keeps its own; play passes over it.
+                // A shipped level that cannot be read is a real fault of the build: say so as an error.
                 Log::Error(parsed.error + "; level " + name + " is skipped");
                 _levelDatas.emplace_back();
                 _broken.push_back(true);

@@ -4,6 +4,7 @@
 #include "play/GamePlay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -37,6 +38,8 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
+// Far above any board the layout is made for (16 tubes); beyond it a level record is taken as damaged.
+constexpr int64_t kMostTubes = 64;
 constexpr const char* kPourHint = "Click to Pour Water";
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
@@ -136,7 +139,12 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
         if (t) t->Reset();
     tubes.clear();
 
-    const int count = data.tubeCount + data.empty;
+    // Summed wide and bounded: a damaged record must not wrap round or build tubes without end.
+    const int64_t wanted = static_cast<int64_t>(data.tubeCount) + data.empty;
+    const int count = static_cast<int>(std::clamp<int64_t>(wanted, 0, kMostTubes));
+    if (wanted > kMostTubes)
+        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " + std::to_string(wanted) +
+                  " tubes; only the first " + std::to_string(kMostTubes) + " are built");
     if (TubePool* pool = currentPool()) {
         for (int i = 0; i < count; ++i) {
             Tube* t = pool->GetTube();

@@ -123,9 +123,14 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
         return 1;
     }
     const LevelData& level = *parsed.level;
-    const int count = level.tubeCount + level.empty;
+    // Widened: a damaged record's counts must not wrap round.
+    const long long count = static_cast<long long>(level.tubeCount) + level.empty;
+    if (count < 1 || count > 64) {
+        std::fprintf(stderr, "decant: %s asks for %lld tubes; a board holds 1 to 64\n", levelFile.c_str(), count);
+        return 1;
+    }
     if (giver < 0 || giver >= count || receiver < 0 || receiver >= count) {
-        std::fprintf(stderr, "decant: --pour %d %d: the level has tubes 0 to %d\n", giver, receiver,
+        std::fprintf(stderr, "decant: --pour %d %d: the level has tubes 0 to %lld\n", giver, receiver,
                      count - 1);
         return 2;
     }
@@ -144,8 +149,8 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
     BuildBoard(level);
     world.StepFrames(2);
     GamePlay* play = GamePlay::instance();
-    if (!play || static_cast<int>(play->tubes.size()) != count) {
-        std::fprintf(stderr, "decant: the board did not come up with %d tubes\n", count);
+    if (!play || static_cast<long long>(play->tubes.size()) != count) {
+        std::fprintf(stderr, "decant: the board did not come up with %lld tubes\n", count);
         return 1;
     }
     Tube* from = play->tubes[giver];

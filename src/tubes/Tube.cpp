@@ -131,9 +131,16 @@ void Tube::OnMouseDown() {
     if (GamePlay* play = GamePlay::instance()) play->UseTube(this);
 }
 
-void Tube::Reset() {
-    if (AudioSource* source = rotAS.get(); source && source->isPlaying()) source->Stop();
+void Tube::stopPourSound() {
+    if (AudioSource* source = rotAS.get();
+        source && source->isPlaying() && _rotClip && source->clip.get() == _rotClip)
+        source->Stop();
     rotAS.reset();
+    _rotClip = nullptr;
+}
+
+void Tube::Reset() {
+    stopPourSound();
 
     StopAllCoroutines();
     tweener.Kill();
@@ -271,6 +278,7 @@ void Tube::startTilt(const std::shared_ptr<PourContext>& pour) {
             const auto& clip = rotClips[Random::Range(0, static_cast<int>(rotClips.size()))];
             AudioSource* source = clip ? sound->PlaySfx(clip, 0) : nullptr;
             rotAS = source;
+            _rotClip = source ? clip.get() : nullptr;
             if (source) {
                 // Start where the receiver's fill begins: the clip is the sound of filling a whole tube.
                 const int filled = std::clamp(4 - target->empty - topLevel, 0, 3);
@@ -324,8 +332,7 @@ void Tube::endPour(const std::shared_ptr<PourContext>& pour) {
         play->UnuseTube();
         play->CheckWin();
     }
-    if (AudioSource* source = rotAS.get()) source->Stop();
-    rotAS.reset();
+    stopPourSound();
 }
 
 void Tube::FillTarget(Tube* targetTube, std::vector<WaterLayer*> layers) {

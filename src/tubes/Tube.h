@@ -121,5 +121,11 @@ private:
     void setStreamShown(bool shown);
     Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers);
     Routine dropRoutine();
+    // Stops the pouring sound if its source still plays it, and forgets it either way.
+    void stopPourSound();
     bool _totalFinish = false;
+    // The clip started on `rotAS`. The sound manager lends a source again once it falls silent, and the
+    // pouring clip may end a frame before the tilt does: a source holding another clip by then belongs
+    // to someone else (often this very pour's completion sound) and must not be stopped.
+    const AudioClip* _rotClip = nullptr;
 };

@@ -68,7 +68,8 @@ void WaterLayer::SetupFromTube() {
 }
 
 void WaterLayer::SetCurrentVolume(float value) {
-    if (value == _currentVolume) return;
+    // Applied even when the value is unchanged: a band that has never held water still has the sprite
+    // size it was created with, and reserving it (height 0) must not leave that full band on show.
     _currentVolume = value;
     waterSize = {kBandWidth, value};
     ApplySize();

@@ -10,8 +10,11 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/World.h"
 #include "levels/DataManager.h"
 #include "services/ads/BridgeController.h"
 
@@ -21,6 +24,8 @@ constexpr float kOfferWait = 2.5f;
 constexpr float kGrowSeconds = 0.25f;
 constexpr float kPulseSeconds = 0.3f;
 constexpr float kPulseScale = 2.0f;
+// Same tolerance as the engine's timed waits, so a wait of whole frames ends on its last frame.
+constexpr double kWaitTolerance = 1e-6;
 
 void SetShown(Button* button, bool shown) {
     if (button) button->gameObject()->SetActive(shown);
@@ -41,6 +46,7 @@ void GrowIn(Button* button, float width, float height) {
 void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
     _collectAmount = waterDropCollectAmount;
     _bonusPaid = false;
+    ++_opening;
     if (waterDropText) {
         waterDropText->text = std::to_string(_collectAmount);
         waterDropText->transform().SetLocalScale({1, 1, 1});
@@ -66,10 +72,21 @@ void FinishPanel::Close() {
 Routine FinishPanel::showing(bool x4Offer) {
     SetShown(x4Btn, false);
     SetShown(nextBtn, false);
-    co_await Wait(kFirstWait);
+    // The panel's clock runs from the frame it opened in: that frame's time counts toward the first
+    // wait, and what a wait overshoots counts toward the next one.
+    double left = kFirstWait - (World::Get().inFrame() ? Time::deltaTime : 0.0);
+    while (left > kWaitTolerance) {
+        co_await NextFrame();
+        left -= Time::deltaTime;
+    }
     if (x4Offer) {
-        GrowIn(x4Btn, kX4Width, kX4Height);
-        co_await Wait(kOfferWait);
+        // A bonus already paid in this opening keeps its button hidden.
+        if (!_bonusPaid) GrowIn(x4Btn, kX4Width, kX4Height);
+        left += kOfferWait;
+        while (left > kWaitTolerance) {
+            co_await NextFrame();
+            left -= Time::deltaTime;
+        }
     }
     GrowIn(nextBtn, kNextWidth, kNextHeight);
 }
@@ -77,9 +94,17 @@ Routine FinishPanel::showing(bool x4Offer) {
 void FinishPanel::_x4() {
     auto* bridge = Tovrin::Bridge::BridgeController::instance();
     if (!bridge) return;
+    // The reward may come frames later: the scene may be gone by then, or the panel open for another level.
     Handle<FinishPanel> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
-        if (FinishPanel* panel = self.get()) panel->payBonus();
+    const int opening = _opening;
+    bridge->ShowRewardedAd(CallbackEvent([self, opening] {
+        FinishPanel* panel = self.get();
+        if (!panel) return;
+        if (panel->_opening != opening) {
+            Log::Info("finish panel: a bonus for an earlier level arrived late; not paid");
+            return;
+        }
+        panel->payBonus();
     }));
 }
 

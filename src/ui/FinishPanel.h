@@ -44,4 +44,6 @@ private:
     int _collectAmount = 0;
     // Paid in this opening: a late second reward must not pay again.
     bool _bonusPaid = false;
+    // Counts openings, so a reward that arrives after the panel opened again is not paid to the new one.
+    int _opening = 0;
 };

@@ -104,6 +104,63 @@ TEST_F(BridgeTest, RewardRunsOnceOnTheMainThreadOnlyWhenEarned) {
     EXPECT_EQ(rewarded, 1);
 }
 
+struct DeliveryCase {
+    TestAdvertClient::Delivery delivery;
+    int reports;
+};
+
+// However the client reports (its own thread or the main thread's queue, once or twice), each
+// continuation runs once, on the main thread, in a later frame.
+TEST_F(BridgeTest, ContinuationsRunOnceOnTheMainThreadHoweverTheClientReports) {
+    using D = TestAdvertClient::Delivery;
+    const DeliveryCase cases[] = {
+        {D::Queued, 1}, {D::Queued, 2}, {D::OnWorkerThread, 1}, {D::OnWorkerThread, 2}};
+    BridgeController* bridge = Make();
+    Prefs::SetInt("currentLevel", 5);
+    const auto mainThread = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        client->delivery = c.delivery;
+        client->reports = c.reports;
+        int runs = 0;
+        bool offMain = false;
+        CallbackEvent count([&] {
+            ++runs;
+            offMain = offMain || std::this_thread::get_id() != mainThread;
+        });
+        const char* kinds[] = {"reward", "interstitial close", "rewarded close"};
+        for (const char* kind : kinds) {
+            runs = 0;
+            const std::string k = kind;
+            if (k == "interstitial close") {
+                client->interstitialLoaded = true;
+                ASSERT_TRUE(bridge->ShowIntersitialAd(count));
+            } else {
+                client->rewardedLoaded = true;
+                ASSERT_TRUE(k == "reward" ? bridge->ShowRewardedAd(count)
+                                          : bridge->ShowRewardedAd({}, count));
+            }
+            client->Finish(k == "reward");
+            EXPECT_EQ(runs, 0) << kind << ", reports " << c.reports;
+            Frames(3);
+            EXPECT_EQ(runs, 1) << kind << ", reports " << c.reports;
+            EXPECT_FALSE(offMain) << kind;
+        }
+    }
+}
+
+TEST_F(BridgeTest, NothingShownClosesAtOnceAndNoneStaysNone) {
+    BridgeController* bridge = Make();
+    Prefs::SetInt("currentLevel", 5);
+    int closed = 0;
+    EXPECT_FALSE(bridge->ShowRewardedAd({}, CallbackEvent([&] { ++closed; })));
+    EXPECT_EQ(closed, 1);  // synchronously, inside the request
+    EXPECT_FALSE(bridge->ShowIntersitialAd(CallbackEvent([&] { ++closed; })));
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(bridge->ShowIntersitialAd());
+    Frames(2);
+    EXPECT_EQ(closed, 2);
+}
+
 TEST_F(BridgeTest, ASecondBridgeDestroysItself) {
     BridgeController* first = Make("Services");
     Frames(1);

@@ -108,6 +108,19 @@ TEST_F(DataManagerTest, AGapEndsTheLibrary) {
     EXPECT_FALSE(data->loading());
 }
 
+TEST_F(DataManagerTest, LoadEndsWithTheHookThenTheCurrentLevel) {
+    Library({0, 1, 2});
+    Prefs::SetInt("currentLevel", 1);
+    Make();
+    std::string labelAtHook;
+    data->finishLoadEvt.AddListener([&] { labelAtHook = play->levelText->text; });
+    LoadAll();
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(labelAtHook, "Loading The Levels") << "the hook runs before the level starts";
+    EXPECT_EQ(play->levelText->text, "LEVEL 2");
+    EXPECT_EQ(play->levelData, TestLevel(1));
+}
+
 TEST_F(DataManagerTest, ThePackagedLibraryFillsTheBarInRandomBatches) {
     Make();
     const std::vector<float> values = LoadAll();
@@ -146,7 +159,11 @@ TEST_F(DataManagerTest, UnreadableLevelKeepsItsNumberAndIsPassedOver) {
     Library({0, 1, 3, 4}, {2});
     Prefs::SetInt("currentLevel", 2);
     Make();
+    ::testing::internal::CaptureStderr();
     LoadAll();
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(stderrText.find("error: level 0002: not valid JSON"), std::string::npos)
+        << "the unreadable level is reported as an error: " << stderrText;
     ASSERT_EQ(data->levelDatas().size(), 5u);
     EXPECT_EQ(CountLogged("level 0002: not valid JSON"), 1);
     EXPECT_TRUE(data->isBroken(2));

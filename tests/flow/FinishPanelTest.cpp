@@ -12,6 +12,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 #include "levels/DataManager.h"
 #include "ui/FinishPanel.h"
 
@@ -69,6 +70,18 @@ protected:
         client->rewardedLoaded = true;
         panel->_x4();
         client->Finish(toTheEnd);
+        Frames(1);
+    }
+
+    // Opens the panel from inside the next frame, as the play controller's delayed win call does, and
+    // steps that frame.
+    void ShowInTheNextFrame(int drops, bool offer) {
+        auto pending = std::make_shared<bool>(true);
+        World::Get().frameStartHooks.push_back([this, pending, drops, offer] {
+            if (!*pending) return;
+            *pending = false;
+            panel->Show(drops, offer);
+        });
         Frames(1);
     }
 
@@ -187,6 +200,77 @@ TEST_F(FinishPanelTest, TheAmountPulsesAndSettles) {
     EXPECT_GT(t.localScale().x, 1.9f);
     Seconds(0.35f);
     EXPECT_FLOAT_EQ(t.localScale().x, 1.0f);
+}
+
+struct FrameCase {
+    bool offer;
+    int x4Frame;    // frames counted, the opening frame included, until the bonus button shows (0: never)
+    int nextFrame;  // the same for the next button
+};
+
+TEST_F(FinishPanelTest, TheOpeningFrameCountsTowardTheWaits) {
+    // 60 frames a second: 0.5 s is 30 frames, 0.5 + 2.5 s is 180.
+    const FrameCase cases[] = {{false, 0, 30}, {true, 30, 180}};
+    for (const auto& c : cases) {
+        Prefs::SetInt("currentLevel", 5);
+        ShowInTheNextFrame(5, c.offer);
+        for (int counted = 1; counted <= 200; ++counted) {
+            const bool x4Due = c.x4Frame > 0 && counted >= c.x4Frame;
+            const bool nextDue = counted >= c.nextFrame;
+            ASSERT_EQ(Shown(panel->x4Btn), x4Due) << "offer " << c.offer << ", frame " << counted;
+            ASSERT_EQ(Shown(panel->nextBtn), nextDue) << "offer " << c.offer << ", frame " << counted;
+            Frames(1);
+        }
+        panel->Close();
+    }
+}
+
+TEST_F(FinishPanelTest, ABonusForAnEarlierOpeningIsNotPaidToTheNextOne) {
+    Prefs::SetInt("currentLevel", 5);
+    Win(3, true);
+    Seconds(0.6f);
+    client->rewardedLoaded = true;
+    panel->_x4();  // the video plays while the level moves on (the reward is held back offline)
+    panel->Close();
+    Win(4, true);
+    client->Finish(true);
+    Frames(1);
+    EXPECT_EQ(data->waterDrop(), 7);
+    EXPECT_EQ(panel->waterDropText->text, "4");
+    EXPECT_TRUE(Logged("arrived late"));
+    Seconds(0.6f);
+    ASSERT_TRUE(Shown(panel->x4Btn));
+    WatchBonus(true);  // this opening's own bonus still pays
+    EXPECT_EQ(panel->waterDropText->text, "16");
+    EXPECT_EQ(data->waterDrop(), 19);
+}
+
+TEST_F(FinishPanelTest, ARewardAfterThePanelIsGoneDoesNothing) {
+    Prefs::SetInt("currentLevel", 5);
+    Win(6, true);
+    Seconds(0.6f);
+    client->rewardedLoaded = true;
+    panel->_x4();
+    GameObject::Destroy(panel->gameObject());
+    Frames(1);
+    client->Finish(true);
+    Frames(2);
+    EXPECT_EQ(data->waterDrop(), 6);
+}
+
+TEST_F(FinishPanelTest, ACarelessClientsRewardIsPaidOnceOnTheMainThread) {
+    Prefs::SetInt("currentLevel", 5);
+    client->delivery = TestAdvertClient::Delivery::OnWorkerThread;
+    client->reports = 2;
+    Win(12, true);
+    Seconds(0.6f);
+    client->rewardedLoaded = true;
+    panel->_x4();
+    client->Finish(true);
+    EXPECT_EQ(data->waterDrop(), 12);  // nothing ran on the client's thread
+    Frames(3);
+    EXPECT_EQ(data->waterDrop(), 48);
+    EXPECT_EQ(panel->waterDropText->text, "48");
 }
 
 struct OpenCase {

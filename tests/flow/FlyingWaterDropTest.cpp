@@ -1,9 +1,10 @@
-// One drop's flight: rise and growth on real time, the fall to the counter on game time, and a drop
-// hidden in flight that never arrives.
+// One drop's flight: rise and growth on real time with their curves, the fall to the counter on game
+// time, a drop hidden in flight that never arrives, and a flight stopped by a level load.
 #include "FlowFixture.h"
 #include "currency/FlyingWaterDrop.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 
 namespace {
 
@@ -51,6 +52,56 @@ TEST_F(FlyingWaterDropTest, RisesAndGrowsFlatThenArrivesAfterPointNineSeconds) {
     EXPECT_FALSE(obj->activeSelf());
     Frames(30);
     EXPECT_EQ(arrived, 1);
+}
+
+TEST_F(FlyingWaterDropTest, RiseAndGrowthOvershootThenTheFallSpeedsUp) {
+    FlyingWaterDrop* drop = Make();
+    drop->SetJourney(from, to, [&] { ++arrived; });
+    GameObject* obj = drop->gameObject();
+    struct Sample {
+        int frame;  // frames since the launch
+        float y, scale;
+    } rising[] = {
+        {6, from.y + 0.5f * Evaluate(Ease::OutBack, 0.1f / 0.25f), Evaluate(Ease::OutBack, 0.1f / 0.3f)},
+        {12, from.y + 0.5f * Evaluate(Ease::OutBack, 0.2f / 0.25f), Evaluate(Ease::OutBack, 0.2f / 0.3f)},
+    };
+    int at = 0;
+    for (const Sample& s : rising) {
+        Frames(s.frame - at);
+        at = s.frame;
+        EXPECT_NEAR(obj->transform().position().y, s.y, 1e-4f) << s.frame;
+        EXPECT_NEAR(obj->transform().localScale().x, s.scale, 1e-4f) << s.frame;
+        EXPECT_NEAR(obj->transform().localScale().y, s.scale, 1e-4f) << s.frame;
+        EXPECT_EQ(obj->transform().localScale().z, 0.0f) << s.frame;
+    }
+    Frames(18 - at);  // grown: the fall starts with the next frame
+    const Vec2 start{from.x, from.y + 0.5f};
+    for (int k : {9, 18, 27}) {
+        Frames(9);
+        const float t = Evaluate(Ease::InQuart, static_cast<float>(k) / 36.0f);
+        EXPECT_NEAR(obj->transform().position().x, start.x + (to.x - start.x) * t, 1e-3f) << k;
+        EXPECT_NEAR(obj->transform().position().y, start.y + (to.y - start.y) * t, 1e-3f) << k;
+    }
+    EXPECT_EQ(arrived, 0);
+}
+
+TEST_F(FlyingWaterDropTest, FlightStoppedByALevelLoadLeavesNoDropHanging) {
+    for (int stopAt : {5, 25}) {  // while growing, while falling
+        arrived = 0;
+        FlyingWaterDrop* drop = Make();
+        drop->SetJourney(from, to, [&] { ++arrived; });
+        Frames(stopAt);
+        Tween::KillAll();  // what every level load does
+        Frames(1);
+        EXPECT_FALSE(drop->gameObject()->activeSelf())
+            << "back in the pool, not frozen in mid-air; " << stopAt;
+        Frames(90);
+        EXPECT_EQ(arrived, 0) << stopAt;
+        // The pooled drop flies again as new.
+        drop->SetJourney(from, to, [&] { ++arrived; });
+        Frames(60);
+        EXPECT_EQ(arrived, 1) << stopAt;
+    }
 }
 
 TEST_F(FlyingWaterDropTest, RiseAndGrowthIgnoreTheTimeScaleButTheFallDoesNot) {

@@ -2,6 +2,7 @@
 #include "FlowFixture.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "levels/Loadscene.h"
 
 namespace {
@@ -41,6 +42,20 @@ TEST_F(LoadsceneTest, ReadySceneWaitsForTheMinimumTime) {
     EXPECT_LE(frames, 62);
     EXPECT_EQ(GameObject::Find("Loading"), nullptr);
     EXPECT_EQ(gameBuilds, 1);
+}
+
+TEST_F(LoadsceneTest, ExactlyOneSecondIsNotYetEnough) {
+    // At 15 times speed every frame adds exactly a quarter of a second: after four checks the timer
+    // stands at exactly 1.0, which must still hold the scene; the fifth check lets it go.
+    Time::timeScale = 15;
+    harness->LoadScene(0);
+    int frames = 0;
+    while (!GameActive() && frames < 20) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(GameActive());
+    EXPECT_EQ(frames, 5);
 }
 
 }  // namespace

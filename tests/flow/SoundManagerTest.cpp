@@ -145,10 +145,30 @@ TEST_F(SoundManagerTest, SwitchingMusicOffAndOnInOneFrameKeepsOneTrack) {
     Frames(5);
     sm->SetMusic(false);
     sm->SetMusic(true);
+    EXPECT_EQ(World::Get().routineCount(), 1u);  // never two watchers, not even for a frame
     Seconds(3.0f);
     EXPECT_EQ(sm->poolSize(), 1u);
     // One track, watched by one routine: a second watcher would live on for the rest of the scene.
     EXPECT_EQ(World::Get().routineCount(), 1u);
+}
+
+TEST_F(SoundManagerTest, AnEffectTakingTheSourceOfAnEndedTrackDoesNotHoldTheMusicUp) {
+    auto track = Clip("track", 0.5f);
+    SoundManager* sm = Make({track});
+    Frames(1);
+    AudioSource* music = sm->musicSource();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(harness->StepUntil([&] { return !music->isPlaying(); }, 2.0f));
+    // In the frame after the track ended, before the music routine looks, an effect takes that source.
+    auto pop = Clip("pop", 2.0f);
+    ASSERT_EQ(sm->PlaySfx(pop), music);
+    Frames(1);
+    ASSERT_NE(sm->musicSource(), nullptr);
+    EXPECT_NE(sm->musicSource(), music);
+    EXPECT_EQ(sm->musicSource()->clip, track);
+    EXPECT_TRUE(sm->musicSource()->isPlaying());
+    EXPECT_EQ(music->clip, pop);
+    EXPECT_TRUE(music->isPlaying());
 }
 
 TEST_F(SoundManagerTest, EffectsOffPlayNothingButLetASoundFinish) {

@@ -1,6 +1,7 @@
 // An advert client for tests: adverts are "loaded" on request, and a shown advert ends when the test
 // says so, granting the reward or not. Like a real network client, its events arrive on another
-// thread and are handed to the main thread's queue, so callbacks run in the next frame.
+// thread and are handed to the main thread's queue, so callbacks run in the next frame. It can also play
+// a careless client that calls the game's continuation straight from its own thread, and more than once.
 #pragma once
 #include <thread>
 
@@ -16,6 +17,12 @@ public:
     int bannerShows = 0;
     int bannerHides = 0;
     bool showing = false;
+    // How the outcome of a shown advert is reported: through the main thread's queue, as a well-behaved
+    // client does, or by calling the continuation on the client's thread.
+    enum class Delivery { Queued, OnWorkerThread };
+    Delivery delivery = Delivery::Queued;
+    // How many times the outcome is reported (a flaky client may report a close twice).
+    int reports = 1;
 
     bool ShowIntersitial(const CallbackEvent& onClosed) override {
         ++interstitialRequests;
@@ -55,7 +62,16 @@ public:
         CallbackEvent action = earned && pendingRewarded_.Count() > 0 ? pendingRewarded_ : pendingClosed_;
         pendingRewarded_ = {};
         pendingClosed_ = {};
-        std::thread([action] { MainThread::Post([action] { action.Invoke(); }); }).join();
+        const int times = reports;
+        if (delivery == Delivery::Queued) {
+            std::thread([action, times] {
+                for (int i = 0; i < times; ++i) MainThread::Post([action] { action.Invoke(); });
+            }).join();
+        } else {
+            std::thread([action, times] {
+                for (int i = 0; i < times; ++i) action.Invoke();
+            }).join();
+        }
     }
 
 private:

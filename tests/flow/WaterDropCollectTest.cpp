@@ -1,16 +1,21 @@
-// The level's drop counter: each colour pays once per level, drops fly to where the icon is at
-// launch, the pool only grows while every drop is busy, and Reset cancels drops in flight.
+// The level's drop counter: each colour pays once per level, drops start at a drawn offset and fly to
+// where the icon is at launch, the pool only grows while every drop is busy, and Reset cancels drops
+// in flight. Also the balance label, which follows the store only while it is shown.
 #include "FlowFixture.h"
 #include "audio/SoundManager.h"
 #include "currency/FlyingWaterDrop.h"
 #include "currency/WaterDropCollect.h"
+#include "currency/WaterDropUI.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "levels/DataManager.h"
 
 namespace {
 
@@ -123,6 +128,21 @@ TEST_F(WaterDropCollectTest, DropsStartNearTheTubeAndFlyToWhereTheIconWasAtLaunc
     }
 }
 
+TEST_F(WaterDropCollectTest, TheStartOffsetDrawsXThenY) {
+    Make();
+    const Vec2 from{-1.0f, -2.0f};
+    for (uint64_t seed : {1u, 7u, 12345u}) {
+        Rng expected(seed);
+        const float dx = expected.Range(-0.25f, 0.25f);
+        const float dy = expected.Range(-0.2f, 0.2f);
+        Random::Seed(seed);
+        collect->Generate(from);
+        const Vec3 p = collect->flyingWaterDropPool.back()->transform().position();
+        EXPECT_FLOAT_EQ(p.x, from.x + dx) << seed;
+        EXPECT_FLOAT_EQ(p.y, from.y + dy) << seed;
+    }
+}
+
 TEST_F(WaterDropCollectTest, TheTargetIsTheIconSeenThroughTheMainCamera) {
     Make(false);
     // 1080 x 1920 with a 9.6 camera: 100 px a unit; the icon sits 270 right and 480 up of centre.
@@ -163,6 +183,54 @@ TEST_F(WaterDropCollectTest, ResetCancelsDropsInFlight) {
     EXPECT_EQ(collect->collectAmount(), 0);
     EXPECT_EQ(collect->text->text, "");
     EXPECT_FALSE(collect->icon->gameObject()->activeSelf());
+}
+
+class WaterDropUITest : public FlowTest {
+protected:
+    void Make() {
+        harness->Build([&] {
+            // The store without its library load (which would need the start scene's services).
+            data = GameObject::Create("DataManager")->AddComponent<DataManager>();
+            data->SetEnabled(false);
+            label = GameObject::Create("Balance");
+            ui = label->AddComponent<WaterDropUI>();
+            ui->waterText = label->AddComponent<Text>();
+        });
+    }
+    const std::string& Shown() const { return ui->waterText->text; }
+    DataManager* data = nullptr;
+    GameObject* label = nullptr;
+    WaterDropUI* ui = nullptr;
+};
+
+TEST_F(WaterDropUITest, FollowsTheBalanceOnlyWhileShown) {
+    Prefs::SetInt("waterDrop", 12);
+    Make();
+    EXPECT_EQ(Shown(), "12") << "shown at once";
+    EXPECT_EQ(data->onWaterDropChanged.Count(), 1u);
+    ASSERT_TRUE(data->AddWaterDrop(5));
+    EXPECT_EQ(Shown(), "17");
+    ASSERT_FALSE(data->AddWaterDrop(-100));
+    EXPECT_EQ(Shown(), "17");
+
+    label->SetActive(false);
+    EXPECT_EQ(data->onWaterDropChanged.Count(), 0u);
+    ASSERT_TRUE(data->AddWaterDrop(3));
+    EXPECT_EQ(Shown(), "17") << "hidden: not listening";
+
+    label->SetActive(true);
+    EXPECT_EQ(Shown(), "20") << "shown again: the balance at once";
+    EXPECT_EQ(data->onWaterDropChanged.Count(), 1u);
+}
+
+TEST_F(WaterDropUITest, HidingAfterTheStoreIsGoneIsHarmless) {
+    Make();
+    GameObject::Destroy(data->gameObject());
+    Frames(1);
+    ASSERT_EQ(DataManager::instance(), nullptr);
+    label->SetActive(false);
+    label->SetActive(true);
+    EXPECT_EQ(Shown(), "0");
 }
 
 }  // namespace

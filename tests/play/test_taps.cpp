@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,29 @@ TEST_F(BoardTest, LevelRecordBecomesTubesAndSkipsUnitsThatFitNowhere) {
     EXPECT_EQ(h.CountLogged("water unit 2 (colour 2 at tube 7, slot 0) has no such tube"), 1);
     EXPECT_EQ(h.CountLogged("water unit 3 (colour 1 at tube 0, slot 5) has no such slot"), 1);
     EXPECT_EQ(h.CountLogged("water unit 4 (colour 0 at tube -1, slot 1) has no such tube"), 1);
+}
+
+TEST_F(BoardTest, DamagedTubeCountsBuildABoundedBoard) {
+    struct Case {
+        int tubeCount, empty;
+        size_t tubes;
+        bool logged;
+    } cases[] = {
+        {INT_MAX, 2, 64, true},  // the sum must not wrap round to a negative count
+        {1000000, 0, 64, true}, {60, 4, 64, false}, {-5, 2, 0, false}, {3, -1, 2, false},
+    };
+    Load(kBoard);
+    for (const Case& c : cases) {
+        LevelData level;
+        level.tubeCount = c.tubeCount;
+        level.empty = c.empty;
+        level.ballDatas = {{R, {0, 3}}};
+        h.ClearLog();
+        play->LoadLevel(level, 4);
+        EXPECT_EQ(play->tubes.size(), c.tubes) << c.tubeCount << " + " << c.empty;
+        EXPECT_EQ(h.CountLogged("level 5 asks for"), c.logged ? 1 : 0) << c.tubeCount << " + " << c.empty;
+        for (size_t i = 0; i < play->tubes.size(); ++i) EXPECT_EQ(play->tubes[i]->id, static_cast<int>(i));
+    }
 }
 
 TEST_F(BoardTest, StoredStyleOutsideThePoolsFallsBackToTheFirstWithOneLine) {

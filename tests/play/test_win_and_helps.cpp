@@ -1,20 +1,26 @@
-// The end of a level and the two helps: win detection and its sequence, the level-finish events, rewind
-// with its allowance and rewarded refill, and the extra tube once per level.
+// The end of a level and the two helps: win detection and its sequence (praise, panel, payment, the
+// level-finish events), rewind with its allowance, counter, badge and rewarded refill, the extra tube
+// once per level, and the next button that loads only once its advert has closed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "currency/FlyingWaterDrop.h"
+#include "currency/WaterDropCollect.h"
 #include "engine/Button.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/Text.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/Services.h"
 #include "levels/DataManager.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/BoardFixture.h"
+#include "ui/FinishPanel.h"
 
 namespace {
 constexpr int R = 0, B = 1, G = 2;
@@ -32,6 +38,22 @@ public:
         ++rewardedShown;
         onRewarded.Invoke();
         return true;
+    }
+};
+
+// An advert network that shows every interstitial and leaves it open until the test closes it.
+class HoldingClient final : public TovrinMobileAds::AdvertClient {
+public:
+    int interstitials = 0;
+    CallbackEvent close;
+    bool ShowIntersitial(const CallbackEvent& onClosed) override {
+        ++interstitials;
+        close = onClosed;
+        return true;
+    }
+    bool ShowRewarded(const CallbackEvent&, const CallbackEvent& onClosed) override {
+        onClosed.Invoke();
+        return false;
     }
 };
 
@@ -69,6 +91,21 @@ protected:
         });
         play->finishText = finishText;
         Prefs::SetInt("currentLevel", levelIndex);
+    }
+    // The level's drop counter, with drops that fly to a fixed point.
+    WaterDropCollect* AddCollector() {
+        WaterDropCollect* collect = nullptr;
+        h.Build([&] {
+            collect = GameObject::Create("WaterDropCollect")->AddComponent<WaterDropCollect>();
+            collect->text = GameObject::Create("DropCount")->AddComponent<Text>();
+            collect->iconWorldPosition = [] { return Vec2{3, 8}; };
+            collect->flyingWaterDropPrefab.builder = [](GameObject* parent) {
+                auto* drop = GameObject::Create("FlyingWaterDrop", parent);
+                drop->SetActive(false);
+                return drop->AddComponent<FlyingWaterDrop>();
+            };
+        });
+        return collect;
     }
     std::vector<std::string> Events() const { return analytics->events(); }
     void Pour(int from, int to) {
@@ -115,6 +152,52 @@ TEST_F(HelpsTest, AfterTheWinNoTapActsAndTheSequenceFollowsAtNormalSpeed) {
     EXPECT_TRUE(praise == "AWESOME!" || praise == "AMAZING!" || praise == "GOOD JOB!" ||
                 praise == "WELL DONE!")
         << praise;
+}
+
+TEST_F(HelpsTest, PraiseLineFollowsTheDraw) {
+    const char* const praise[] = {"WELL DONE!", "AWESOME!", "AMAZING!", "GOOD JOB!"};
+    for (int r = 0; r < 4; ++r) {
+        uint64_t seed = 1;
+        while (Rng(seed).Range(0, 4) != r) ++seed;
+        LoadWithServices(kLastMove, 5);
+        for (Tube* t : play->tubes) t->finishPSs.clear();  // nothing else draws while the board waits
+        Pour(0, 1);
+        ASSERT_TRUE(h.StepUntil([&] { return play->won; }, 3));
+        // Seeded before every frame until the sequence has run, so its first draw meets the seed.
+        for (int i = 0; i < 300 && Prefs::GetInt("currentLevel") == 5; ++i) {
+            Random::Seed(seed);
+            h.Frames(1);
+        }
+        ASSERT_EQ(Prefs::GetInt("currentLevel"), 6);
+        EXPECT_EQ(finishText->text, praise[r]) << "draw " << r;
+    }
+}
+
+TEST_F(HelpsTest, PanelShowsAndPaysTheCollectedDropsWithTheBonusAfterTheThirdLevel) {
+    struct Case {
+        int index;  // the level won, 0-based
+        bool offer;
+    } cases[] = {{0, false}, {2, false}, {3, true}, {11, true}};
+    for (const Case& c : cases) {
+        LoadWithServices(kLastMove, c.index);
+        AddCollector();
+        FinishPanel* panel = nullptr;
+        h.Build([&] {
+            auto* obj = GameObject::Create("FinishPanel");
+            panel = obj->AddComponent<FinishPanel>();
+            panel->x4Btn = GameObject::Create("X4", obj)->AddComponent<Button>();
+            panel->nextBtn = GameObject::Create("Next", obj)->AddComponent<Button>();
+            obj->SetActive(false);
+        });
+        play->finishPanel = panel;
+        Prefs::SetInt("waterDrop", 10);
+        Pour(0, 1);
+        ASSERT_TRUE(h.StepUntil([&] { return panel->gameObject()->activeSelf(); }, 5)) << c.index;
+        EXPECT_EQ(panel->collectAmount(), 4) << "the red tube's four drops, " << c.index;
+        EXPECT_EQ(Prefs::GetInt("waterDrop"), 14) << c.index;
+        h.Seconds(1.0f);
+        EXPECT_EQ(panel->x4Btn->gameObject()->activeSelf(), c.offer) << c.index;
+    }
 }
 
 TEST_F(HelpsTest, LevelLoadedDuringTheWinPauseIsNotFinishedByIt) {
@@ -206,6 +289,42 @@ TEST_F(HelpsTest, EmptyAllowanceAsksForAVideoThatRefillsIt) {
     EXPECT_EQ(SlotsOf(0), (Slots{_, R, R, R}));
 }
 
+TEST_F(HelpsTest, RewindCounterAndBadgeFollowTheAllowance) {
+    const std::vector<Slots> board = {{_, R, R, R}, {_, _, _, _}, {B, B, B, B}};
+    LoadWithServices(board, 5);
+    Text* counter = nullptr;
+    GameObject* badge = nullptr;
+    h.Build([&] {
+        counter = GameObject::Create("RewindCount")->AddComponent<Text>();
+        badge = GameObject::Create("RewindBadge");
+    });
+    play->rewindText = counter;
+    play->rewindAdsObj = badge;
+    play->SetRewindRemain(0);
+    EXPECT_EQ(counter->text, "0");
+    EXPECT_TRUE(badge->activeSelf());
+    play->LoadLevel(LevelOf(board), 5);
+    EXPECT_EQ(counter->text, "5");
+    EXPECT_FALSE(badge->activeSelf());
+    counter->text = "stale";
+    play->LoadLevel(LevelOf(board), 5);
+    EXPECT_EQ(counter->text, "5") << "a load writes the counter even when the allowance was already 5";
+    for (int left = 4; left >= 0; --left) {
+        Pour(0, 1);
+        ASSERT_TRUE(Settle());
+        play->_Rewind();
+        EXPECT_EQ(counter->text, std::to_string(left));
+        EXPECT_EQ(badge->activeSelf(), left == 0) << left;
+        EXPECT_EQ(SlotsOf(0), board[0]) << left;
+    }
+    Pour(0, 1);
+    ASSERT_TRUE(Settle());
+    play->_Rewind();  // the video is watched to the end
+    EXPECT_EQ(counter->text, "5");
+    EXPECT_FALSE(badge->activeSelf());
+    EXPECT_EQ(SlotsOf(1), (Slots{_, R, R, R})) << "the refill undoes nothing";
+}
+
 TEST_F(HelpsTest, ExtraTubeOncePerLevelNeverInTheTutorial) {
     GameObject* badge = nullptr;
     Button* button = nullptr;
@@ -254,6 +373,42 @@ TEST_F(HelpsTest, ExtraTubeOncePerLevelNeverInTheTutorial) {
     EXPECT_FALSE(play->addedMoreTube());
     EXPECT_EQ(play->rewindRemain(), 5);
     EXPECT_TRUE(play->moves.empty());
+}
+
+TEST_F(HelpsTest, NextButtonLoadsTheStoredLevelOnlyWhenTheAdvertCloses) {
+    auto client = std::make_unique<HoldingClient>();
+    HoldingClient* ads = client.get();
+    BridgeController::SetAdvertClient(std::move(client));
+    Prefs::SetInt("currentLevel", 7);
+    Load(kLastMove, 7);
+    WaterDropCollect* collect = AddCollector();
+    bool loaded = false;
+    h.Build([&] {
+        GameObject::Create("Bridge")->AddComponent<BridgeController>();
+        data = GameObject::Create("DataManager")->AddComponent<DataManager>();  // the packaged library
+        data->finishLoadEvt.AddListener([&] { loaded = true; });
+    });
+    ASSERT_TRUE(h.StepUntil([&] { return loaded; }, 5));
+    h.Frames(1);
+    ASSERT_GT(data->levelDatas().size(), 8u);
+    ASSERT_EQ(play->levelData, data->levelDatas()[7]);
+    ASSERT_TRUE(collect->CollectColor(R));
+
+    Prefs::SetInt("currentLevel", 8);  // as after a win
+    h.ClearLog();
+    play->_ReplayOrNext();
+    EXPECT_EQ(ads->interstitials, 1);
+    h.Seconds(0.5f);
+    EXPECT_EQ(play->level, 7) << "nothing loads while the advert is up";
+    EXPECT_FALSE(h.Logged("load level "));
+    EXPECT_FALSE(collect->CollectColor(R));
+
+    ads->close.Invoke();
+    EXPECT_EQ(h.CountLogged("load level 8"), 1);
+    EXPECT_EQ(play->level, 8);
+    EXPECT_EQ(play->levelData, data->levelDatas()[8]);
+    EXPECT_TRUE(collect->CollectColor(R)) << "the new level pays every colour again";
+    EXPECT_EQ(collect->collectAmount(), 0);
 }
 
 TEST_F(HelpsTest, ReplayOrNextLoadsTheStoredLevelAfterTheAdvert) {

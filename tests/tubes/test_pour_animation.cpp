@@ -1,14 +1,21 @@
-// The pour as a player sees it, on the fixed clock: side and tilt, the tilt about a fixed lip, its
-// length per slot, the stream, concurrent pours into one receiver, the wave and the return.
+// The pour as a player sees it, on the fixed clock: side, flight and tilt about a fixed lip, its length
+// per slot, the stream and the pouring sound, concurrent pours, completion, the wave, the return and a
+// pour cut short by a level load.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "BoardFixture.h"
+#include "audio/SoundManager.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
 #include "engine/Prefs.h"
 #include "engine/SortingGroup.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/services/RecordingVibrator.h"
+#include "engine/services/Services.h"
 #include "scenes/TubeStyles.h"
 
 namespace {
@@ -208,4 +215,243 @@ TEST_F(BoardTest, ReturningGiverCanBeLiftedAgain) {
     h.Seconds(1.0f);
     EXPECT_LT(Vec2::Distance(tube(0)->transform().position().xy(), tube(0)->idlePos + Vec2{0, 0.5f}), 1e-3f);
     EXPECT_NEAR(tube(0)->transform().rotation(), 0.0f, 1e-3f) << "the untilt goes on while it rises";
+}
+
+namespace {
+// Every sound source of the board's sound manager that plays (or waits to play) `clip`.
+int SourcesPlaying(const std::shared_ptr<AudioClip>& clip) {
+    std::vector<AudioSource*> sources;
+    if (SoundManager* sound = SoundManager::instance())
+        sound->gameObject()->GetComponentsInChildren<AudioSource>(sources, true);
+    int n = 0;
+    for (AudioSource* s : sources) n += s->clip == clip && s->isPlaying() ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST_F(BoardTest, CompletionSoundSurvivesAPouringSoundThatRanOutFirst) {
+    // The pouring clip is as long as the fill it accompanies, so on a slow frame it can end just before
+    // the tilt does; its source is then free, and the completion sound may be given that very source.
+    struct Case {
+        const char* name;
+        bool soundEndsEarly;
+    } cases[] = {{"pouring sound still running", false}, {"pouring sound already over", true}};
+    for (const Case& c : cases) {
+        Prefs::SetInt("sfx", 0);
+        Load({{_, _, _, R}, {_, R, R, R}, {B, B, B, B}});
+        Tube* giver = tube(0);
+        Tap(0);
+        h.Seconds(0.3f);
+        Tap(1);
+        ASSERT_TRUE(h.StepUntil([&] { return giver->rotAS.get() != nullptr; }, 2)) << c.name;
+        AudioSource* pourSource = giver->rotAS.get();
+        if (c.soundEndsEarly) {
+            h.Seconds(0.3f);
+            pourSource->SetTime(static_cast<float>(pourSource->clip->length()) - 0.001f);
+            h.Frames(1);
+            ASSERT_FALSE(pourSource->isPlaying()) << c.name;
+        }
+        ASSERT_TRUE(h.StepUntil([&] { return !giver->busy(); }, 3)) << c.name;
+        ASSERT_TRUE(tube(1)->totalFinish()) << c.name;
+        EXPECT_EQ(SourcesPlaying(tube(1)->finishClip), 1) << c.name << ": the completion sound is due";
+        EXPECT_EQ(giver->rotAS.get(), nullptr) << c.name;
+        for (const auto& clip : giver->rotClips) EXPECT_EQ(SourcesPlaying(clip), 0) << c.name;
+        ASSERT_TRUE(Settle()) << c.name;
+    }
+}
+
+TEST_F(BoardTest, LevelLoadCutsAPourShortAtAnyMoment) {
+    // Whatever the pour was doing, the load leaves nothing of it running: no routine, no turn, no sound,
+    // no stream, no wave, and its end (settling the receiver, telling the controller) never comes.
+    struct Case {
+        const char* name;
+        float after;  // seconds after the pouring tap
+        bool streaming, completed;
+    } cases[] = {
+        {"flying to the receiver", 0.1f, false, false},
+        {"tilting with the stream", 0.6f, true, false},
+        {"just completed, drops and wave still due", 0.95f, false, true},
+    };
+    for (const Case& c : cases) {
+        Prefs::SetInt("sfx", 0);
+        Load({{_, _, _, R}, {_, R, R, R}, {B, B, B, B}});
+        const size_t idleRoutines = World::Get().routineCount();
+        Tap(0);
+        h.Seconds(0.3f);
+        Tap(1);
+        h.Seconds(c.after);
+        ASSERT_EQ(tube(0)->waterLine->enabled(), c.streaming) << c.name;
+        ASSERT_EQ(tube(1)->totalFinish(), c.completed) << c.name;
+        if (c.streaming || c.completed) {
+            ASSERT_GT(World::Get().routineCount(), idleRoutines) << c.name;
+        }
+        const int counted = play->plusOrder;
+        std::vector<Tube*> old = play->tubes;
+
+        play->LoadLevel(LevelOf({{_, _, B, B}, {_, _, _, R}, {_, _, _, _}}), 2);
+        EXPECT_EQ(World::Get().routineCount(), idleRoutines) << c.name;
+        for (Tube* t : old) {
+            EXPECT_EQ(t->rotAS.get(), nullptr) << c.name;
+            EXPECT_FALSE(t->waterLine->enabled()) << c.name;
+        }
+        for (const auto& clip : tube(0)->rotClips) EXPECT_EQ(SourcesPlaying(clip), 0) << c.name;
+        h.Seconds(2.0f);
+        EXPECT_EQ(play->plusOrder, counted) << c.name << ": the cut pour never ended";
+        EXPECT_EQ(World::Get().routineCount(), idleRoutines) << c.name;
+        const Slots expected[] = {{_, _, B, B}, {_, _, _, R}, {_, _, _, _}};
+        for (int i = 0; i < 3; ++i) {
+            Tube* t = tube(i);
+            EXPECT_EQ(SlotsOf(i), expected[i]) << c.name << ", tube " << i;
+            EXPECT_EQ(t->busyCount(), 0) << c.name;
+            EXPECT_FALSE(t->filling) << c.name;
+            EXPECT_FALSE(t->totalFinish()) << c.name;
+            EXPECT_FALSE(t->wave->gameObject()->parent()->activeSelf()) << c.name << ", tube " << i;
+            EXPECT_EQ(t->transform().position().xy(), t->idlePos) << c.name;
+            EXPECT_LT(Untilted(t), 1e-3f) << c.name;
+            EXPECT_EQ(t->sortingGroup->sortingOrder, t->originOrder) << c.name;
+            for (int s = 0; s < 4; ++s) {
+                const WaterLayer* l = t->waterLayers[s];
+                EXPECT_EQ(l->currentVolume(), static_cast<float>(l->targetVolume)) << c.name;
+                EXPECT_FALSE(l->filling) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(BoardTest, FlightEndsBesideTheReceiverAndTheSoundStartsWhereTheFillBegins) {
+    // The pouring clip is the sound of filling a whole tube: it starts at the quarter of the receiver
+    // that held water before, counted as 4 - receiver's free slots (after reserving) - giver's top run.
+    struct Case {
+        const char* name;
+        Slots giver, receiver;
+        int quarters;
+    } cases[] = {
+        {"one unit into an empty tube", {_, _, _, R}, {_, _, _, _}, 0},
+        {"three units onto one", {_, R, R, R}, {_, _, _, R}, 1},
+        {"one of a run of two into the last free slot", {_, _, R, R}, {_, R, R, B}, 2},
+        {"the unit that completes the receiver", {_, _, _, R}, {_, R, R, R}, 3},
+    };
+    for (const Case& c : cases) {
+        Prefs::SetInt("sfx", 0);
+        Load({c.giver, {B, B, B, B}, c.receiver});  // the receiver on the right: a clockwise tilt
+        Tube* giver = tube(0);
+        Tube* receiver = tube(2);
+        Tap(0);
+        h.Seconds(0.3f);
+        const int empty = giver->empty;
+        const Vec2 from = giver->transform().position().xy();
+        Tap(2);
+        int frames = 2;  // the tap's press (which starts the flight) and its release
+        while (!giver->waterLine->enabled() && frames < 120) {
+            h.Frames(1);
+            ++frames;
+        }
+        ASSERT_TRUE(giver->waterLine->enabled()) << c.name;
+        const float a = -TubeStyles::AnglesOf(0).startWatering[empty] * kDeg2Rad;
+        const Vec2 p = receiver->idlePos + Vec2{-std::cos(a) * 0.575f, -std::sin(a) * 0.575f + 2.0f};
+        EXPECT_LT(Vec2::Distance(giver->transform().position().xy(), p), 1e-4f) << c.name;
+        // The flight's tween is made in the press frame and runs from the next one.
+        const float flight = Vec2::Distance(from, p) * 0.025f + 0.35f;
+        EXPECT_NEAR((frames - 1) / 60.0f, flight, 1.0f / 60.0f + 1e-4f) << c.name;
+
+        AudioSource* source = giver->rotAS.get();
+        ASSERT_NE(source, nullptr) << c.name;
+        // The mixer has played this frame's sixtieth of a second since the seek.
+        EXPECT_NEAR(source->time(), source->clip->length() * c.quarters * 0.25f + 1.0f / 60.0f, 1e-3f)
+            << c.name;
+        ASSERT_TRUE(Settle()) << c.name;
+    }
+}
+
+TEST_F(BoardTest, WaveRisesSlidesAndSinksOnItsClock) {
+    struct Case {
+        const char* name;
+        Slots giver, receiver;
+        int heldBefore;  // 4 - receiver's free slots - the pour's amount
+    } cases[] = {
+        {"three units onto one", {_, R, R, R}, {_, _, _, R}, 1},
+        {"two units into an empty tube", {_, _, R, R}, {_, _, _, _}, 0},
+    };
+    for (const Case& c : cases) {
+        Load({c.giver, {B, B, B, B}, c.receiver});
+        Tube* r = tube(2);
+        GameObject* holder = r->wave->gameObject()->parent();
+        Tap(0);
+        h.Seconds(0.3f);
+        Tap(2);
+        ASSERT_TRUE(h.StepUntil([&] { return r->waveAppear; }, 2)) << c.name;
+        EXPECT_TRUE(holder->activeSelf()) << c.name;
+        EXPECT_GE(r->waveSpeed, 2.5f) << c.name;
+        EXPECT_LE(r->waveSpeed, 3.0f) << c.name;
+        EXPECT_GE(r->waveLocalPos.x, 0.0f) << c.name;
+        EXPECT_LE(r->waveLocalPos.x, 0.5f * r->waveSpeed * 0.45f * c.heldBefore + 1e-5f) << c.name;
+        EXPECT_FLOAT_EQ(r->waveLocalPos.y, r->totalVolume - 4) << c.name;
+        EXPECT_EQ(holder->transform().localPosition().xy(), r->waveLocalPos) << c.name;
+
+        // Riding: the surface height and a slide of waveSpeed per second; the crest up within 0.5 s.
+        int frames = 0;
+        while (r->waveAppear && frames < 200) {
+            const float x = r->waveLocalPos.x;
+            h.Frames(1);
+            ++frames;
+            if (!r->waveAppear) break;
+            EXPECT_NEAR(r->waveLocalPos.x - x, r->waveSpeed / 60.0f, 1e-4f) << c.name;
+            EXPECT_FLOAT_EQ(r->waveLocalPos.y, r->totalVolume - 4) << c.name;
+            if (frames == 30) {
+                EXPECT_NEAR(r->wave->transform().localPosition().y, 0.04f, 1e-4f) << c.name;
+            }
+        }
+        ASSERT_GT(frames, 30) << c.name;
+        // Sinking: two units a second sideways, hidden when the 0.69 s sink completes.
+        int sinkFrames = 0;
+        while (holder->activeSelf() && sinkFrames < 100) {
+            const float x = r->waveLocalPos.x;
+            h.Frames(1);
+            ++sinkFrames;
+            if (holder->activeSelf()) {
+                EXPECT_NEAR(r->waveLocalPos.x - x, 2.0f / 60.0f, 1e-4f) << c.name;
+            }
+        }
+        EXPECT_EQ(sinkFrames, 42) << c.name << ": 0.69 s, from the frame after the sink began";
+        EXPECT_NEAR(r->wave->transform().localPosition().y, -0.05f, 1e-5f) << c.name;
+        ASSERT_TRUE(Settle()) << c.name;
+    }
+}
+
+TEST_F(BoardTest, CompletingPourSoundsAfterATenthAndBuzzesOnce) {
+    struct Case {
+        bool sfx, vibration;
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const Case& c : cases) {
+        auto recording = std::make_unique<RecordingVibrator>();
+        RecordingVibrator* vib = recording.get();
+        Services::SetVibrator(std::move(recording));
+        Prefs::SetInt("sfx", c.sfx ? 0 : 2020);
+        Prefs::SetInt("vibration", c.vibration ? 0 : 2020);
+        Load({{_, _, _, R}, {_, R, R, R}, {B, B, B, B}});
+        Tap(0);
+        h.Seconds(0.3f);
+        Tap(1);
+        ASSERT_TRUE(h.StepUntil([&] { return tube(1)->totalFinish(); }, 3));
+        EXPECT_EQ(vib->durations, c.vibration ? std::vector<int64_t>{9} : std::vector<int64_t>{});
+        const auto& clip = tube(1)->finishClip;
+        EXPECT_EQ(SourcesPlaying(clip), c.sfx ? 1 : 0);
+        // Waiting out its 0.1 s delay (six frames, counting the one that started it), then under way.
+        std::vector<AudioSource*> sources;
+        SoundManager::instance()->gameObject()->GetComponentsInChildren<AudioSource>(sources, true);
+        AudioSource* finish = nullptr;
+        for (AudioSource* s : sources)
+            if (s->clip == clip && s->isPlaying()) finish = s;
+        if (c.sfx) {
+            ASSERT_NE(finish, nullptr);
+            h.Frames(4);
+            EXPECT_EQ(finish->time(), 0.0f);
+            h.Frames(2);
+            EXPECT_GT(finish->time(), 1.0f / 60.0f - 1e-4f);
+        }
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(vib->vibrateCalls(), c.vibration ? 1 : 0) << "the effects play once";
+        Services::SetVibrator(nullptr);
+    }
+    Prefs::SetInt("vibration", 0);
 }

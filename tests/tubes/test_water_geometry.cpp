@@ -180,3 +180,32 @@ TEST_F(TubeTest, AtTheDryAngleThePouredWaterHasLeft) {
         EXPECT_LE(WorldY(t->waterLayers[3]->gameObject()), lowest + 1e-3f) << TubeStyles::Name(style);
     }
 }
+
+TEST_F(TubeTest, BandSpriteAlwaysMatchesItsDrawnHeight) {
+    // A tube straight from its pool has never held water: its bands must still draw nothing when a pour
+    // reserves them, or a tilted receiver would show water that has not arrived yet.
+    struct Case {
+        const char* name;
+        Slots slots;
+        int slot;
+    } cases[] = {
+        {"bottom slot of a new empty tube", {_, _, _, _}, 3},
+        {"slot above water in a new tube", {_, _, R, B}, 1},
+        {"top slot of a new tube", {_, R, B, R}, 0},
+    };
+    for (const Case& c : cases) {
+        Tube* t = MakeTube(c.slots);
+        WaterLayer* l = t->waterLayers[c.slot];
+        l->Prepare(R);
+        EXPECT_TRUE(l->spriteRenderer->enabled()) << c.name;
+        EXPECT_EQ(l->currentVolume(), 0.0f) << c.name;
+        EXPECT_EQ(l->spriteRenderer->size.y, 0.0f) << c.name << ": a reserved band draws nothing yet";
+        EXPECT_EQ(l->waterSize.y, 0.0f) << c.name;
+        l->Fill(1.0f / 0.45f);
+        h.Frames(3);
+        EXPECT_NEAR(l->spriteRenderer->size.y - l->footDepth, l->currentVolume(), 1e-6f) << c.name;
+        l->PourOut();
+        l->SetData(B);
+        EXPECT_NEAR(l->spriteRenderer->size.y - l->footDepth, 1.0f, 1e-6f) << c.name;
+    }
+}

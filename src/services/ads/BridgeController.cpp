@@ -2,8 +2,13 @@
 // page goes through here, each announced by its log line. Adverts are forwarded to the advert client.
 #include "services/ads/BridgeController.h"
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/MainThread.h"
 #include "engine/Prefs.h"
 #include "engine/services/Services.h"
 #include "levels/DataManager.h"
@@ -17,6 +22,29 @@ std::unique_ptr<TovrinMobileAds::AdvertClient>& ClientSlot() {
     static std::unique_ptr<TovrinMobileAds::AdvertClient> client =
         std::make_unique<TovrinMobileAds::NothingLoadedClient>();
     return client;
+}
+
+// The game's continuations run on the thread that asked for the advert (the main thread) and at most
+// once, whatever the network client does: it may report from its own thread, or report twice. Reports
+// from elsewhere wait in the main thread's queue for the next frame. An empty event stays empty, so
+// the client can still tell "no continuation" apart.
+CallbackEvent OnceOnMainThread(const CallbackEvent& evt) {
+    if (evt.Count() == 0) return {};
+    struct Pending {
+        CallbackEvent evt;
+        std::thread::id owner;
+        std::atomic<bool> fired{false};
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->evt = evt;
+    pending->owner = std::this_thread::get_id();
+    return CallbackEvent([pending] {
+        if (pending->fired.exchange(true)) return;
+        if (std::this_thread::get_id() == pending->owner)
+            pending->evt.Invoke();
+        else
+            MainThread::Post([pending] { pending->evt.Invoke(); });
+    });
 }
 
 // Pages open only where the game was given an address; without one the request ends at its log line.
@@ -37,14 +65,15 @@ TovrinMobileAds::AdvertClient& BridgeController::advertClient() {
 
 bool BridgeController::ShowIntersitialAd(const CallbackEvent& onClosed) {
     Log::Info("=====Intersitial Show success!=====");
-    if (DataManager::StoredCurrentLevel() > levelAllowADS) return advertClient().ShowIntersitial(onClosed);
+    if (DataManager::StoredCurrentLevel() > levelAllowADS)
+        return advertClient().ShowIntersitial(OnceOnMainThread(onClosed));
     onClosed.Invoke();
     return false;
 }
 
 bool BridgeController::ShowRewardedAd(const CallbackEvent& onRewarded, const CallbackEvent& onClosed) {
     Log::Info("=====Rewarded Show success!=====");
-    return advertClient().ShowRewarded(onRewarded, onClosed);
+    return advertClient().ShowRewarded(OnceOnMainThread(onRewarded), OnceOnMainThread(onClosed));
 }
 
 void BridgeController::ShowBannerAd() {
