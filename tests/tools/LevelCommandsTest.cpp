@@ -1,6 +1,8 @@
 // The level commands: check-levels over the shipped library (no unsolvable or malformed level ships),
 // the checker's verdicts on broken levels, and the exit codes of generate, solve and check-levels.
 #include <gtest/gtest.h>
+
+#include "harness/TestFiles.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,22 +20,12 @@ namespace {
 
 fs::path AssetsFolder() {
     const char* env = std::getenv("DECANT_ASSETS");
-    return env && *env ? fs::path(env) : fs::path("/work/main/assets");
+    return env && *env ? fs::path(env) : testfiles::Assets();
 }
 
-fs::path TempFolder(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("decant_cmd_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+fs::path TempFolder(const std::string& name) { return testfiles::FreshFolder("decant_cmd_", name); }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const fs::path& p) { return testfiles::ReadAll(p); }
 
 void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;

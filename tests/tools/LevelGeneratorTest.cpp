@@ -1,6 +1,8 @@
 // The level generator: the shape of every written level, the start of the difficulty curve, the
 // adjacency passes, reproducible runs, replaced files, and levels drawn again when they cannot be won.
 #include <gtest/gtest.h>
+
+#include "harness/TestFiles.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,18 +36,14 @@ struct LevelGeneratorProbe {
 
 namespace {
 
+// The generator makes its own folder: start from none.
 fs::path TempFolder(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("decant_gen_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(p);
+    const fs::path p = testfiles::FreshFolder("decant_gen_", name);
+    fs::remove(p);
     return p;
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const fs::path& p) { return testfiles::ReadAll(p); }
 
 std::map<std::string, std::string> Files(const fs::path& dir) {
     std::map<std::string, std::string> out;

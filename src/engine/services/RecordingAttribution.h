@@ -1,23 +1,16 @@
 // Test double for attribution: keeps the names of the custom events sent, in order.
 #pragma once
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/services/Attribution.h"
+#include "engine/services/NameRecorder.h"
 
 class RecordingAttribution : public Attribution {
 public:
-    void SendCustomEvent(const std::string& name) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(name);
-    }
-    std::vector<std::string> events() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
-    }
+    void SendCustomEvent(const std::string& name) override { recorder_.Add(name); }
+    std::vector<std::string> events() const { return recorder_.names(); }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> events_;
+    NameRecorder recorder_;
 };
