@@ -19,8 +19,8 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
-#include "engine/services/Services.h"
 #include "engine/World.h"
+#include "engine/services/Services.h"
 #include "scenes/Scenes.h"
 #include "tools/LevelCommands.h"
 
@@ -109,7 +109,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.dataDir = *v;
         } else if (w == "--frames") {
             auto v = value("N");
-            if (!v || !ParseInt(*v, n) || n < 1) return BadArguments("--frames needs a whole number of at least 1");
+            if (!v || !ParseInt(*v, n) || n < 1)
+                return BadArguments("--frames needs a whole number of at least 1");
             o.app.frames = static_cast<int>(n);
         } else if (w == "--screenshot") {
             auto v = value("PATH");
@@ -117,7 +118,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.app.screenshot = *v;
         } else if (w == "--seed") {
             auto v = value("N");
-            if (!v || !ParseInt(*v, n) || n < 0) return BadArguments("--seed needs a non-negative whole number");
+            if (!v || !ParseInt(*v, n) || n < 0)
+                return BadArguments("--seed needs a non-negative whole number");
             o.seed = static_cast<unsigned long long>(n);
         } else if (w == "--board") {
             auto v = value("FILE");
@@ -135,7 +137,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             char* end = nullptr;
             if (!v) return BadArguments("--at needs seconds");
             o.pourAt = std::strtof(v->c_str(), &end);
-            if (!end || *end != '\0' || o.pourAt < 0) return BadArguments("--at needs a non-negative number of seconds");
+            if (!end || *end != '\0' || o.pourAt < 0)
+                return BadArguments("--at needs a non-negative number of seconds");
         } else {
             o.words.push_back(w);
         }
@@ -157,11 +160,16 @@ bool SetUpDataFolder(const Options& o) {
 std::string Escaped(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -182,7 +190,8 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
     }
     const size_t count = Prefs::List().size();
     if (!yes) {
-        std::fprintf(stderr, "Delete all %zu stored preferences in %s? Progress, drops and unlocks are lost. [y/N] ",
+        std::fprintf(stderr,
+                     "Delete all %zu stored preferences in %s? Progress, drops and unlocks are lost. [y/N] ",
                      count, Prefs::Path().c_str());
         std::string answer;
         if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {

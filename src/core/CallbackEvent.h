@@ -7,7 +7,9 @@
 class CallbackEvent {
 public:
     CallbackEvent() = default;
-    CallbackEvent(std::function<void()> fn) { AddListener(std::move(fn)); }  // NOLINT: one action reads naturally
+    CallbackEvent(std::function<void()> fn) {
+        AddListener(std::move(fn));
+    }  // NOLINT: one action reads naturally
     void AddListener(std::function<void()> fn) {
         if (fn) actions_.push_back(std::move(fn));
     }

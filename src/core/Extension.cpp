@@ -14,4 +14,6 @@ std::string Extension::ConvertToStt(int number, int stringlength) {
     return result + digits;
 }
 
-void Extension::LoadScene(int scene) { SceneManager::LoadScene(scene); }
+void Extension::LoadScene(int scene) {
+    SceneManager::LoadScene(scene);
+}

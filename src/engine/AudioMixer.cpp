@@ -2,15 +2,13 @@
 // thread with SDL_QueueAudio (no callback), so sources are never touched off the main thread.
 #include "engine/AudioMixer.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -147,7 +145,8 @@ void AudioMixer::SetCapture(std::function<void(const float* stereo, int frames)>
     State().capture = std::move(capture);
 }
 
-void AudioMixer::AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed, int frames) {
+void AudioMixer::AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed,
+                         int frames) {
     MixerState& s = State();
     if (!clip || frames <= 0 || (s.device == 0 && !s.capture)) return;
     s.tails.push_back({std::move(clip), position, gain, speed, frames, frames});

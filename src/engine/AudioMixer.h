@@ -36,5 +36,6 @@ private:
     friend class AudioSource;
     static void Register(AudioSource* source);
     // A sound cut off mid-clip fades out over `frames` output frames instead of clicking.
-    static void AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed, int frames);
+    static void AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed,
+                        int frames);
 };

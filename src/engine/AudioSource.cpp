@@ -40,7 +40,8 @@ void AudioSource::PlayDelayed(float seconds) {
 void AudioSource::Stop() {
     // Cut mid-sound: the mixer lets what was playing fade out over a few milliseconds.
     if (state_ == State::Playing && clip && position_ > 0 && position_ < clip->length())
-        AudioMixer::AddTail(clip, position_, std::clamp(volume, 0.0f, 1.0f), std::max(0.0f, pitch), kDeclickFrames);
+        AudioMixer::AddTail(clip, position_, std::clamp(volume, 0.0f, 1.0f), std::max(0.0f, pitch),
+                            kDeclickFrames);
     fadeIn_ = 0;
     state_ = State::Stopped;
     position_ = 0;

@@ -6,8 +6,12 @@
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
 
 bool Component::isActiveAndEnabled() const {
     return alive() && enabled_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -31,10 +35,18 @@ void Component::SetEnabled(bool value) {
     }
 }
 
-RoutineId Component::StartCoroutine(Routine routine) { return World::Get().StartRoutine(this, std::move(routine)); }
-void Component::StopCoroutine(RoutineId id) { World::Get().StopRoutine(id); }
-void Component::StopAllCoroutines() { World::Get().StopRoutinesOf(this); }
+RoutineId Component::StartCoroutine(Routine routine) {
+    return World::Get().StartRoutine(this, std::move(routine));
+}
+void Component::StopCoroutine(RoutineId id) {
+    World::Get().StopRoutine(id);
+}
+void Component::StopAllCoroutines() {
+    World::Get().StopRoutinesOf(this);
+}
 void Component::Invoke(std::function<void()> fn, float seconds) {
     World::Get().AddDelayedCall(this, std::move(fn), seconds);
 }
-void Component::CancelInvoke() { World::Get().CancelDelayedCalls(this); }
+void Component::CancelInvoke() {
+    World::Get().CancelDelayedCalls(this);
+}

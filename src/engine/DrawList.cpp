@@ -19,8 +19,8 @@ void DrawList::Add(const std::shared_ptr<Texture>& texture, const DrawVertex* ve
     for (int i = 0; i < indexCount; ++i) b.indices.push_back(base + indices[i]);
 }
 
-void DrawList::AddQuad(const std::shared_ptr<Texture>& texture, const Vec2 corners[4], Color color, Vec2 uvMin,
-                       Vec2 uvMax) {
+void DrawList::AddQuad(const std::shared_ptr<Texture>& texture, const Vec2 corners[4], Color color,
+                       Vec2 uvMin, Vec2 uvMax) {
     const DrawVertex v[4] = {{corners[0], color, {uvMin.x, uvMin.y}},
                              {corners[1], color, {uvMax.x, uvMin.y}},
                              {corners[2], color, {uvMax.x, uvMax.y}},

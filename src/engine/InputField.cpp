@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "engine/EventSystem.h"
-#include "engine/Utf8.h"
 #include "engine/Input.h"
+#include "engine/Utf8.h"
 
 namespace {
 int CountChars(const std::string& s) {
@@ -25,7 +25,8 @@ void PopChar(std::string& s) {
 
 void InputField::Append(std::string& into, const std::string& typed) const {
     for (size_t i = 0; i < typed.size();) {
-        const size_t n = std::min(utf8::SequenceLength(static_cast<unsigned char>(typed[i])), typed.size() - i);
+        const size_t n =
+            std::min(utf8::SequenceLength(static_cast<unsigned char>(typed[i])), typed.size() - i);
         const std::string ch = typed.substr(i, n);
         i += n;
         const unsigned char c = static_cast<unsigned char>(ch[0]);

@@ -12,9 +12,15 @@ std::vector<std::string> g_lines;
 FILE* g_file = nullptr;
 }  // namespace
 
-void Log::Info(const std::string& line) { Write(LogLevel::Info, line); }
-void Log::Warning(const std::string& line) { Write(LogLevel::Warning, line); }
-void Log::Error(const std::string& line) { Write(LogLevel::Error, line); }
+void Log::Info(const std::string& line) {
+    Write(LogLevel::Info, line);
+}
+void Log::Warning(const std::string& line) {
+    Write(LogLevel::Warning, line);
+}
+void Log::Error(const std::string& line) {
+    Write(LogLevel::Error, line);
+}
 
 void Log::Write(LogLevel level, const std::string& line) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -36,7 +42,9 @@ void Log::StopCapture() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_capture = false;
 }
-const std::vector<std::string>& Log::Captured() { return g_lines; }
+const std::vector<std::string>& Log::Captured() {
+    return g_lines;
+}
 bool Log::Contains(const std::string& fragment) {
     std::lock_guard<std::mutex> lock(g_mutex);
     for (const auto& l : g_lines)
@@ -47,7 +55,9 @@ void Log::ClearCaptured() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_lines.clear();
 }
-void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
+void Log::SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 void Log::SetFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_file) std::fclose(g_file);

@@ -52,4 +52,6 @@ Object* Object::Resolve(uint32_t slot, uint32_t gen) {
     return s.ptr;
 }
 
-size_t Object::LiveCount() { return g_live; }
+size_t Object::LiveCount() {
+    return g_live;
+}

@@ -8,7 +8,9 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 Rng g_rng(0x5eed);
 }  // namespace
 
@@ -42,10 +44,22 @@ double Rng::Value01() {
     return static_cast<double>(NextU64() >> 11) / 9007199254740991.0;
 }
 
-float Rng::Range(float a, float b) { return static_cast<float>(a + (b - a) * Value01()); }
+float Rng::Range(float a, float b) {
+    return static_cast<float>(a + (b - a) * Value01());
+}
 
-void Random::Seed(uint64_t seed) { g_rng.Seed(seed); }
-int Random::Range(int a, int b) { return g_rng.Range(a, b); }
-float Random::Range(float a, float b) { return g_rng.Range(a, b); }
-float Random::value() { return static_cast<float>(g_rng.Value01()); }
-Rng& Random::Source() { return g_rng; }
+void Random::Seed(uint64_t seed) {
+    g_rng.Seed(seed);
+}
+int Random::Range(int a, int b) {
+    return g_rng.Range(a, b);
+}
+float Random::Range(float a, float b) {
+    return g_rng.Range(a, b);
+}
+float Random::value() {
+    return static_cast<float>(g_rng.Value01());
+}
+Rng& Random::Source() {
+    return g_rng;
+}

@@ -23,8 +23,8 @@ private:
 class Random {
 public:
     static void Seed(uint64_t seed);
-    static int Range(int a, int b);          // [a, b)
-    static float Range(float a, float b);    // [a, b]
-    static float value();                    // [0, 1]
+    static int Range(int a, int b);        // [a, b)
+    static float Range(float a, float b);  // [a, b]
+    static float value();                  // [0, 1]
     static Rng& Source();
 };

@@ -18,7 +18,9 @@ public:
         int frameSuspended = 0;
         std::function<bool()> until;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -57,10 +59,18 @@ struct RoutineWait {
 };
 
 // Resume in the next frame's routine step.
-inline RoutineWait NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline RoutineWait NextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
 // Resume once `seconds` of game (scaled) time have passed.
-inline RoutineWait Wait(float seconds) { return {WaitKind::Scaled, seconds, {}}; }
+inline RoutineWait Wait(float seconds) {
+    return {WaitKind::Scaled, seconds, {}};
+}
 // Resume once `seconds` of real (unscaled) time have passed.
-inline RoutineWait WaitRealtime(float seconds) { return {WaitKind::Realtime, seconds, {}}; }
+inline RoutineWait WaitRealtime(float seconds) {
+    return {WaitKind::Realtime, seconds, {}};
+}
 // Resume in the first frame in which `predicate` holds.
-inline RoutineWait WaitUntil(std::function<bool()> predicate) { return {WaitKind::Until, 0, std::move(predicate)}; }
+inline RoutineWait WaitUntil(std::function<bool()> predicate) {
+    return {WaitKind::Until, 0, std::move(predicate)};
+}

@@ -82,7 +82,9 @@ void SceneManager::Register(int scene, std::string name, std::function<void()> b
     Registry()[scene] = {std::move(name), std::move(builder)};
 }
 
-bool SceneManager::Exists(int scene) { return Registry().count(scene) > 0; }
+bool SceneManager::Exists(int scene) {
+    return Registry().count(scene) > 0;
+}
 
 void SceneManager::LoadScene(int scene) {
     if (!Exists(scene)) {
@@ -122,9 +124,13 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int scene) {
     return op;
 }
 
-int SceneManager::activeScene() { return g_active; }
+int SceneManager::activeScene() {
+    return g_active;
+}
 
-std::string SceneManager::sceneName(int scene) { return Exists(scene) ? Registry()[scene].name : ""; }
+std::string SceneManager::sceneName(int scene) {
+    return Exists(scene) ? Registry()[scene].name : "";
+}
 
 void SceneManager::ClearRegistry() {
     Registry().clear();

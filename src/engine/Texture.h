@@ -9,7 +9,7 @@
 class Texture {
 public:
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba,
-                                                std::string debugName = {});
+                                               std::string debugName = {});
     ~Texture();
 
     int width() const { return width_; }

@@ -41,7 +41,8 @@ void Transform::SetLocalScale(Vec3 s) {
 
 const Affine2& Transform::localToWorld() const {
     if (dirty_) {
-        const Affine2 local = Affine2::TRS(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
+        const Affine2 local =
+            Affine2::TRS(localPosition_.xy(), localRotation_, {localScale_.x, localScale_.y});
         if (const Transform* p = parent()) {
             world_ = p->localToWorld() * local;
             worldZ_ = p->worldZ_ + localPosition_.z;
@@ -89,4 +90,6 @@ void Transform::SetRotation(float worldDegrees) {
     SetLocalRotation(worldDegrees - parentRot);
 }
 
-Vec2 Transform::lossyScale() const { return localToWorld().Scale(); }
+Vec2 Transform::lossyScale() const {
+    return localToWorld().Scale();
+}

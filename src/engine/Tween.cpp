@@ -124,7 +124,9 @@ Tweener& Tweener::SetShortestWay() {
 void Tweener::Kill() {
     if (auto* d = Find(index_, gen_)) d->killed = true;
 }
-bool Tweener::IsActive() const { return Find(index_, gen_) != nullptr; }
+bool Tweener::IsActive() const {
+    return Find(index_, gen_) != nullptr;
+}
 float Tweener::Elapsed() const {
     auto* d = Find(index_, gen_);
     return d ? d->elapsed : 0.0f;
@@ -160,10 +162,13 @@ Tweener Tween::To(const Object* target, int dims, std::function<TweenValue()> ge
     return {index, d.gen};
 }
 
-Tweener Tween::Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
-                     float duration) {
+Tweener Tween::Float(const Object* target, std::function<float()> get, std::function<void(float)> set,
+                     float end, float duration) {
     return To(
-        target, 1, [get = std::move(get)] { return TweenValue{get(), 0, 0, 0}; },
+        target, 1,
+        [get = std::move(get)] {
+            return TweenValue{get(), 0, 0, 0};
+        },
         [set = std::move(set)](const TweenValue& v) { set(v[0]); }, {end, 0, 0, 0}, duration);
 }
 
@@ -171,14 +176,21 @@ Tweener Tween::ColorTo(const Object* target, Color& field, Color end, float dura
     if (!target) return {};
     Color* c = &field;
     return To(
-        target, 4, [c] { return TweenValue{c->r, c->g, c->b, c->a}; },
-        [c](const TweenValue& v) { *c = {v[0], v[1], v[2], v[3]}; }, {end.r, end.g, end.b, end.a}, duration);
+        target, 4,
+        [c] {
+            return TweenValue{c->r, c->g, c->b, c->a};
+        },
+        [c](const TweenValue& v) {
+            *c = {v[0], v[1], v[2], v[3]};
+        },
+        {end.r, end.g, end.b, end.a}, duration);
 }
 
 Tweener Tween::AlphaTo(const Object* target, Color& field, float alpha, float duration) {
     if (!target) return {};
     Color* c = &field;
-    return Float(target, [c] { return c->a; }, [c](float v) { c->a = v; }, alpha, duration);
+    return Float(
+        target, [c] { return c->a; }, [c](float v) { c->a = v; }, alpha, duration);
 }
 
 namespace {
@@ -241,8 +253,8 @@ Tweener Tween::Rotate(GameObject* obj, float worldDegrees, float duration) {
     if (!obj) return {};
     Handle<GameObject> h(obj);
     return Float(
-               obj, [h] { return h->transform().rotation(); }, [h](float v) { h->transform().SetRotation(v); },
-               worldDegrees, duration)
+               obj, [h] { return h->transform().rotation(); },
+               [h](float v) { h->transform().SetRotation(v); }, worldDegrees, duration)
         .SetShortestWay();
 }
 
@@ -255,11 +267,15 @@ Tweener Tween::Scale(GameObject* obj, Vec3 s, float duration) {
             const Vec3 v = h->transform().localScale();
             return TweenValue{v.x, v.y, v.z, 0};
         },
-        [h](const TweenValue& v) { h->transform().SetLocalScale({v[0], v[1], v[2]}); }, {s.x, s.y, s.z, 0},
-        duration);
+        [h](const TweenValue& v) {
+            h->transform().SetLocalScale({v[0], v[1], v[2]});
+        },
+        {s.x, s.y, s.z, 0}, duration);
 }
 
-Tweener Tween::Scale(GameObject* obj, float s, float duration) { return Scale(obj, Vec3{s, s, s}, duration); }
+Tweener Tween::Scale(GameObject* obj, float s, float duration) {
+    return Scale(obj, Vec3{s, s, s}, duration);
+}
 
 // ---- stepping -----------------------------------------------------------------------------
 
@@ -300,7 +316,8 @@ void Tween::StepAll() {
         if (!pool[i].started) {
             pool[i].started = true;
             pool[i].from = pool[i].get();
-            if (pool[i].shortestAngle) pool[i].to[0] = pool[i].from[0] + mathf::DeltaAngle(pool[i].from[0], pool[i].to[0]);
+            if (pool[i].shortestAngle)
+                pool[i].to[0] = pool[i].from[0] + mathf::DeltaAngle(pool[i].from[0], pool[i].to[0]);
             if (auto fn = pool[i].onStart) fn();
             if (!pool[i].live || pool[i].killed) continue;
             // The start action may have destroyed the target: end silently before writing to it.

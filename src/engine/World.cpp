@@ -65,9 +65,9 @@ void World::RunEndOfFrame() {
     for (size_t i = 0; i < frameEndHooks.size(); ++i) frameEndHooks[i]();
     FlushDestroyed();
     // Compact the component list now that nothing iterates it.
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](const Handle<Component>& h) { return !h; }),
-                      components_.end());
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](const Handle<Component>& h) { return !h; }),
+        components_.end());
 }
 
 void World::FlushDestroyed() {
@@ -86,7 +86,9 @@ void World::FlushDestroyed() {
 
 // ---- objects ------------------------------------------------------------------------------
 
-void World::RegisterRoot(GameObject* obj) { roots_.push_back(obj); }
+void World::RegisterRoot(GameObject* obj) {
+    roots_.push_back(obj);
+}
 
 void World::UnregisterRoot(GameObject* obj) {
     auto it = std::find(roots_.begin(), roots_.end(), obj);
@@ -361,7 +363,7 @@ bool World::ResumeEntry(size_t index) {
     routines_[index].running = true;
     h.resume();
     // The list may have grown while the routine ran; find our entry again by id.
-    for (size_t i = std::min(index, routines_.size() - 1);; ) {
+    for (size_t i = std::min(index, routines_.size() - 1);;) {
         if (routines_[i].id == id) {
             index = i;
             break;
@@ -444,9 +446,9 @@ void World::StepRoutines() {
         }
         if (ready) ResumeEntry(i);
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const RoutineEntry& e) { return !e.frame; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.frame; }),
+        routines_.end());
 }
 
 // ---- delayed calls ------------------------------------------------------------------------
@@ -475,6 +477,7 @@ void World::StepDelayedCalls() {
         delayed_[i].fn = nullptr;
         fn();
     }
-    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const DelayedCall& d) { return !d.fn; }),
-                   delayed_.end());
+    delayed_.erase(
+        std::remove_if(delayed_.begin(), delayed_.end(), [](const DelayedCall& d) { return !d.fn; }),
+        delayed_.end());
 }

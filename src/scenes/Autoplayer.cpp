@@ -51,9 +51,10 @@ void Autoplayer::Fail(const char* why) {
         Tube* t = gp->tubes[pending_->from];
         Vec2 world = t->coll ? t->coll->transform().TransformPoint(t->coll->offset) : Vec2{};
         Collider2D* top = Collider2D::TopmostAt(world);
-        std::printf("  move %d->%d, tap at world %.2f %.2f, topmost %s, giver %s reached world %d\n", pending_->from,
-                    pending_->to, world.x, world.y, top ? top->gameObject()->name.c_str() : "none",
-                    gp->giver ? gp->giver->gameObject()->name.c_str() : "none", EventSystem::lastPressReachedWorld());
+        std::printf(
+            "  move %d->%d, tap at world %.2f %.2f, topmost %s, giver %s reached world %d\n", pending_->from,
+            pending_->to, world.x, world.y, top ? top->gameObject()->name.c_str() : "none",
+            gp->giver ? gp->giver->gameObject()->name.c_str() : "none", EventSystem::lastPressReachedWorld());
     }
     if (GameObject* hit = EventSystem::lastPressTarget())
         std::printf("  the last press went to %s\n", hit->name.c_str());
@@ -105,7 +106,8 @@ void Autoplayer::Update() {
             return;
         case Phase::Think: {
             if (gp->won) {
-                dropsAtWin_ = WaterDropCollect::instance() ? WaterDropCollect::instance()->collectAmount() : 0;
+                dropsAtWin_ =
+                    WaterDropCollect::instance() ? WaterDropCollect::instance()->collectAmount() : 0;
                 phase_ = Phase::WaitForPanel;
                 return;
             }
@@ -144,8 +146,8 @@ void Autoplayer::Update() {
             // The next button grows in; tap once it has reached its size.
             if (RectTransform::Of(next->gameObject())->sizeDelta.x < 150) return;
             const int drops = panel->collectAmount();
-            std::printf("level %d: %d pours, %d drops, %.1f s\n", level_ + 1, pours_, drops > 0 ? drops : dropsAtWin_,
-                        Time::time - startTime_);
+            std::printf("level %d: %d pours, %d drops, %.1f s\n", level_ + 1, pours_,
+                        drops > 0 ? drops : dropsAtWin_, Time::time - startTime_);
             std::fflush(stdout);
             ++played_;
             if (played_ >= levelsToPlay && !screenshotPath.empty()) {

@@ -126,7 +126,8 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
     // Widened: a damaged record's counts must not wrap round.
     const long long count = static_cast<long long>(level.tubeCount) + level.empty;
     if (count < 1 || count > 64) {
-        std::fprintf(stderr, "decant: %s asks for %lld tubes; a board holds 1 to 64\n", levelFile.c_str(), count);
+        std::fprintf(stderr, "decant: %s asks for %lld tubes; a board holds 1 to 64\n", levelFile.c_str(),
+                     count);
         return 1;
     }
     if (giver < 0 || giver >= count || receiver < 0 || receiver >= count) {

@@ -22,7 +22,8 @@ struct Outcome {
 // Runs the binary with `args` (shell words), stdin from `input`, stderr folded into the output.
 Outcome Decant(const std::string& args, const std::string& input = "") {
     const std::string bin = std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant";
-    const std::string cmd = "printf '%s' '" + input + "' | SDL_VIDEODRIVER=dummy " + bin + " " + args + " 2>&1";
+    const std::string cmd =
+        "printf '%s' '" + input + "' | SDL_VIDEODRIVER=dummy " + bin + " " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -37,9 +38,8 @@ Outcome Decant(const std::string& args, const std::string& input = "") {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("decant_cli_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("decant_cli_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -57,8 +57,9 @@ std::string Slurp(const fs::path& p) {
 }  // namespace
 
 TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
-    const char* cases[] = {"--frames", "--frames 0", "--seed -3", "nonsense", "autoplay", "autoplay zero",
-                           "prefs", "prefs frobnicate", "--pour 1", "--board x.txt --headless"};
+    const char* cases[] = {
+        "--frames",      "--frames 0", "--seed -3",        "nonsense", "autoplay",
+        "autoplay zero", "prefs",      "prefs frobnicate", "--pour 1", "--board x.txt --headless"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
         EXPECT_EQ(r.code, 2) << c << "\n" << r.out;

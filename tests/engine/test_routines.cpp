@@ -8,7 +8,9 @@ namespace {
 struct Host : Component {};
 using Routines = EngineTest;
 
-Host* MakeHost() { return GameObject::Create("host")->AddComponent<Host>(); }
+Host* MakeHost() {
+    return GameObject::Create("host")->AddComponent<Host>();
+}
 
 Routine Steps(std::vector<int>& marks) {
     marks.push_back(Time::frameCount);

@@ -15,9 +15,9 @@ TEST_F(Tweens, EveryEasingHitsItsEndpointsAndAKnownMidpoint) {
         Ease ease;
         float mid;
     };
-    const Case cases[] = {{Ease::Linear, 0.5f},      {Ease::InQuad, 0.25f},    {Ease::OutQuad, 0.75f},
-                          {Ease::InOutQuad, 0.5f},   {Ease::InQuart, 0.0625f}, {Ease::OutQuart, 0.9375f},
-                          {Ease::InOutQuart, 0.5f},  {Ease::OutBack, 1.0876975f}};
+    const Case cases[] = {{Ease::Linear, 0.5f},     {Ease::InQuad, 0.25f},      {Ease::OutQuad, 0.75f},
+                          {Ease::InOutQuad, 0.5f},  {Ease::InQuart, 0.0625f},   {Ease::OutQuart, 0.9375f},
+                          {Ease::InOutQuart, 0.5f}, {Ease::OutBack, 1.0876975f}};
     for (const auto& c : cases) {
         EXPECT_NEAR(Evaluate(c.ease, 0), 0, 1e-6);
         EXPECT_NEAR(Evaluate(c.ease, 1), 1, 1e-6);
@@ -115,7 +115,9 @@ TEST_F(Tweens, DestroyedTargetEndsSilently) {
 TEST_F(Tweens, FloatTweenOnAPlainNumber) {
     GameObject* owner = GameObject::Create("o");
     float value = 10;
-    Tween::Float(owner, [&] { return value; }, [&](float v) { value = v; }, 20, 1.0f).SetEase(Ease::InQuad);
+    Tween::Float(
+        owner, [&] { return value; }, [&](float v) { value = v; }, 20, 1.0f)
+        .SetEase(Ease::InQuad);
     Frames(30);
     EXPECT_NEAR(value, 12.5f, 1e-3);
     Frames(30);

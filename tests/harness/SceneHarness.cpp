@@ -1,4 +1,5 @@
-// Scene test harness: a fresh world per test, stepped on the fixed clock, with taps through the real input path.
+// Scene test harness: a fresh world per test, stepped on the fixed clock, with taps through the real input
+// path.
 #include "harness/SceneHarness.h"
 
 #include <cmath>
@@ -58,11 +59,17 @@ void SceneHarness::Build(const std::function<void()>& builder) {
     builder();
 }
 
-void SceneHarness::LoadScene(int scene) { SceneManager::LoadScene(scene); }
+void SceneHarness::LoadScene(int scene) {
+    SceneManager::LoadScene(scene);
+}
 
-void SceneHarness::Frames(int n) { World::Get().StepFrames(n); }
+void SceneHarness::Frames(int n) {
+    World::Get().StepFrames(n);
+}
 
-void SceneHarness::Seconds(float seconds) { Frames(static_cast<int>(std::ceil(seconds * 60.0f - 1e-4f))); }
+void SceneHarness::Seconds(float seconds) {
+    Frames(static_cast<int>(std::ceil(seconds * 60.0f - 1e-4f)));
+}
 
 bool SceneHarness::StepUntil(const std::function<bool()>& done, float maxSeconds) {
     const int limit = static_cast<int>(std::ceil(maxSeconds * 60.0f));
@@ -86,7 +93,9 @@ void SceneHarness::QuickTapScreen(Vec2 screenPx) {
     Frames(1);
 }
 
-void SceneHarness::TapWorld(Vec2 world) { TapScreen(WorldToScreen(world)); }
+void SceneHarness::TapWorld(Vec2 world) {
+    TapScreen(WorldToScreen(world));
+}
 
 void SceneHarness::PressKey(int key) {
     Input::QueueKeyDown(static_cast<Key>(key));
@@ -98,9 +107,13 @@ Vec2 SceneHarness::WorldToScreen(Vec2 world) {
     return cam ? cam->WorldToScreen(world) : world;
 }
 
-const std::vector<std::string>& SceneHarness::LogLines() const { return Log::Captured(); }
+const std::vector<std::string>& SceneHarness::LogLines() const {
+    return Log::Captured();
+}
 
-bool SceneHarness::Logged(const std::string& fragment) const { return Log::Contains(fragment); }
+bool SceneHarness::Logged(const std::string& fragment) const {
+    return Log::Contains(fragment);
+}
 
 int SceneHarness::CountLogged(const std::string& fragment) const {
     int n = 0;
@@ -109,4 +122,6 @@ int SceneHarness::CountLogged(const std::string& fragment) const {
     return n;
 }
 
-void SceneHarness::ClearLog() { Log::ClearCaptured(); }
+void SceneHarness::ClearLog() {
+    Log::ClearCaptured();
+}

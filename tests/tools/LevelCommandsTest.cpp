@@ -1,8 +1,6 @@
 // The level commands: check-levels over the shipped library (no unsolvable or malformed level ships),
 // the checker's verdicts on broken levels, and the exit codes of generate, solve and check-levels.
 #include <gtest/gtest.h>
-
-#include "harness/TestFiles.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "harness/TestFiles.h"
 #include "levels/LevelFile.h"
 #include "tools/LevelCommands.h"
 #include "tools/LevelSolver.h"
@@ -23,9 +22,13 @@ fs::path AssetsFolder() {
     return env && *env ? fs::path(env) : testfiles::Assets();
 }
 
-fs::path TempFolder(const std::string& name) { return testfiles::FreshFolder("decant_cmd_", name); }
+fs::path TempFolder(const std::string& name) {
+    return testfiles::FreshFolder("decant_cmd_", name);
+}
 
-std::string ReadAll(const fs::path& p) { return testfiles::ReadAll(p); }
+std::string ReadAll(const fs::path& p) {
+    return testfiles::ReadAll(p);
+}
 
 void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;

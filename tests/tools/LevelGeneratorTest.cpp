@@ -1,8 +1,6 @@
 // The level generator: the shape of every written level, the start of the difficulty curve, the
 // adjacency passes, reproducible runs, replaced files, and levels drawn again when they cannot be won.
 #include <gtest/gtest.h>
-
-#include "harness/TestFiles.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "harness/TestFiles.h"
 #include "levels/LevelFile.h"
 #include "tools/LevelGenerator.h"
 #include "tools/LevelSolver.h"
@@ -43,7 +42,9 @@ fs::path TempFolder(const std::string& name) {
     return p;
 }
 
-std::string ReadAll(const fs::path& p) { return testfiles::ReadAll(p); }
+std::string ReadAll(const fs::path& p) {
+    return testfiles::ReadAll(p);
+}
 
 std::map<std::string, std::string> Files(const fs::path& dir) {
     std::map<std::string, std::string> out;
