@@ -10,7 +10,6 @@
 #include "scenes/Autoplayer.h"
 #include "scenes/BoardScene.h"
 #include "scenes/GameScene.h"
-#include "scenes/PlaceholderScene.h"
 #include "services/ads/BridgeController.h"
 #include "tools/LevelGenerator.h"
 
@@ -22,7 +21,6 @@ void RegisterAll(bool developerKeys) {
     RegisterBoardScene(kBoardScene);
     SceneManager::Register(kGeneratorScene, "generator",
                            [] { GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>(); });
-    SceneManager::Register(kPlaceholderScene, "placeholder", &BuildPlaceholderScene);
 }
 
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,
