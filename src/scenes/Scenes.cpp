@@ -11,7 +11,6 @@
 #include "scenes/BoardScene.h"
 #include "scenes/GameScene.h"
 #include "services/ads/BridgeController.h"
-#include "tools/LevelGenerator.h"
 
 namespace Scenes {
 
@@ -19,8 +18,6 @@ void RegisterAll(bool developerKeys) {
     Tovrin::Bridge::BridgeController::developerKeys = developerKeys;
     RegisterGameScenes();
     RegisterBoardScene(kBoardScene);
-    SceneManager::Register(kGeneratorScene, "generator",
-                           [] { GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>(); });
 }
 
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,

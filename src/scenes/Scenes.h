@@ -8,7 +8,6 @@ namespace Scenes {
 constexpr int kStartScene = 0;
 constexpr int kGameScene = 1;
 constexpr int kBoardScene = 10;
-constexpr int kGeneratorScene = 20;
 
 // Registers every scene; `developerKeys` enables the bridge's developer keys.
 void RegisterAll(bool developerKeys);

@@ -15,6 +15,7 @@
 #include "core/Extension.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "levels/LevelFile.h"
@@ -129,10 +130,14 @@ int LevelCommands::RunGenerate(const std::vector<std::string>& args, const std::
     world.Reset();
     Time::fixedClock = true;
     LevelGenerator* component = nullptr;
-    {
-        BuildScope scope;
+    SceneManager::Register(kGeneratorScene, "generator", [&] {
         component = GameObject::Create("LevelGenerator")->AddComponent<LevelGenerator>(options);
         component->Begin(out, seed);
+    });
+    SceneManager::LoadScene(kGeneratorScene);
+    if (!component) {
+        std::fprintf(stderr, "generate: the generator scene did not come up\n");
+        return 1;
     }
     LevelGenerator& generator = *component;
     const int total = generator.levelsTotal();

@@ -10,6 +10,9 @@ class LevelSolver;
 
 class LevelCommands {
 public:
+    // `decant generate` runs the generator as the one component of this scene.
+    static constexpr int kGeneratorScene = 20;
+
     // decant generate [--out DIR] [--seed S] [--from N --to M]
     static int RunGenerate(const std::vector<std::string>& args, const std::string& dataDir);
     // decant solve FILE
