@@ -49,7 +49,9 @@ constexpr float kBalancePillWidth = 250;
 constexpr float kBalancePillHeight = 92;
 constexpr float kBalanceIconSize = 64;
 constexpr float kBalanceFontSize = 46;
+constexpr float kBalanceMinFontSize = 26;
 constexpr float kLevelFontSize = 62;
+constexpr float kLevelMinFontSize = 28;  // the long loading line shrinks down to this
 constexpr float kLevelTextWidth = 440;
 constexpr float kTopButtonSize = 104;
 
@@ -64,6 +66,7 @@ constexpr float kBadgeFontSize = 34;
 constexpr float kCounterIconSize = 58;
 constexpr float kCounterFontSize = 50;
 constexpr float kCounterTextWidth = 220;
+constexpr float kCounterIconX = -40;  // the icon's centre left of the row's centre; the number starts at it
 
 // ---- board-relative texts (anchored to the centre, which is the world origin) --------------------
 constexpr float kTutorialY = -640;  // below the single row and the hand (world y -6.4)
@@ -103,8 +106,10 @@ constexpr float kLogoWidth = 860;
 constexpr float kLogoHeight = 670;
 constexpr float kLogoY = 240;
 constexpr float kTitleFontSize = 150;
-constexpr float kTaglineFontSize = 44;
-constexpr float kTaglineY = -320;
+constexpr float kTaglineFontSize = 50;
+// Just under the logo's plate, so the line reads as part of the logo; the bar stands apart below.
+constexpr float kTaglineY = -160;
+constexpr Vec2 kTaglineSize{800, 80};
 
 // ---- motion --------------------------------------------------------------------------------------
 constexpr float kBobHeight = 0.12f;   // the tutorial hand, world units

@@ -150,6 +150,10 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kBalanceIconSize, kBalanceIconSize},
           {kPillPadding, 0});
     bar.balanceText = Label(pill->gameObject(), "BalanceText", "0", kBalanceFontSize, true, kInk);
+    // A long-saved balance shrinks to stay inside the pill rather than run past its round end.
+    bar.balanceText->wrap = false;
+    bar.balanceText->bestFit = true;
+    bar.balanceText->minFontSize = kBalanceMinFontSize;
     // The number fills the pill right of the icon.
     const float leftInset = kBalanceIconSize + 2 * kPillPadding, rightInset = kPillPadding;
     auto* brt = Stretch(bar.balanceText->gameObject());
@@ -161,7 +165,7 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     SoftShadow(bar.levelText);
     bar.levelText->wrap = false;
     bar.levelText->bestFit = true;
-    bar.levelText->minFontSize = 28;
+    bar.levelText->minFontSize = kLevelMinFontSize;
     Place(bar.levelText->gameObject(), kCentre, kCentre, {kLevelTextWidth, kTopBarHeight - 40}, {0, 0});
 
     bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
@@ -205,7 +209,8 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
 
     // The level's own drop counter between the two: hidden until the first drop lands.
     row.dropIcon = Picture(rowObj, "LevelDropIcon", ArtAssets::WaterDrop(Px(kCounterIconSize)));
-    Place(row.dropIcon->gameObject(), kCentre, kCentre, {kCounterIconSize, kCounterIconSize}, {-40, 0});
+    Place(row.dropIcon->gameObject(), kCentre, kCentre, {kCounterIconSize, kCounterIconSize},
+          {kCounterIconX, 0});
     row.dropIcon->gameObject()->SetActive(false);
     row.dropCountText =
         Label(rowObj, "LevelDropText", "", kCounterFontSize, true, kWhite, TextAnchor::MiddleLeft);

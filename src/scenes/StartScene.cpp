@@ -82,9 +82,14 @@ void StartScene::Build() {
     trt->anchorMax = {plate.x + plate.w, 1.0f - plate.y};
 
     Text* tagline = Hud::Label(canvas, "Tagline", "Pour, sort, relax", kTaglineFontSize, false, kWhite);
+    // Thin white type on the light sky: the same soft shadow and faint rim as the play screen's labels.
     tagline->shadow = true;
     tagline->shadowColor = kTextShadow;
-    Hud::Place(tagline->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 80}, {0, kTaglineY});
+    tagline->shadowOffset = {0, -3};
+    tagline->outline = true;
+    tagline->outlineColor = kTextRim;
+    tagline->outlineWidth = 2.0f;
+    Hud::Place(tagline->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, kTaglineSize, {0, kTaglineY});
 
     // Fills over the minimum time the loading screen shows; the game scene loads behind it.
     Slider* bar = Hud::BuildProgressBar(canvas, "LoadingBar", kStartBarY);
