@@ -51,6 +51,7 @@ const char* kUsage =
     "  --seed N                   seed the game's random numbers (repeatable runs)\n"
     "  --fullscreen               full screen instead of a window\n"
     "  --software                 draw with the software renderer (bit-identical pictures)\n"
+    "  --size WxH                 the screen in pixels when headless (default 1080x1920)\n"
     "  --dev                      developer keys (keypad Enter wipes preferences, Space adds drops)\n"
     "  --board FILE --pour A B --at SECONDS\n"
     "                             show one board mid-pour (with --headless --screenshot)\n"
@@ -121,6 +122,15 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             if (!v || !ParseInt(*v, n) || n < 0)
                 return BadArguments("--seed needs a non-negative whole number");
             o.seed = static_cast<unsigned long long>(n);
+        } else if (w == "--size") {
+            auto v = value("WxH");
+            long long sw = 0, sh = 0;
+            const size_t x = v ? v->find('x') : std::string::npos;
+            if (!v || x == std::string::npos || !ParseInt(v->substr(0, x), sw) ||
+                !ParseInt(v->substr(x + 1), sh) || sw < 320 || sh < 320 || sw > 8192 || sh > 8192)
+                return BadArguments("--size needs WIDTHxHEIGHT in pixels, each 320 to 8192");
+            o.app.width = static_cast<int>(sw);
+            o.app.height = static_cast<int>(sh);
         } else if (w == "--board") {
             auto v = value("FILE");
             if (!v) return BadArguments("--board needs a level file");
