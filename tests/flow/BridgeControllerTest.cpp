@@ -18,9 +18,7 @@ class BridgeTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        auto c = std::make_unique<TestAdvertClient>();
-        client = c.get();
-        BridgeController::SetAdvertClient(std::move(c));
+        client = Install<TestAdvertClient>(&BridgeController::SetAdvertClient);
     }
     BridgeController* Make(const char* name = "Services") {
         BridgeController* b = nullptr;

@@ -26,9 +26,7 @@ class FinishPanelTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        auto c = std::make_unique<TestAdvertClient>();
-        client = c.get();
-        BridgeController::SetAdvertClient(std::move(c));
+        client = Install<TestAdvertClient>(&BridgeController::SetAdvertClient);
         empty = fs::temp_directory_path() / ("decant_flow_empty_" + std::to_string(::getpid()));
         fs::create_directories(empty);
         Resources::SetRoot(empty.string());  // no level library: the store only keeps the balance

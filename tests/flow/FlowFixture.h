@@ -20,20 +20,21 @@
 
 class FlowTest : public ::testing::Test {
 protected:
+    // Hands a fresh double of type T to `set` (a service registry's setter) and keeps a view of it.
+    template <class T, class Setter>
+    static T* Install(Setter set) {
+        auto owned = std::make_unique<T>();
+        T* view = owned.get();
+        set(std::move(owned));
+        return view;
+    }
+
     void SetUp() override {
         harness = std::make_unique<SceneHarness>();
-        auto v = std::make_unique<RecordingVibrator>();
-        vibrator = v.get();
-        Services::SetVibrator(std::move(v));
-        auto a = std::make_unique<RecordingAnalytics>();
-        analytics = a.get();
-        Services::SetAnalytics(std::move(a));
-        auto t = std::make_unique<RecordingAttribution>();
-        attribution = t.get();
-        Services::SetAttribution(std::move(t));
-        auto u = std::make_unique<RecordingUrlOpener>();
-        urls = u.get();
-        Services::SetUrlOpener(std::move(u));
+        vibrator = Install<RecordingVibrator>(&Services::SetVibrator);
+        analytics = Install<RecordingAnalytics>(&Services::SetAnalytics);
+        attribution = Install<RecordingAttribution>(&Services::SetAttribution);
+        urls = Install<RecordingUrlOpener>(&Services::SetUrlOpener);
         Tovrin::Bridge::BridgeController::SetAdvertClient(nullptr);
         Tovrin::Bridge::BridgeController::developerKeys = false;
         SetLocalTime({2024, 3, 10, 12, 0, 0});
