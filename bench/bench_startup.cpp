@@ -127,9 +127,8 @@ void Report(benchmark::State& state, const StartupRun& run) {
     state.counters["wall_ms"] = run.wallSeconds * 1e3;
 }
 
-// The first start of the process: every picture, sound and piece of music is made on the way.
-void BM_ColdStartToFirstPlayableFrame(benchmark::State& state) {
-    UsePackagedAssets();
+// Times each start, without the frames spent in the mandated waits.
+void MeasureStartups(benchmark::State& state) {
     StartupRun run;
     for (auto _ : state) {
         run = RunStartup();
@@ -138,19 +137,19 @@ void BM_ColdStartToFirstPlayableFrame(benchmark::State& state) {
     Report(state, run);
     World::Get().Reset();
 }
+
+// The first start of the process: every picture, sound and piece of music is made on the way.
+void BM_ColdStartToFirstPlayableFrame(benchmark::State& state) {
+    UsePackagedAssets();
+    MeasureStartups(state);
+}
 BENCHMARK(BM_ColdStartToFirstPlayableFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Later starts in the same process (art already made): the scenes' own building and the library load.
 void BM_WarmStartToFirstPlayableFrame(benchmark::State& state) {
     UsePackagedAssets();
     RunStartup();  // make the art
-    StartupRun run;
-    for (auto _ : state) {
-        run = RunStartup();
-        state.SetIterationTime(run.cpuSeconds - run.waitCpuSeconds);
-    }
-    Report(state, run);
-    World::Get().Reset();
+    MeasureStartups(state);
 }
 BENCHMARK(BM_WarmStartToFirstPlayableFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
