@@ -39,7 +39,7 @@ const char* kUsage =
     "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
     "  solve FILE                 print the fewest pours that win a level file\n"
     "  check-levels DIR           check every level file in a folder (layout, colours, solvable)\n"
-    "  editor                     the level editor\n"
+    "  editor [--level N]         the level editor (opening level N, 1-based, from DATA/Levels)\n"
     "  prefs list                 print every stored preference as key<TAB>type<TAB>value\n"
     "  prefs reset [--yes]        delete every stored preference (asks first unless --yes)\n"
     "\n"
@@ -236,14 +236,16 @@ int main(int argc, char** argv) {
         return LevelCommands::RunGenerate(genArgs, Platform::DataPath());
     }
     int autoplayLevels = 0;
+    bool editor = false;
     if (mode == "autoplay") {
         long long n = 0;
         if (args.size() != 1 || !ParseInt(args[0], n) || n < 1)
             return BadArguments("autoplay needs the number of levels to play (at least 1)");
         autoplayLevels = static_cast<int>(n);
     } else if (mode == "editor") {
-        std::fprintf(stderr, "decant: the level editor is not part of this build yet\n");
-        return 1;
+        std::string error;
+        if (!Scenes::ParseEditorArgs(args, error)) return BadArguments(error);
+        editor = true;
     } else if (!mode.empty()) {
         return BadArguments("unknown mode '" + mode + "'");
     }
@@ -265,6 +267,8 @@ int main(int argc, char** argv) {
     int code = 0;
     if (!o.board.empty()) {
         code = Scenes::RunBoardPicture(o.board, o.pourFrom, o.pourTo, o.pourAt, o.app.screenshot);
+    } else if (editor) {
+        code = Scenes::RunEditor();
     } else if (autoplayLevels > 0) {
         code = Scenes::RunAutoplay(autoplayLevels, o.dev);
     } else {

@@ -161,6 +161,24 @@ bool LevelFile::WriteText(const std::string& path, const std::string& text, std:
     return true;
 }
 
+bool LevelFile::SaveText(const std::string& path, const std::string& text, std::string* error) {
+    const std::string temporary = path + ".saving";
+    if (!WriteText(temporary, text, error)) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        if (error) *error = "cannot replace " + path + " (" + ec.message() + ")";
+        return false;
+    }
+    return true;
+}
+
 std::string LevelFile::FileName(int level) {
     return Extension::ConvertToStt(level, 4) + ".txt";
 }

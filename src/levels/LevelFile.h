@@ -30,6 +30,9 @@ public:
     static bool WriteFile(const std::string& path, const LevelData& level, std::string* error = nullptr);
     // Writes (replacing) a file holding exactly `text`, as the tools save an already written level.
     static bool WriteText(const std::string& path, const std::string& text, std::string* error = nullptr);
+    // Replaces `path` with exactly `text` all at once: the text goes to a temporary file beside it,
+    // which is then renamed over it, so a save cut short leaves the old file whole.
+    static bool SaveText(const std::string& path, const std::string& text, std::string* error = nullptr);
     // File name of level n among the tools' files: "0042.txt".
     static std::string FileName(int level);
 };

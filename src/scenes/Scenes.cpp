@@ -5,12 +5,15 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/MainThread.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "scenes/Autoplayer.h"
 #include "scenes/BoardScene.h"
+#include "scenes/EditorScene.h"
 #include "scenes/GameScene.h"
 #include "services/ads/BridgeController.h"
+#include "tools/EditorVerdict.h"
 
 namespace Scenes {
 
@@ -18,12 +21,49 @@ void RegisterAll(bool developerKeys) {
     Tovrin::Bridge::BridgeController::developerKeys = developerKeys;
     RegisterGameScenes();
     RegisterBoardScene(kBoardScene);
+    SceneManager::Register(kEditorScene, EditorScene::kName, &EditorScene::Build);
+}
+
+bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--level" && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos || v == "0" ||
+                v.find_first_not_of('0') == std::string::npos) {
+                error = "editor: --level needs a level number from 1 to 99999";
+                return false;
+            }
+            EditorScene::openAtStart = v;
+        } else {
+            error = "editor: unknown argument " + args[i] + " (editor takes [--level N])";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunEditor() {
+    RegisterAll(false);
+    // A headless picture shows the solver's answer: before the last frame, wait for the worker.
+    const AppOptions& options = App::options();
+    if (options.headless && options.frames > 0 && !options.screenshot.empty()) {
+        auto& hooks = World::Get().frameStartHooks;
+        hooks.insert(hooks.begin(), [last = options.frames - 1] {
+            if (App::frameIndex() != last) return;
+            const EditorVerdict* verdict = FindObjectOfType<EditorVerdict>();
+            for (int i = 0; i < 200 && verdict && verdict->state() == EditorVerdict::State::Checking &&
+                            MainThread::Pending() == 0;
+                 ++i)
+                MainThread::WaitForWork(std::chrono::milliseconds(50));
+        });
+    }
+    SceneManager::LoadScene(kEditorScene);
+    return App::Run();
 }
 
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,
                     const std::string& screenshotPath) {
     if (screenshotPath.empty()) {
-        std::fprintf(stderr, "decant: --board needs --screenshot PATH\n");
         return 2;
     }
     return ::RunBoardPicture(levelFile, giver, receiver, atSeconds, screenshotPath);

@@ -2,12 +2,14 @@
 // and autoplay. Only this layer knows the whole picture.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace Scenes {
 
 constexpr int kStartScene = 0;
 constexpr int kGameScene = 1;
 constexpr int kBoardScene = 10;
+constexpr int kEditorScene = 30;
 
 // Registers every scene; `developerKeys` enables the bridge's developer keys.
 void RegisterAll(bool developerKeys);
@@ -15,6 +17,11 @@ void RegisterAll(bool developerKeys);
 // decant --board FILE --pour A B --at SECONDS --screenshot PATH
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,
                     const std::string& screenshotPath);
+
+// Checks the arguments of `decant editor` ([--level N]); false with `error` set when they are wrong.
+bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error);
+// decant editor: the level editor until its window closes (or --frames run out).
+int RunEditor();
 
 // decant autoplay N: plays N levels from the current one by real taps chosen by the solver.
 int RunAutoplay(int levels, bool developerKeys);

@@ -113,6 +113,8 @@ struct LevelSolver::Search {
     };
 
     size_t maxStates;
+    const std::atomic<bool>* stop = nullptr;
+    bool stopped = false;
     int n = 0;
     bool useHeuristic = true;
     int need[LevelSolver::kMaxColors] = {};  // tubes each colour fills when won
@@ -221,6 +223,7 @@ struct LevelSolver::Search {
         minBucket = 0;
         Push(root);
         exhausted = false;
+        stopped = false;
         uint16_t codes[LevelSolver::kMaxTubes];
         uint16_t next[LevelSolver::kMaxTubes];
         while (true) {
@@ -301,6 +304,10 @@ struct LevelSolver::Search {
                         Push(child);
                     }
                     if (nodes.size() >= maxStates) return -1;
+                    if (stop && (nodes.size() & 1023) == 0 && stop->load(std::memory_order_relaxed)) {
+                        stopped = true;
+                        return -1;
+                    }
                 }
             }
         }
@@ -310,6 +317,10 @@ struct LevelSolver::Search {
 };
 
 LevelSolver::LevelSolver(size_t maxStates) : search_(std::make_unique<Search>(maxStates)) {}
+
+void LevelSolver::SetStopFlag(const std::atomic<bool>* flag) {
+    search_->stop = flag;
+}
 LevelSolver::~LevelSolver() = default;
 
 bool LevelSolver::BoardFromLevel(const LevelData& level, Board& board, std::string* error) {
@@ -414,7 +425,8 @@ LevelSolver::Result LevelSolver::Solve(const Board& board) {
     result.states = s.nodes.size();
     if (goal < 0) {
         result.outcome = exhausted ? Outcome::Unsolvable : Outcome::GaveUp;
-        if (!exhausted) result.error = "gave up after " + std::to_string(result.states) + " states";
+        if (!exhausted)
+            result.error = s.stopped ? "stopped" : "gave up after " + std::to_string(result.states) + " states";
         return result;
     }
 

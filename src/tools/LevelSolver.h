@@ -3,6 +3,7 @@
 // `solve` command and autoplay. Proves a board unsolvable by exhausting every reachable state.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     // The first pour of an optimal solution from `board`; none when the board is won, cannot be won,
     // or the search gave up.
     std::optional<Move> NextMove(const Board& board);
+    // A flag another thread may raise to end a running search early: it then gives up ("stopped").
+    // The flag must outlive every Solve that runs while it is set here.
+    void SetStopFlag(const std::atomic<bool>* flag);
 
     // The level's starting board: tube_count + empty tubes with every unit in its slot. False (and
     // `error` set) when a unit names a tube or slot that does not exist, or two units share a slot.

@@ -1,0 +1,104 @@
+// The level editor's controller: the level number and count fields, the colour tubes and empty-tube
+// placeholders on screen, opening a level file of the typed number and saving the painted level into
+// the data folder's "/Levels" before moving on to the next number.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Math.h"
+#include "engine/World.h"
+#include "levels/LevelData.h"
+
+class Button;
+class CanvasGroup;
+class EditorVerdict;
+class GameObject;
+class InputField;
+class Text;
+class TubeEditor;
+
+class LevelEditor : public Singleton<LevelEditor> {
+public:
+    // Highest level number the field takes (1-based); the file names grow a fifth digit past 9999.
+    static constexpr long long kMaxLevelNumber = 99999;
+    static constexpr int kMaxEmpty = 6;
+    static constexpr float kSaveSeconds = 0.3f;
+
+    // ---- design time ----
+    Prefab<TubeEditor> originTube;  // a colour tube with its cells, built under `tubeParent`
+    GameObject* tubeParent = nullptr;
+    Prefab<GameObject> originEmpty;  // an empty-tube placeholder, built under `emptyParent`
+    GameObject* emptyParent = nullptr;
+    InputField* levelIDIF = nullptr;
+    InputField* tubeCountIF = nullptr;
+    InputField* emptyCountIF = nullptr;
+    Button* saveBtn = nullptr;
+    Text* saveText = nullptr;
+    CanvasGroup* canvasGroup = nullptr;
+    // Where problems and saves are reported to the designer.
+    Text* statusText = nullptr;
+    Color statusColor{0.2f, 0.25f, 0.4f, 1};
+    Color problemColor{0.8f, 0.15f, 0.15f, 1};
+    EditorVerdict* verdict = nullptr;
+    // Asks before an unsolvable level is saved; its buttons run _ConfirmSave and _CancelSave.
+    GameObject* confirmPanel = nullptr;
+    // Most colour tubes: one per palette colour (0: the theme's palette size).
+    int maxTubeCount = 0;
+    // A level number to open once the editor has started (empty: none).
+    std::string openAtStart;
+
+    // ---- working state ----
+    int tubeCount() const { return tubeCount_; }
+    int empty() const { return empty_; }
+    std::vector<TubeEditor*> tubes;
+    std::vector<GameObject*> empties;
+    std::string path;
+    bool created = false;
+
+    void Start() override;
+
+    void _setTubeCount();
+    void _setEmptyCount();
+    void _checkExistLevel();
+    void _SaveAndNext();
+    void _ConfirmSave();
+    void _CancelSave();
+
+    // The level on screen in the level text layout: filled cells only, tube by tube, in cell order.
+    std::string getLevelJData() const;
+    LevelData CurrentLevel() const;
+    // Every offered unit is placed and no level is being opened: the solver may judge the board.
+    bool readyToCheck() const;
+    bool opening() const { return opening_; }
+    bool saving() const { return saving_; }
+    const std::string& status() const { return status_; }
+
+    // What a number field holds: nothing, a whole number (its size, any sign dropped), or neither.
+    struct FieldNumber {
+        enum class Kind { Empty, Number, TooLarge, NotANumber } kind = Kind::Empty;
+        long long value = 0;
+    };
+    static FieldNumber ReadNumber(const std::string& text);
+
+private:
+    void createTubes();
+    void createEmpties();
+    Routine loadExist(std::vector<BallData> balls, std::string name);
+    void next(long long levelNumber);
+    // The 1-based level number in the field (empty: 1); false, with the reason shown, when it is none.
+    bool levelNumber(long long& number);
+    int readCount(InputField* field, int current, int lowest, int highest, const char* what);
+    void report(const std::string& line, bool problem);
+    void endSaving();
+
+    int tubeCount_ = 0;
+    int empty_ = 0;
+    bool opening_ = false;
+    bool saving_ = false;
+    uint64_t builds_ = 0;  // tube rebuilds so far; a level being opened stops at the next one
+    RoutineId loading_ = 0;
+    uint64_t confirmedGeneration_ = UINT64_MAX;  // the unsolvable board the designer chose to keep
+    std::string status_;
+};
