@@ -45,6 +45,7 @@ public:
     void OnDestroy() override;
 
 private:
+    friend struct EditorVerdictProbe;  // tests hand it answers directly
     struct Worker;
     void Ask(const LevelData& level);
     void Forget();

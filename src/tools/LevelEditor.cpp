@@ -209,11 +209,15 @@ void LevelEditor::_checkExistLevel() {
 }
 
 Routine LevelEditor::loadExist(std::vector<BallData> balls, std::string name) {
-    while (!created) co_await NextFrame();
+    // The tubes are rebuilt right after this starts; the first unit goes in at the next frame.
+    do {
+        co_await NextFrame();
+    } while (!created);
     const uint64_t build = builds_;
     int placed = 0, skipped = 0;
-    for (const BallData& ball : balls) {
-        co_await NextFrame();
+    for (size_t i = 0; i < balls.size(); ++i) {
+        if (i > 0) co_await NextFrame();
+        const BallData& ball = balls[i];
         // The designer changed a count meanwhile: the tubes this level was meant for are gone.
         if (builds_ != build) {
             opening_ = false;
