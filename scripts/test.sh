@@ -21,8 +21,8 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDECANT_TSAN=ON -DDECANT_BENCH=OFF >/dev/null
 fi
-cmake --build build-tsan --parallel "$jobs" --target test_engine
+cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
-  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs)\.'
+  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest)\.'
 
 echo "== all tests passed" >&2

@@ -97,7 +97,8 @@ Button* PlainButton(GameObject* parent, const std::string& name, const std::stri
                     Text** captionOut = nullptr) {
     auto* obj = GameObject::Create(name, parent);
     auto* image = obj->AddComponent<Image>();
-    image->SetTexture(ArtAssets::Button(static_cast<int>(w), static_cast<int>(h), h * 0.3f, colors, colorName));
+    image->SetTexture(
+        ArtAssets::Button(static_cast<int>(w), static_cast<int>(h), h * 0.3f, colors, colorName));
     auto* button = obj->AddComponent<Button>();
     button->targetGraphic = image;
     Hud::Place(obj, kCentre, kCentre, {w, h}, {0, 0});
@@ -215,12 +216,14 @@ void BuildConfirm(GameObject* canvas, LevelEditor* editor) {
                          "The solver finds no way to win this level.\nSave it anyway?", 46, true, kInk);
     Hud::Place(q->gameObject(), {0.5f, 1}, {0.5f, 1}, {740, 240}, {0, -70});
     Handle<LevelEditor> h(editor);
-    Button* yes = PlainButton(card->gameObject(), "SaveAnyway", "save anyway", UiArt::Orange(), "orange", 330, 120);
+    Button* yes =
+        PlainButton(card->gameObject(), "SaveAnyway", "save anyway", UiArt::Orange(), "orange", 330, 120);
     Hud::Place(yes->gameObject(), {0.5f, 0}, kCentre, {330, 120}, {-185, 130});
     yes->onClick.AddListener([h] {
         if (LevelEditor* e = h.get()) e->_ConfirmSave();
     });
-    Button* no = PlainButton(card->gameObject(), "KeepEditing", "keep editing", UiArt::Grey(), "grey", 330, 120);
+    Button* no =
+        PlainButton(card->gameObject(), "KeepEditing", "keep editing", UiArt::Grey(), "grey", 330, 120);
     Hud::Place(no->gameObject(), {0.5f, 0}, kCentre, {330, 120}, {185, 130});
     no->onClick.AddListener([h] {
         if (LevelEditor* e = h.get()) e->_CancelSave();
@@ -312,7 +315,8 @@ void EditorScene::Build() {
         if (ColorSelection* p = ColorSelection::instance()) p->_reset();
     });
     Text* caption = nullptr;
-    Button* save = PlainButton(page, "Save", "save + next", UiArt::Green(), "green", 360, kBarHeight, &caption);
+    Button* save =
+        PlainButton(page, "Save", "save + next", UiArt::Green(), "green", 360, kBarHeight, &caption);
     At(save->gameObject(), 296, kBarTop, 360, kBarHeight);
     save->onClick.AddListener([eh] {
         if (LevelEditor* e = eh.get()) e->_SaveAndNext();
@@ -320,8 +324,10 @@ void EditorScene::Build() {
     editor->saveBtn = save;
     editor->saveText = caption;
     auto* verdictObj = GameObject::Create("Verdict", page);
-    Text* verdictText = Words(page, "VerdictText", "", 36, true, kInk, TextAnchor::MiddleLeft, 684, kBarTop,
-                              360, kBarHeight);
+    Text* verdictText =
+        Words(page, "VerdictText", "", 36, true, kInk, TextAnchor::MiddleLeft, 684, kBarTop, 360, kBarHeight);
+    verdictText->bestFit = true;
+    verdictText->minFontSize = 22;
     auto* verdict = verdictObj->AddComponent<EditorVerdict>();
     verdict->text = verdictText;
     editor->verdict = verdict;

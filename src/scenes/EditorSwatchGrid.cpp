@@ -16,7 +16,8 @@ void EditorSwatchGrid::LateUpdate() {
     for (int i = 0; i < count; ++i) {
         const int row = i / perRow, col = i % perRow;
         const int inRow = std::min(perRow, count - row * perRow);
-        const float left = (width - (static_cast<float>(inRow) * size + static_cast<float>(inRow - 1) * gap)) * 0.5f;
+        const float left =
+            (width - (static_cast<float>(inRow) * size + static_cast<float>(inRow - 1) * gap)) * 0.5f;
         auto* rt = RectTransform::Of(shown[i]);
         rt->anchorMin = rt->anchorMax = {0, 1};
         rt->pivot = {0, 1};

@@ -28,8 +28,8 @@ bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--level" && i + 1 < args.size()) {
             const std::string& v = args[++i];
-            if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos || v == "0" ||
-                v.find_first_not_of('0') == std::string::npos) {
+            if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos ||
+                v == "0" || v.find_first_not_of('0') == std::string::npos) {
                 error = "editor: --level needs a level number from 1 to 99999";
                 return false;
             }

@@ -32,7 +32,8 @@ void ColorSelection::Update() {
     const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
     if (!left && !right) return;
     LevelEditor* editor = LevelEditor::instance();
-    if (editor && editor->canvasGroup && !CanvasGroup::StateOf(editor->canvasGroup->gameObject()).interactable)
+    if (editor && editor->canvasGroup &&
+        !CanvasGroup::StateOf(editor->canvasGroup->gameObject()).interactable)
         return;
     const int shown = static_cast<int>(
         std::count_if(selectColorBtns.begin(), selectColorBtns.end(),
@@ -126,6 +127,6 @@ void ColorSelection::ShowCurrent() {
     const std::string name =
         id < static_cast<int>(colorNames.size()) ? colorNames[id] : "colour " + std::to_string(id);
     const int left = currentColorBtn_->avaiable();
-    currentText->text = "Painting " + name + ": " +
-                        (left > 0 ? std::to_string(left) + " left" : std::string("all placed"));
+    currentText->text =
+        "Painting " + name + ": " + (left > 0 ? std::to_string(left) + " left" : std::string("all placed"));
 }

@@ -16,7 +16,7 @@ public:
     // ---- design time ----
     Prefab<SelectColorBtn> originBtn;  // builds one button under `btnParent`, its toggle wired
     GameObject* btnParent = nullptr;
-    Text* currentText = nullptr;       // names the colour being painted and what is left of it
+    Text* currentText = nullptr;  // names the colour being painted and what is left of it
     std::vector<std::string> colorNames;
 
     // ---- working state ----

@@ -105,7 +105,8 @@ void EditorVerdict::Ask(const LevelData& level) {
         else
             post = worker_->running = true;
     }
-    if (post) worker_->pool.Post([w = worker_.get(), owner = Handle<EditorVerdict>(this)] { w->Drain(owner); });
+    if (post)
+        worker_->pool.Post([w = worker_.get(), owner = Handle<EditorVerdict>(this)] { w->Drain(owner); });
 }
 
 void EditorVerdict::Forget() {

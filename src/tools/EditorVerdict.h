@@ -36,7 +36,8 @@ public:
 
     State state() const { return state_; }
     int pours() const { return pours_; }
-    // Counts every board change (not the engine's handle generation); an answer belongs to the version it was asked for.
+    // Counts every board change (not the engine's handle generation); an answer belongs to the version it was
+    // asked for.
     uint64_t boardVersion() const { return generation_; }
     const std::string& shown() const;
 

@@ -194,8 +194,8 @@ void LevelEditor::_checkExistLevel() {
                 tubeCountIF->SetTextWithoutNotify(
                     members.contains("tube_count") ? std::to_string(parsed.level->tubeCount) : "");
             if (emptyCountIF)
-                emptyCountIF->SetTextWithoutNotify(members.contains("empty") ? std::to_string(parsed.level->empty)
-                                                                             : "");
+                emptyCountIF->SetTextWithoutNotify(
+                    members.contains("empty") ? std::to_string(parsed.level->empty) : "");
             if (loading_) StopCoroutine(loading_);
             opening_ = true;
             loading_ = StartCoroutine(loadExist(parsed.level->ballDatas, name));
@@ -238,7 +238,8 @@ Routine LevelEditor::loadExist(std::vector<BallData> balls, std::string name) {
     opening_ = false;
     loading_ = 0;
     if (skipped > 0) {
-        Log::Warning("editor: " + name + ": " + std::to_string(skipped) + " units name a tube or slot that is not there, or one already filled");
+        Log::Warning("editor: " + name + ": " + std::to_string(skipped) +
+                     " units name a tube or slot that is not there, or one already filled");
         report("Opened " + name + " with " + std::to_string(placed) + " units; " + std::to_string(skipped) +
                    " could not be placed (no such tube or slot, or one already filled)",
                true);
@@ -301,7 +302,7 @@ void LevelEditor::next(long long levelNumber) {
     const std::string saved = status_;
     if (levelIDIF) levelIDIF->SetTextWithoutNotify(std::to_string(levelNumber + 1));
     _checkExistLevel();
-    report(saved + "; now on level " + std::to_string(levelNumber + 1) + " (" + status_ + ")", false);
+    report(saved + ". Level " + std::to_string(levelNumber + 1) + ": " + status_, false);
 }
 
 LevelData LevelEditor::CurrentLevel() const {

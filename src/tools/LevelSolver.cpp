@@ -426,7 +426,8 @@ LevelSolver::Result LevelSolver::Solve(const Board& board) {
     if (goal < 0) {
         result.outcome = exhausted ? Outcome::Unsolvable : Outcome::GaveUp;
         if (!exhausted)
-            result.error = s.stopped ? "stopped" : "gave up after " + std::to_string(result.states) + " states";
+            result.error =
+                s.stopped ? "stopped" : "gave up after " + std::to_string(result.states) + " states";
         return result;
     }
 

@@ -12,9 +12,9 @@ public:
     static constexpr int kUnitsPerColor = 4;
 
     // ---- design time ----
-    Text* text = nullptr;     // the remaining count, or "X" when none is left
-    Image* image = nullptr;   // the swatch
-    Toggle* toggle = nullptr; // switching it on makes this the current colour
+    Text* text = nullptr;      // the remaining count, or "X" when none is left
+    Image* image = nullptr;    // the swatch
+    Toggle* toggle = nullptr;  // switching it on makes this the current colour
 
     int colorID = 0;
     int avaiable() const { return avaiable_; }

@@ -34,7 +34,9 @@
 namespace fs = std::filesystem;
 
 struct EditorVerdictProbe {
-    static void Answer(EditorVerdict* v, uint64_t version, const LevelSolver::Result& r) { v->Receive(version, r); }
+    static void Answer(EditorVerdict* v, uint64_t version, const LevelSolver::Result& r) {
+        v->Receive(version, r);
+    }
 };
 
 namespace {
@@ -42,7 +44,8 @@ namespace {
 class LevelEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        data = testfiles::FreshFolder("decant_editor_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data = testfiles::FreshFolder("decant_editor_",
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(Platform::SetDataPath(data.string()));
         harness = std::make_unique<SceneHarness>();
     }
@@ -161,11 +164,11 @@ TEST_F(LevelEditorTest, CountFieldsTakeWholeNumbersWithinTheirRange) {
     // Each row starts from the previous row's counts.
     const Case cases[] = {
         {"5", true, 5},
-        {"", true, 5},                   // empty keeps the count
-        {"abc", true, 5},                // letters never enter the field
-        {"-4", true, 4},                 // the sign is dropped
-        {"0", true, 1},                  // at least one colour tube
-        {"99999", true, maxTubes},       // one per palette colour at most
+        {"", true, 5},              // empty keeps the count
+        {"abc", true, 5},           // letters never enter the field
+        {"-4", true, 4},            // the sign is dropped
+        {"0", true, 1},             // at least one colour tube
+        {"99999", true, maxTubes},  // one per palette colour at most
         {"12345678901234", true, maxTubes},
         {"3", false, 3},
         {"-1", false, 1},
@@ -199,10 +202,18 @@ TEST(LevelEditorNumbers, FieldTextIsANumberOrNothing) {
         long long value;
     };
     const Case cases[] = {
-        {"", Kind::Empty, 0},        {"   ", Kind::Empty, 0},        {"7", Kind::Number, 7},
-        {" 12 ", Kind::Number, 12},  {"-7", Kind::Number, 7},        {"+3", Kind::Number, 3},
-        {"0", Kind::Number, 0},      {"1e9", Kind::NotANumber, 0},   {"../x", Kind::NotANumber, 0},
-        {"12a", Kind::NotANumber, 0}, {"-", Kind::NotANumber, 0},    {"4.5", Kind::NotANumber, 0},
+        {"", Kind::Empty, 0},
+        {"   ", Kind::Empty, 0},
+        {"7", Kind::Number, 7},
+        {" 12 ", Kind::Number, 12},
+        {"-7", Kind::Number, 7},
+        {"+3", Kind::Number, 3},
+        {"0", Kind::Number, 0},
+        {"1e9", Kind::NotANumber, 0},
+        {"../x", Kind::NotANumber, 0},
+        {"12a", Kind::NotANumber, 0},
+        {"-", Kind::NotANumber, 0},
+        {"4.5", Kind::NotANumber, 0},
         {"99999999999999999999999", Kind::TooLarge, 0},
     };
     for (const Case& c : cases) {
@@ -400,8 +411,8 @@ TEST_F(LevelEditorTest, TypedLevelNumbersNeverNameAFileOutsideTheLevelsFolder) {
         ASSERT_TRUE(harness->StepUntil([&] { return !editor->opening(); }, 1.0f));
         Tap(editor->saveBtn);
         harness->Seconds(0.5f);
-        const std::vector<std::string> files = fs::exists(data / "Levels") ? FilesUnder(data / "Levels")
-                                                                            : std::vector<std::string>{};
+        const std::vector<std::string> files =
+            fs::exists(data / "Levels") ? FilesUnder(data / "Levels") : std::vector<std::string>{};
         if (c.savedAs)
             EXPECT_EQ(files, std::vector<std::string>{c.savedAs});
         else
