@@ -12,6 +12,7 @@
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -78,6 +79,29 @@ void LevelEditor::Start() {
     if (!openAtStart.empty() && levelIDIF) {
         levelIDIF->SetTextWithoutNotify(openAtStart);
         _checkExistLevel();
+    }
+}
+
+void LevelEditor::Update() {
+    if (confirmPanel && confirmPanel->activeSelf()) {
+        if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter))
+            _ConfirmSave();
+        else if (Input::GetKeyDown(Key::Escape))
+            _CancelSave();
+        return;
+    }
+    InputField* fields[] = {levelIDIF, tubeCountIF, emptyCountIF};
+    InputField* focused = nullptr;
+    for (InputField* f : fields)
+        if (f && f->isFocused()) focused = f;
+    if (Input::GetKeyDown(Key::Tab)) {
+        int next = 0;
+        for (int i = 0; i < 3; ++i)
+            if (fields[i] == focused) next = (i + 1) % 3;
+        if (focused) focused->DeactivateInputField();
+        if (fields[next]) fields[next]->ActivateInputField();
+    } else if (!focused && Input::GetKeyDown(Key::S) && saveBtn) {
+        saveBtn->Press();
     }
 }
 

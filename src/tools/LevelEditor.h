@@ -58,6 +58,9 @@ public:
     bool created = false;
 
     void Start() override;
+    // Keys: Tab moves to the next field (applying the one left), S saves, and while the question about
+    // an unsolvable level is open Return saves anyway and Escape goes back to editing.
+    void Update() override;
 
     void _setTubeCount();
     void _setEmptyCount();

@@ -511,6 +511,43 @@ TEST_F(LevelEditorTest, AnAnswerAboutAnOlderBoardIsDropped) {
     EXPECT_EQ(editor->verdict->text->text.rfind("solvable in ", 0), 0u) << editor->verdict->text->text;
 }
 
+TEST_F(LevelEditorTest, KeyboardMovesBetweenFieldsPicksColoursAndSaves) {
+    Open();
+    Tap(editor->levelIDIF);
+    ASSERT_TRUE(editor->levelIDIF->isFocused());
+    for (const char* typed : {"3", "4", "0"}) {  // level 3, four colour tubes, no spare tube
+        Input::QueueKeyDown(Key::Backspace);
+        Input::QueueText(typed);
+        harness->Frames(1);
+        harness->PressKey(static_cast<int>(Key::Tab));
+    }
+    EXPECT_EQ(editor->levelIDIF->text(), "3");
+    EXPECT_EQ(editor->tubeCount(), 4);
+    EXPECT_EQ(editor->empty(), 0);
+    EXPECT_TRUE(editor->levelIDIF->isFocused());  // Tab wraps round to the first field
+    Input::QueueKeyDown(Key::Escape);
+    harness->Frames(1);
+    harness->PressKey(static_cast<int>(Key::Right));
+    harness->PressKey(static_cast<int>(Key::Right));
+    EXPECT_EQ(palette->currentColorID(), 2);
+    harness->PressKey(static_cast<int>(Key::Left));
+    EXPECT_EQ(palette->currentColorID(), 1);
+    Tap(Cell(0, 0));
+    EXPECT_EQ(Cell(0, 0)->colorID, 1);
+    // A full board without a spare tube cannot be won: S asks, Escape goes back, Return saves anyway.
+    PaintBoard({{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}});
+    WaitForVerdict();
+    ASSERT_EQ(editor->verdict->state(), EditorVerdict::State::Unsolvable);
+    harness->PressKey(static_cast<int>(Key::S));
+    ASSERT_TRUE(editor->confirmPanel->activeSelf());
+    harness->PressKey(static_cast<int>(Key::Escape));
+    EXPECT_FALSE(editor->confirmPanel->activeSelf());
+    harness->PressKey(static_cast<int>(Key::S));
+    ASSERT_TRUE(editor->confirmPanel->activeSelf());
+    harness->PressKey(static_cast<int>(Key::Return));
+    EXPECT_EQ(testfiles::ReadAll(data / "Levels" / "0002.txt"), editor->getLevelJData());
+}
+
 TEST_F(LevelEditorTest, StartCanOpenALevelByNumber) {
     WriteLevel(6, LevelFile::Write(LevelData{3, 1, {{2, {1, 3}}}}));
     EditorScene::openAtStart = "7";
