@@ -14,6 +14,7 @@
 #include "scenes/GameScene.h"
 #include "services/ads/BridgeController.h"
 #include "tools/EditorVerdict.h"
+#include "tools/LevelEditor.h"
 
 namespace Scenes {
 
@@ -26,18 +27,20 @@ void RegisterAll(bool developerKeys) {
 
 bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--level" && i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos ||
-                v == "0" || v.find_first_not_of('0') == std::string::npos) {
-                error = "editor: --level needs a level number from 1 to 99999";
-                return false;
-            }
-            EditorScene::openAtStart = v;
-        } else {
+        if (args[i] != "--level") {
             error = "editor: unknown argument " + args[i] + " (editor takes [--level N])";
             return false;
         }
+        const std::string v = i + 1 < args.size() ? args[++i] : "";
+        const LevelEditor::FieldNumber n = LevelEditor::ReadNumber(v);
+        if (v.find_first_not_of("0123456789") != std::string::npos ||
+            n.kind != LevelEditor::FieldNumber::Kind::Number || n.value < 1 ||
+            n.value > LevelEditor::kMaxLevelNumber) {
+            error = "editor: --level needs a level number from 1 to " +
+                    std::to_string(LevelEditor::kMaxLevelNumber);
+            return false;
+        }
+        EditorScene::openAtStart = std::to_string(n.value);
     }
     return true;
 }

@@ -115,3 +115,33 @@ TEST_F(Cli, AutoplayWinsTheFirstLevelsThroughRealTaps) {
     ASSERT_EQ(next.code, 0) << next.out;
     EXPECT_NE(next.out.find("level 5: "), std::string::npos) << next.out;
 }
+
+TEST_F(Cli, EditorRefusesBadArguments) {
+    for (const char* c : {"editor --level", "editor --level 0", "editor --level ../x", "editor --level 1e9",
+                          "editor --level 100000", "editor x"}) {
+        const Outcome r = Decant(std::string(c) + " --headless " + data());
+        EXPECT_EQ(r.code, 2) << c << "\n" << r.out;
+        EXPECT_NE(r.out.find("usage: decant"), std::string::npos) << c;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "Levels"));
+}
+
+TEST_F(Cli, EditorPictureShowsTheOpenedLevelAndIsRepeatable) {
+    fs::create_directories(dir_ / "Levels");
+    fs::copy_file(fs::path(std::getenv("DECANT_ASSETS")) / "Levels" / "0005.txt",
+                  dir_ / "Levels" / "0005.txt");
+    const fs::path a = dir_ / "a.png", b = dir_ / "b.png";
+    const std::string common =
+        "editor --level 6 --headless --software --size 540x960 --frames 30 " + data() + " --screenshot ";
+    ASSERT_EQ(Decant(common + a.string()).code, 0);
+    ASSERT_EQ(Decant(common + b.string()).code, 0);
+    const std::string pa = Slurp(a);
+    ASSERT_GT(pa.size(), 1000u);
+    EXPECT_EQ(pa.substr(1, 3), "PNG");
+    EXPECT_EQ(pa, Slurp(b));  // the solver's answer is in both pictures, not raced against the frames
+    EXPECT_NE(Slurp(dir_ / "decant.log").find("exist"), std::string::npos);
+    // Opening never writes: the level is as it was, and nothing else appeared in the folder.
+    EXPECT_EQ(Slurp(dir_ / "Levels" / "0005.txt"),
+              Slurp(fs::path(std::getenv("DECANT_ASSETS")) / "Levels" / "0005.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "Levels"), fs::directory_iterator{}), 1);
+}
