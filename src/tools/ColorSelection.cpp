@@ -31,9 +31,11 @@ void ColorSelection::Start() {
 void ColorSelection::Update() {
     const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
     if (!left && !right) return;
-    LevelEditor* editor = LevelEditor::instance();
-    if (editor && editor->canvasGroup &&
-        !CanvasGroup::StateOf(editor->canvasGroup->gameObject()).interactable)
+    // Not while saving, nor while the editor asks about an unsolvable level.
+    const LevelEditor* editor = LevelEditor::instance();
+    if (editor &&
+        ((editor->canvasGroup && !CanvasGroup::StateOf(editor->canvasGroup->gameObject()).interactable) ||
+         (editor->confirmPanel && editor->confirmPanel->activeSelf())))
         return;
     const int shown = static_cast<int>(
         std::count_if(selectColorBtns.begin(), selectColorBtns.end(),
