@@ -255,9 +255,9 @@ void EditorScene::Build() {
     editor->canvasGroup = controls;
     editor->openAtStart = openAtStart;
     Handle<LevelEditor> eh(editor);
-    auto run = [eh](void (LevelEditor::*op)()) {
-        return [eh, op](const std::string&) {
-            if (LevelEditor* e = eh.get()) (e->*op)();
+    auto endEdit = [eh](InputField* field) {
+        return [eh, fh = Handle<InputField>(field)](const std::string&) {
+            if (LevelEditor* e = eh.get()) e->_endEdit(fh.get());
         };
     };
 
@@ -271,9 +271,8 @@ void EditorScene::Build() {
     editor->tubeCountIF = Field(page, "TubeCount", "Colour tubes", "3", 390, 4);
     editor->emptyCountIF = Field(page, "EmptyCount", "Empty tubes", "2", 720, 4);
     editor->levelIDIF->SetTextWithoutNotify("1");
-    editor->levelIDIF->onEndEdit.AddListener(run(&LevelEditor::_checkExistLevel));
-    editor->tubeCountIF->onEndEdit.AddListener(run(&LevelEditor::_setTubeCount));
-    editor->emptyCountIF->onEndEdit.AddListener(run(&LevelEditor::_setEmptyCount));
+    for (InputField* f : {editor->levelIDIF, editor->tubeCountIF, editor->emptyCountIF})
+        f->onEndEdit.AddListener(endEdit(f));
 
     // ---- palette ----
     Words(page, "PaletteLabel", "Colours (units left)", kLabelFont, true, kInk, TextAnchor::MiddleLeft, 48,

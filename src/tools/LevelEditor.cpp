@@ -75,6 +75,7 @@ void LevelEditor::Start() {
     if (emptyCountIF) emptyCountIF->SetTextWithoutNotify("2");
     _setTubeCount();
     _setEmptyCount();
+    if (levelIDIF) openedText_ = levelIDIF->text();
     report("Levels are saved in " + path, false);
     if (!openAtStart.empty() && levelIDIF) {
         levelIDIF->SetTextWithoutNotify(openAtStart);
@@ -190,7 +191,20 @@ bool LevelEditor::levelNumber(long long& number) {
     return false;
 }
 
+void LevelEditor::_endEdit(InputField* field) {
+    if (!field) return;
+    const bool enter = Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter);
+    if (field == tubeCountIF) {
+        if (enter || field->text() != std::to_string(tubeCount_)) _setTubeCount();
+    } else if (field == emptyCountIF) {
+        if (enter || field->text() != std::to_string(empty_)) _setEmptyCount();
+    } else if (field == levelIDIF) {
+        if (enter || field->text() != openedText_) _checkExistLevel();
+    }
+}
+
 void LevelEditor::_checkExistLevel() {
+    if (levelIDIF) openedText_ = levelIDIF->text();
     long long number = 0;
     if (!levelNumber(number)) return;
     const int n = static_cast<int>(number - 1);

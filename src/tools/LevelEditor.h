@@ -65,6 +65,9 @@ public:
     void _setTubeCount();
     void _setEmptyCount();
     void _checkExistLevel();
+    // A field's editing ended: Return applies it; leaving it (a click elsewhere, Tab) applies it only
+    // when its text changed, so a stray click into a field never wipes the painting.
+    void _endEdit(InputField* field);
     void _SaveAndNext();
     void _ConfirmSave();
     void _CancelSave();
@@ -104,4 +107,5 @@ private:
     RoutineId loading_ = 0;
     uint64_t confirmedGeneration_ = UINT64_MAX;  // the unsolvable board the designer chose to keep
     std::string status_;
+    std::string openedText_;  // the level number text last opened
 };

@@ -511,6 +511,30 @@ TEST_F(LevelEditorTest, AnAnswerAboutAnOlderBoardIsDropped) {
     EXPECT_EQ(editor->verdict->text->text.rfind("solvable in ", 0), 0u) << editor->verdict->text->text;
 }
 
+TEST_F(LevelEditorTest, AStrayClickIntoAFieldKeepsThePainting) {
+    Open();
+    Paint(0, 0, 1);
+    Paint(2, 3, 2);
+    const LevelData painted = editor->CurrentLevel();
+    Component* title = editor->statusText;  // somewhere that is no control
+    for (InputField* f : {editor->levelIDIF, editor->tubeCountIF, editor->emptyCountIF}) {
+        Tap(f);
+        ASSERT_TRUE(f->isFocused());
+        Tap(title);
+        EXPECT_FALSE(f->isFocused());
+        EXPECT_EQ(editor->CurrentLevel(), painted) << f->gameObject()->name;
+    }
+    // Tab through unchanged fields keeps it too; Return on a count applies it, as typed.
+    Tap(editor->levelIDIF);
+    for (int i = 0; i < 3; ++i) harness->PressKey(static_cast<int>(Key::Tab));
+    EXPECT_EQ(editor->CurrentLevel(), painted);
+    Input::QueueKeyDown(Key::Escape);
+    harness->Frames(1);
+    Type(editor->tubeCountIF, "3");
+    EXPECT_TRUE(editor->CurrentLevel().ballDatas.empty());
+    EXPECT_EQ(Label(1), "4");
+}
+
 TEST_F(LevelEditorTest, KeyboardMovesBetweenFieldsPicksColoursAndSaves) {
     Open();
     Tap(editor->levelIDIF);
