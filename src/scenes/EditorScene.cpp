@@ -42,7 +42,6 @@ constexpr Color kFieldFace = Color::RGB8(255, 255, 255);
 constexpr Color kFieldEdge = Color::RGB8(150, 168, 204);
 constexpr Color kHint = Color::RGB8(150, 160, 180);
 constexpr Color kGlass = Color(0.55f, 0.68f, 0.9f, 0.35f);
-constexpr Color kGlassEdge = Color::RGB8(120, 140, 190);
 constexpr Color kCellFace = Color(1, 1, 1, 0.75f);
 constexpr Color kGhost = Color(0.55f, 0.62f, 0.78f, 0.18f);
 constexpr Color kCountChip = Color::RGB8(120, 130, 150);

@@ -53,10 +53,14 @@ struct EditorVerdict::Worker {
 EditorVerdict::EditorVerdict() : worker_(std::make_unique<Worker>()) {}
 
 EditorVerdict::~EditorVerdict() {
-    OnDestroy();
+    StopWorker();
 }
 
 void EditorVerdict::OnDestroy() {
+    StopWorker();
+}
+
+void EditorVerdict::StopWorker() {
     if (!worker_) return;
     {
         std::lock_guard<std::mutex> lock(worker_->mutex);

@@ -48,6 +48,8 @@ public:
 private:
     friend struct EditorVerdictProbe;  // tests hand it answers directly
     struct Worker;
+    // Stops the search and joins the worker (the component going, or its object freed).
+    void StopWorker();
     void Ask(const LevelData& level);
     void Forget();
     void Receive(uint64_t generation, const LevelSolver::Result& result);

@@ -96,6 +96,7 @@ protected:
     const std::string& Label(int colour) const { return palette->selectColorBtns.at(colour)->text->text; }
     // The worker answers in its own time: wait on its hand-over, stepping frames, never on a clock.
     void WaitForVerdict() {
+        harness->Frames(1);  // the verdict looks at the board in the next frame's update
         for (int i = 0; i < 600 && editor->verdict->state() == EditorVerdict::State::Checking; ++i) {
             MainThread::WaitForWork(std::chrono::milliseconds(50));
             harness->Frames(1);
@@ -300,6 +301,25 @@ TEST_F(LevelEditorTest, OpeningALevelRestoresEveryUnitAndTheCounts) {
     Pick(3);
     Tap(Cell(0, 0));
     EXPECT_EQ(Label(3), "2");
+}
+
+TEST_F(LevelEditorTest, AnOpenedCompleteLevelWaitsForTheNextPaintBeforeSaving) {
+    LevelData level{3, 2, {}};
+    for (int t = 0; t < 3; ++t)
+        for (int s = 0; s < 4; ++s) level.ballDatas.push_back({kSolvable[t][s], {t, s}});
+    WriteLevel(1, LevelFile::Write(level));
+    Open();
+    Type(editor->levelIDIF, "2");
+    ASSERT_TRUE(harness->StepUntil([&] { return !editor->opening(); }, 2.0f));
+    EXPECT_EQ(editor->CurrentLevel(), level);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Label(c), "X");
+    EXPECT_FALSE(SaveEnabled());
+    WaitForVerdict();
+    EXPECT_EQ(editor->verdict->state(), EditorVerdict::State::Solvable);  // judged all the same
+    Paint(1, 1, 2);  // clears the cell (its own colour)...
+    EXPECT_FALSE(SaveEnabled());
+    Paint(1, 1, 2);  // ...and paints it back: the level is complete again
+    EXPECT_TRUE(SaveEnabled());
 }
 
 TEST_F(LevelEditorTest, OpeningPlacesOneUnitAFrame) {
