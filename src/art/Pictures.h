@@ -9,6 +9,9 @@ public:
     // One water band, white, 8 x 64 px for one unit of height: soft vertical shading, and with
     // `surfaceLine` a lighter 3 px line at the top. Stretched to the band's drawn size.
     static PixelImage WaterBand(bool surfaceLine);
+    // The gloss on the water's surface, white, 8 x 32 px: a bright line along the top rows and a soft
+    // light fading out below it. Drawn hanging from the surface over the top colour.
+    static PixelImage WaterGloss();
     // The pouring stream, white, 16 x 64 px, soft edges, tiles vertically (drawn 0.08 units wide).
     static PixelImage Stream();
     // The surface wave, white, 1.6 x 0.32 units at 100 px per unit. Two crests that tile sideways;

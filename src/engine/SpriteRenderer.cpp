@@ -94,9 +94,9 @@ void SpriteRenderer::Draw(DrawList& list, const Affine2& worldToScreen) const {
                                                                                       : kNoTexture;
     const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
     const float x1 = x0 + size.x, y1 = y0 + size.y;
-    // Texture row 0 is the top of the picture: the quad's top edge (local y1) has v = 0.
-    const float u0 = flipX ? 1.0f : 0.0f, v0 = flipY ? 1.0f : 0.0f;
-    const float u1 = 1.0f - u0, v1 = 1.0f - v0;
+    // Texture row 0 is the top of the picture: the quad's top edge (local y1) has v = uvMin.y.
+    const float u0 = flipX ? uvMax.x : uvMin.x, v0 = flipY ? uvMax.y : uvMin.y;
+    const float u1 = flipX ? uvMin.x : uvMax.x, v1 = flipY ? uvMin.y : uvMax.y;
     const Affine2& local = transform().localToWorld();
     const float margin = featherEdges ? featherWidth + 1.0f : 1.0f;
 
@@ -133,7 +133,7 @@ void SpriteRenderer::Draw(DrawList& list, const Affine2& worldToScreen) const {
         const Vec2 lp = toLocal.Apply(clipped[i]);
         const float s = mathf::Clamp01((lp.x - x0) / size.x);
         const float t = mathf::Clamp01((y1 - lp.y) / size.y);
-        uvs[i] = {flipX ? 1.0f - s : s, flipY ? 1.0f - t : t};
+        uvs[i] = {u0 + (u1 - u0) * s, v0 + (v1 - v0) * t};
         screen[i] = worldToScreen.Apply(clipped[i]);
         if (featherEdges)
             feather[i] = ConvexClip::OnBorder(clipped[i], clipped[(i + 1) % n], poly.data(),

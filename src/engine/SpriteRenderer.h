@@ -20,6 +20,9 @@ public:
     int sortingOrder = 0;
     bool flipX = false;
     bool flipY = false;
+    // The part of the texture spread over the quad (0..1, v down from the picture's top row), so that
+    // neighbouring sprites can share one picture between them without a seam.
+    Vec2 uvMin{0, 0}, uvMax{1, 1};
     Handle<SpriteMask> mask;    // set: drawn only inside the mask (nothing while the mask is unavailable)
     bool featherEdges = false;  // thin fading ring on the outer outline
     float featherWidth = 1.0f;  // screen pixels

@@ -21,6 +21,7 @@
 #include "engine/World.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
+#include "tubes/WaterBody.h"
 #include "tubes/WaterLayer.h"
 
 namespace {
@@ -29,8 +30,11 @@ namespace {
 constexpr int kBackOrder = 0;
 constexpr int kWaveOrder = 1;
 constexpr int kFirstBandOrder = 2;  // slot 0; slot 3 draws at kFirstBandOrder + 3
+constexpr int kGlossOrder = kFirstBandOrder + 4;  // over every band, under the glass front
 constexpr int kShineOrder = 10;
 constexpr int kSparkleOrder = 20;
+// The surface gloss hangs this far down from the water's surface.
+constexpr float kGlossHeight = 0.2f;
 // Under the bottom band: enough to fill the corner at any tilt below the triangle regime (at most 0.16).
 constexpr float kBottomFoot = 0.25f;
 // Where the wave picture's crests end above its pivot: sunk to -0.05 the wave is gone below the water,
@@ -49,7 +53,7 @@ struct StyleAssets {
 };
 
 struct SharedAssets {
-    std::shared_ptr<Texture> band, stream, wave, sparkle, glow;
+    std::shared_ptr<Texture> band, gloss, stream, wave, sparkle, glow;
     std::shared_ptr<AudioClip> finishClip;
     std::vector<std::shared_ptr<AudioClip>> rotClips;
 };
@@ -92,6 +96,7 @@ const SharedAssets& Shared() {
     static const SharedAssets shared = [] {
         SharedAssets a;
         a.band = Upload(Pictures::WaterBand(false), "water band");
+        a.gloss = Upload(Pictures::WaterGloss(), "water gloss");
         a.stream = Upload(Pictures::Stream(), "stream");
         const PixelImage tile = Pictures::Wave();
         PixelImage strip(tile.width * kWaveTiles, tile.height);
@@ -300,6 +305,18 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
         if (i == 3) layer->footDepth = kBottomFoot;
         tube->waterLayers[i] = layer;
     }
+
+    auto* glossObj = GameObject::Create("Gloss", waterRoot);
+    auto* gloss = glossObj->AddComponent<SpriteRenderer>();
+    gloss->sprite = SpriteOf(shared.gloss, 0.5f, 1.0f);
+    gloss->pivot = {0.5f, 1.0f};
+    gloss->size = {WaterLayer::kBandWidth, kGlossHeight};
+    gloss->sortingOrder = kGlossOrder;
+    gloss->mask = mask;
+    gloss->featherEdges = true;
+    gloss->SetEnabled(false);
+    tube->body = waterRoot->AddComponent<WaterBody>();
+    tube->body->gloss = gloss;
 
     auto* holder = GameObject::Create("Wave", waterRoot);
     holder->transform().SetLocalPosition({0, -4, 0});

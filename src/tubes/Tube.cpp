@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "play/GamePlay.h"
 #include "play/History.h"
+#include "tubes/WaterBody.h"
 
 // Everything one pour shares between its steps; several pours may run at once, each with its own.
 struct Tube::PourContext {
@@ -397,6 +398,7 @@ void Tube::waterBehaves() {
     const float bottomY = bottom ? bottom->transform().position().y : transform().position().y - 4.0f;
     for (int i = 3; i >= 0; --i)
         if (waterLayers[i]) t_depth += waterLayers[i]->Rotate(angle, bottomY, t_depth);
+    if (body) body->Shade(waterLayers);
 }
 
 void Tube::updateWave() {
