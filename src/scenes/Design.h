@@ -32,12 +32,14 @@ constexpr Color kInk = Color::RGB8(44, 58, 94);         // dark text on light su
 constexpr Color kTitleInk = Color::RGB8(58, 112, 200);  // the game's name on the logo's plate
 constexpr Color kWhite = Color::RGB8(255, 255, 255);
 constexpr Color kTextShadow = Color(0.05f, 0.08f, 0.2f, 0.28f);
-constexpr Color kTextRim = Color(0.12f, 0.18f, 0.36f, 0.35f);
+// White text over the backgrounds wears a solid navy rim: it reads on the palest theme and the darkest.
+constexpr Color kTextRim = Color::RGB8(30, 44, 90);
+constexpr float kTextRimWidth = 4.0f;
 constexpr Color kPillFace = Color(1, 1, 1, 0.8f);
 constexpr Color kBackdrop = Color(0.06f, 0.09f, 0.2f, 0.45f);  // behind the level-complete card
 constexpr Color kPanelFace = Color::RGB8(252, 253, 255);
 constexpr Color kPanelBorder = Color::RGB8(206, 220, 244);
-constexpr Color kCountBadge = Color::RGB8(255, 112, 112);
+constexpr Color kCountBadge = Color::RGB8(208, 44, 64);  // deep enough for its white number
 constexpr Color kVideoBadge = Color::RGB8(255, 166, 52);
 constexpr Color kLoadingFill = Color::RGB8(86, 178, 255);
 constexpr Color kStartCameraColour = Color::RGB8(198, 226, 248);
@@ -75,25 +77,36 @@ constexpr float kTutorialFontSize = 46;
 constexpr float kTutorialHeight = 170;
 
 // ---- level-complete panel ------------------------------------------------------------------------
+// The card is as tall as its content: the bonus row only takes room when it is offered.
 constexpr float kCardWidth = 860;
-constexpr float kCardHeight = 980;
-constexpr float kCardY = -20;  // card centre below the screen centre
+constexpr float kCardHeight = 1040;      // with the bonus offer
+constexpr float kCardHeightAlone = 780;  // without it
+constexpr float kCardY = -20;            // card centre below the screen centre
 constexpr float kCardRadius = 64;
+constexpr float kCardSlice = 100;  // the card picture's corners and rim keep their size as it resizes
+constexpr float kCaptionFontSize = 50;
+constexpr Color kCaptionInk = Color::RGB8(86, 100, 138);
+constexpr float kCaptionY = -92;  // "LEVEL N", from the card's top
 constexpr float kPraiseFontSize = 96;
 constexpr Color kPraiseColour = Color::RGB8(255, 150, 44);
+constexpr Color kPraiseRim = Color::RGB8(110, 40, 0);  // the orange alone is too pale on the card
+constexpr float kPraiseRimWidth = 5.0f;
 constexpr Color kPraiseShadow = Color(0.6f, 0.3f, 0.05f, 0.25f);
-constexpr float kPraiseY = -120;  // from the card's top
+constexpr float kPraiseY = -190;
 constexpr float kAmountIconSize = 110;
 constexpr float kAmountFontSize = 96;
 constexpr float kAmountGap = 24;  // between the drop and the number
 constexpr float kAmountTextWidth = 360;
-constexpr float kAmountY = -310;
-constexpr float kX4Y = -540;
+constexpr float kAmountY = -370;
+// The bonus is a gold offer with its video mark; moving on is the green round button of the game.
+constexpr float kX4Y = -590;
 constexpr float kX4FontSize = 84;
 constexpr float kX4Radius = 60;
 constexpr float kX4BadgeSize = 96;
-constexpr float kNextY = -800;
-constexpr float kNextAloneY = -650;  // without the bonus offer: centred in the free part of the card
+constexpr Color kX4Rim = Color::RGB8(104, 44, 0);
+constexpr Color kX4Badge = Color::RGB8(178, 78, 8);  // the video mark, darker than the gold it sits on
+constexpr float kNextY = -850;
+constexpr float kNextAloneY = kX4Y;  // without the offer the next button takes the bonus row
 constexpr float kPanelPopFrom = 0.9f;
 constexpr float kPanelPopSeconds = 0.25f;
 

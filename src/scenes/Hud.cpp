@@ -26,15 +26,15 @@ int Px(float v) {
     return static_cast<int>(v + 0.5f);
 }
 
-// White text over any background: a soft drop shadow and a faint dark rim keep it readable on the
-// light themes too.
+// White text over any background: a solid dark rim keeps it readable on the palest theme, and a soft
+// drop shadow lifts it off the board.
 void SoftShadow(Text* t) {
     t->shadow = true;
     t->shadowColor = kTextShadow;
     t->shadowOffset = {0, -4};
     t->outline = true;
     t->outlineColor = kTextRim;
-    t->outlineWidth = 2.5f;
+    t->outlineWidth = kTextRimWidth;
 }
 
 // A small round marker over a button's corner.
@@ -241,16 +241,26 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     Stretch(backdrop, -4);
     backdrop->AddComponent<Image>()->color = kBackdrop;
 
+    // Sliced, so the card keeps its round corners at either height; everything on it hangs from its top.
     Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
     face->preserveAspect = false;
     face->raycastTarget = true;
+    face->type = Image::Type::Sliced;
+    face->border = {kCardSlice, kCardSlice, kCardSlice, kCardSlice};
     GameObject* cardObj = face->gameObject();
-    Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+    card.panel->card = Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+    card.panel->cardSizeWithOffer = {kCardWidth, kCardHeight};
+    card.panel->cardSizeAlone = {kCardWidth, kCardHeightAlone};
+
+    card.panel->levelText = Label(cardObj, "LevelCaption", "", kCaptionFontSize, true, kCaptionInk);
+    Place(card.panel->levelText->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kCaptionFontSize * 1.4f},
+          {0, kCaptionY});
 
     card.praise = Label(cardObj, "Praise", "WELL DONE!", kPraiseFontSize, true, kPraiseColour);
     SoftShadow(card.praise);
     card.praise->shadowColor = kPraiseShadow;
-    card.praise->outline = false;
+    card.praise->outlineColor = kPraiseRim;
+    card.praise->outlineWidth = kPraiseRimWidth;
     Place(card.praise->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kPraiseFontSize * 1.5f},
           {0, kPraiseY});
 
@@ -264,19 +274,20 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
 
     Button* x4 = MakeButton(cardObj, "X4Button",
                             ArtAssets::Button(Px(FinishPanel::kX4Width), Px(FinishPanel::kX4Height),
-                                              kX4Radius, UiArt::Green(), "green"));
+                                              kX4Radius, UiArt::Orange(), "orange"));
     Place(x4->gameObject(), kTopCentre, kCentre, {FinishPanel::kX4Width, FinishPanel::kX4Height}, {0, kX4Y});
     // Labels stretch with the button so they grow with it when it pops in.
     Text* x4Label = Label(x4->gameObject(), "X4Text", "x4", kX4FontSize, true, kWhite);
     x4Label->bestFit = true;
     x4Label->minFontSize = 8;
     SoftShadow(x4Label);
+    x4Label->outlineColor = kX4Rim;
     // Both sit on the button's face, which is raised above its darker lip.
     auto* lrt = Stretch(x4Label->gameObject());
     lrt->anchorMin = {0.06f, 0.16f};
     lrt->anchorMax = {0.6f, 1.0f};
     Image* video = Picture(x4->gameObject(), "X4Video",
-                           ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kVideoBadge));
+                           ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kX4Badge));
     auto* vrt = Stretch(video->gameObject());
     vrt->anchorMin = {0.6f, 0.22f};
     vrt->anchorMax = {0.9f, 0.86f};

@@ -82,13 +82,14 @@ void StartScene::Build() {
     trt->anchorMax = {plate.x + plate.w, 1.0f - plate.y};
 
     Text* tagline = Hud::Label(canvas, "Tagline", "Pour, sort, relax", kTaglineFontSize, false, kWhite);
-    // Thin white type on the light sky: the same soft shadow and faint rim as the play screen's labels.
+    // Thin white type on the light sky: the same soft shadow and solid rim as the play screen's labels,
+    // the rim a little finer to suit the lighter type.
     tagline->shadow = true;
     tagline->shadowColor = kTextShadow;
     tagline->shadowOffset = {0, -3};
     tagline->outline = true;
     tagline->outlineColor = kTextRim;
-    tagline->outlineWidth = 2.0f;
+    tagline->outlineWidth = kTextRimWidth - 1;
     Hud::Place(tagline->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, kTaglineSize, {0, kTaglineY});
 
     // Fills over the minimum time the loading screen shows; the game scene loads behind it.

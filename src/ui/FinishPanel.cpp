@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "levels/DataManager.h"
+#include "play/GamePlay.h"
 #include "services/ads/BridgeController.h"
 
 namespace {
@@ -60,6 +61,13 @@ void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
     if (placeNextButton && nextBtn)
         if (auto* rt = nextBtn->GetComponent<RectTransform>())
             rt->anchoredPosition = x4Offer ? nextPosWithOffer : nextPosAlone;
+    if (card) card->sizeDelta = x4Offer ? cardSizeWithOffer : cardSizeAlone;
+    if (levelText) {
+        // The level just played; without a play controller (tools, tests) the store has already
+        // counted it, so its current level is that level's number.
+        const GamePlay* play = GamePlay::instance();
+        levelText->text = "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
+    }
     StopAllCoroutines();
     StartCoroutine(showing(x4Offer));
 }

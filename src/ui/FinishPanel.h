@@ -10,6 +10,7 @@
 
 class AudioClip;
 class Button;
+class RectTransform;
 class Text;
 
 class FinishPanel : public Component {
@@ -31,6 +32,12 @@ public:
     // card never shows a hole (design time; off: the button stays where the scene put it).
     bool placeNextButton = false;
     Vec2 nextPosWithOffer{}, nextPosAlone{};
+    // The card is as tall as what it shows: with the bonus button or without it (design time; no card:
+    // nothing is resized).
+    RectTransform* card = nullptr;
+    Vec2 cardSizeWithOffer{}, cardSizeAlone{};
+    // Names the level just completed ("LEVEL 12") beside the praise line; optional.
+    Text* levelText = nullptr;
 
     void Show(int waterDropCollectAmount, bool x4Offer);
     void _x4();
