@@ -29,7 +29,7 @@ constexpr int kLoadingCanvasOrder = 20;
 
 // ---- colours ------------------------------------------------------------------------------------
 constexpr Color kInk = Color::RGB8(44, 58, 94);         // dark text on light surfaces
-constexpr Color kTitleInk = Color::RGB8(58, 112, 200);  // the game's name on the logo's plate
+constexpr Color kTitleInk = Color::RGB8(40, 92, 180);   // the game's name on the logo's plate
 constexpr Color kWhite = Color::RGB8(255, 255, 255);
 constexpr Color kTextShadow = Color(0.05f, 0.08f, 0.2f, 0.28f);
 // White text over the backgrounds wears a solid navy rim: it reads on the palest theme and the darkest.
@@ -85,7 +85,7 @@ constexpr float kCardY = -20;            // card centre below the screen centre
 constexpr float kCardRadius = 64;
 constexpr float kCardSlice = 100;  // the card picture's corners and rim keep their size as it resizes
 constexpr float kCaptionFontSize = 50;
-constexpr Color kCaptionInk = Color::RGB8(86, 100, 138);
+constexpr Color kCaptionInk = Color::RGB8(72, 86, 124);
 constexpr float kCaptionY = -92;  // "LEVEL N", from the card's top
 constexpr float kPraiseFontSize = 96;
 constexpr Color kPraiseColour = Color::RGB8(255, 150, 44);
