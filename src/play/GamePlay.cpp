@@ -180,6 +180,18 @@ void GamePlay::SpeedUp() {
     Time::fixedDeltaTime = Time::timeScale / 60.0f;
 }
 
+void GamePlay::TapEmptySpace() {
+    if (won || !giver) return;
+    putBackLifted();
+}
+
+void GamePlay::putBackLifted() {
+    if (!giver) return;
+    if (level == 0 && !tubes.empty() && giver == tubes[0]) return;  // the tutorial tube stays lifted
+    giver->ReturnToIdle(0);
+    giver = nullptr;
+}
+
 void GamePlay::UseTube(Tube* tube) {
     if (won || !tube) return;
     const auto it = std::find(tubes.begin(), tubes.end(), tube);
@@ -205,9 +217,7 @@ void GamePlay::UseTube(Tube* tube) {
     }
 
     if (tube == giver) {
-        if (level == 0 && k == 0) return;  // the tutorial tube stays lifted
-        giver->ReturnToIdle(0);
-        giver = nullptr;
+        putBackLifted();
         return;
     }
 

@@ -65,6 +65,8 @@ public:
     void LoadLevel(const LevelData& data, int level);
     void SelectTube(int tubeID);
     void UseTube(Tube* tube);
+    // A tap on the board where there is no tube: the lifted tube goes back, as tapping it again would.
+    void TapEmptySpace();
     void UnuseTube();
     void CheckWin();
     void AddHistory(const History& history);
@@ -82,6 +84,8 @@ public:
 private:
     void doWin();
     void refreshTutorialHint();
+    // Puts the lifted tube back, except the tutorial's first tube, which waits for its pour.
+    void putBackLifted();
     void setTutorialText(const std::string& line, bool shown);
     TubePool* currentPool() const;
     int _rewindRemain = -1;

@@ -133,6 +133,7 @@ void GameScene::Build() {
     theme->bgMaterials = ArtAssets::Backgrounds();
     theme->colors = Palette::Colors();
     if (!theme->bgMaterials.empty()) bg->sprite = theme->bgMaterials[0];
+    AddEmptySpaceTap(bg->gameObject());
 
     auto* board = GameObject::Create("Board");
     board->transform().SetLocalPosition({TubeStyles::kBoardOrigin.x, TubeStyles::kBoardOrigin.y, 0});

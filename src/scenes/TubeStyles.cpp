@@ -19,6 +19,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
+#include "play/EmptySpaceTap.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
 #include "tubes/WaterBody.h"
@@ -382,4 +383,11 @@ std::vector<TubePool*> BuildTubePools(GameObject* boardParent) {
         pools.push_back(pool);
     }
     return pools;
+}
+
+void AddEmptySpaceTap(GameObject* background) {
+    // Drawn behind everything, so any tube under the pointer wins the tap over it.
+    auto* area = background->AddComponent<Collider2D>();
+    area->size = {EmptySpaceTap::kReach, EmptySpaceTap::kReach};
+    background->AddComponent<EmptySpaceTap>();
 }

@@ -51,3 +51,6 @@ public:
 // One pool per style, in style order (the stored "CurrentTubeID" indexes it): each keeps its template,
 // inactive, under `boardParent`, and makes its copies there.
 std::vector<TubePool*> BuildTubePools(GameObject* boardParent);
+
+// Makes the board's background tappable: a tap on no tube puts the lifted tube back.
+void AddEmptySpaceTap(GameObject* background);

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 #include "engine/Prefs.h"
 #include "engine/Text.h"
 #include "tubes/BoardFixture.h"
@@ -18,10 +22,14 @@ constexpr int R = 0, B = 1, G = 2;
 // 0: three red, 1: full blue, 2: empty, 3: blue over red, 4: one red.
 const std::vector<Slots> kBoard = {{_, R, R, R}, {B, B, B, B}, {_, _, _, _}, {_, _, B, R}, {_, _, _, R}};
 
+// A point of the board with no tube, below the row.
+const Vec2 kEmptySpace{0, -8.5f};
+constexpr int kSpace = -1;  // in a tap list: a tap on empty space
+
 enum class Lifted { None, Tube0, Tube1, Tube3 };
 struct TapCase {
     const char* name;
-    std::vector<int> taps;  // tube indices, 0.3 s apart
+    std::vector<int> taps;  // tube indices (or kSpace), 0.3 s apart
     Lifted lifted;          // selection after the last tap
     bool pouring0;          // tube 0 is pouring afterwards
     float timeScale;
@@ -39,12 +47,19 @@ TEST_F(BoardTest, TapDecisionTable) {
         {"nothing lifted, empty tube: nothing", {2}, Lifted::None, false, 1},
         {"nothing lifted, busy tube: speed up", {0, 2, 2}, Lifted::None, true, 2.5f},
         {"lifted, busy tube that cannot take it: speed up, stay", {3, 2, 0, 2}, Lifted::Tube0, false, 2.5f},
+        {"lifted, tap on empty space: put back", {0, kSpace}, Lifted::None, false, 1},
+        {"nothing lifted, empty space: nothing", {kSpace}, Lifted::None, false, 1},
+        {"empty space after a pour: the pour runs on", {0, 2, kSpace}, Lifted::None, true, 1},
+        {"put back by empty space, then lift another", {0, kSpace, 3}, Lifted::Tube3, false, 1},
     };
     for (const TapCase& c : cases) {
         Load(kBoard);
         for (size_t k = 0; k < c.taps.size(); ++k) {
             if (k > 0) h.Seconds(0.3f);
-            Tap(c.taps[k]);
+            if (c.taps[k] == kSpace)
+                h.TapWorld(kEmptySpace);
+            else
+                Tap(c.taps[k]);
         }
         EXPECT_FLOAT_EQ(Time::timeScale, c.timeScale) << c.name;
         h.Seconds(0.3f);
@@ -104,6 +119,8 @@ TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
     h.Seconds(0.3f);
     Tap(0);
     EXPECT_EQ(play->giver, tube(0)) << "the tutorial tube stays lifted";
+    h.TapWorld(kEmptySpace);
+    EXPECT_EQ(play->giver, tube(0)) << "also when empty space is tapped";
     Tap(1);
     EXPECT_TRUE(tube(0)->busy());
     EXPECT_FALSE(hand->activeSelf());
@@ -203,4 +220,29 @@ TEST_F(BoardTest, ChoosingAnotherStyleRestartsWithItsTubes) {
                   play->tubePools[1]->tubes.end());
     for (Tube* t : play->tubePools[0]->tubes) EXPECT_FALSE(t->gameObject()->activeSelf());
     EXPECT_EQ(SlotsOf(0), kBoard[0]);
+}
+
+TEST_F(BoardTest, AButtonOverEmptySpaceOnlyPressesTheButton) {
+    Load(kBoard);
+    int clicks = 0;
+    h.Build([&] {
+        auto* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto* obj = GameObject::Create("Button", canvas);
+        auto* rt = obj->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+        rt->sizeDelta = {400, 200};
+        rt->anchoredPosition = kEmptySpace * 100.0f;  // 100 canvas pixels a world unit
+        auto* button = obj->AddComponent<Button>();
+        button->targetGraphic = obj->AddComponent<Image>();
+        button->onClick.AddListener([&] { ++clicks; });
+    });
+    h.Frames(1);
+    Tap(0);
+    h.Seconds(0.3f);
+    h.TapWorld(kEmptySpace);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(play->giver, tube(0)) << "the button took the tap; the tube stays lifted";
+    h.TapWorld(kEmptySpace + Vec2{0, 2.5f});
+    EXPECT_EQ(play->giver, nullptr) << "beside the button the tap puts the tube back";
 }
