@@ -131,6 +131,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 return BadArguments("--size needs WIDTHxHEIGHT in pixels, each 320 to 8192");
             o.app.width = static_cast<int>(sw);
             o.app.height = static_cast<int>(sh);
+            o.app.fixedSize = true;
         } else if (w == "--board") {
             auto v = value("FILE");
             if (!v) return BadArguments("--board needs a level file");
@@ -219,6 +220,7 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    if (argc > 0 && argv[0] && *argv[0]) o.app.command = argv[0];
 
     const std::string mode = o.words.empty() ? "" : o.words[0];
     const std::vector<std::string> args(o.words.begin() + (o.words.empty() ? 0 : 1), o.words.end());

@@ -12,6 +12,7 @@
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/WindowPlacement.h"
 #include "engine/World.h"
 #include "engine/WorldRenderer.h"
 
@@ -30,10 +31,18 @@
 #endif
 
 namespace {
-constexpr const char* kNoDisplay =
-    "No display found (DISPLAY/WAYLAND_DISPLAY unset). Run with --headless to play without a window, or "
-    "start "
-    "an X server (xvfb-run -a decant).";
+// The way out when there is no display, naming the program as it was started so the line can be run
+// as written.
+std::string NoWindowAdvice(const std::string& command) {
+    std::string quoted = command;
+    if (command.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") !=
+        std::string::npos) {
+        quoted = "'";
+        for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += "'";
+    }
+    return "Run with --headless to play without a window, or start an X server (xvfb-run -a " + quoted + ").";
+}
 
 struct AppState {
     AppOptions options;
@@ -169,7 +178,7 @@ bool App::Init(const AppOptions& options) {
             else if (!Env("WAYLAND_DISPLAY").empty())
                 driver = "wayland";
             else {
-                Log::Error(kNoDisplay);
+                Log::Error("No display found (DISPLAY/WAYLAND_DISPLAY unset). " + NoWindowAdvice(options.command));
                 return false;
             }
         }
@@ -182,7 +191,16 @@ bool App::Init(const AppOptions& options) {
     ro.height = options.height;
     ro.title = options.title;
     ro.fullscreenAllowed = options.fullscreen;
-    bool up = StartVideo(driver, backend == Renderer::Backend::Window) && Renderer::Init(ro);
+    ro.fixedPixels = options.fixedSize;
+    bool up = StartVideo(driver, backend == Renderer::Backend::Window);
+    if (up && backend == Renderer::Backend::Window && !options.fullscreen) {
+        if (const auto place = WindowPlacement::Restore()) {
+            ro.placeWindow = true;
+            ro.windowX = place->x, ro.windowY = place->y;
+            ro.windowWidth = place->width, ro.windowHeight = place->height;
+        }
+    }
+    up = up && Renderer::Init(ro);
     if (!up && backend == Renderer::Backend::Offscreen) {
         Log::Warning("renderer: no offscreen OpenGL target (" + std::string(SDL_GetError()) +
                      "); using the software renderer");
@@ -191,9 +209,8 @@ bool App::Init(const AppOptions& options) {
     }
     if (!up) {
         if (backend == Renderer::Backend::Window)
-            Log::Error("Could not open a window (" + std::string(SDL_GetError()) +
-                       "). Run with --headless to play without a window, or start an X server (xvfb-run -a "
-                       "decant).");
+            Log::Error("Could not open a window (" + std::string(SDL_GetError()) + "). " +
+                       NoWindowAdvice(options.command));
         else
             Log::Error("Could not start the renderer (" + std::string(SDL_GetError()) + ").");
         return false;
@@ -217,6 +234,7 @@ bool App::InitHeadlessForTests(int width, int height) {
 
 void App::Shutdown() {
     AppState& a = A();
+    if (Renderer::backend() == Renderer::Backend::Window) WindowPlacement::Remember(Renderer::window());
     Renderer::Shutdown();
     if (!a.videoDriver.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -14,7 +14,10 @@ struct AppOptions {
     int frames = -1;  // stop after this many frames (-1: until quit)
     std::string screenshot;  // with `frames`: PNG of the last frame
     int width = 1080, height = 1920;
+    bool fixedSize = false;  // the size was chosen (--size): headless pictures come out at exactly it
     std::string title = "Decant";
+    // How the player started the program, for advice that names a command to run.
+    std::string command = "decant";
 };
 
 class App {

@@ -75,9 +75,14 @@ void Image::DrawSliced(DrawList& list, const Affine2& toScreen, const Rect& r, C
     const float ys[4] = {r.yMax(), r.yMax() - tp, r.yMin() + bt, r.yMin()};  // top row first
     const float us[4] = {0, b.left / tw, 1 - b.right / tw, 1};
     const float vs[4] = {0, b.top / th, 1 - b.bottom / th, 1};
+    // The nine pieces meet on whole pixels: a rasteriser can leave a hairline gap along an edge two
+    // triangles share when it falls between pixel centres (the software renderer does).
     DrawVertex v[16];
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) v[j * 4 + i] = {toScreen.Apply({xs[i], ys[j]}), c, {us[i], vs[j]}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = toScreen.Apply({xs[i], ys[j]});
+            v[j * 4 + i] = {{std::round(p.x), std::round(p.y)}, c, {us[i], vs[j]}};
+        }
     int idx[54];
     int n = 0;
     for (int j = 0; j < 3; ++j)

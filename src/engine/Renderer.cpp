@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/Log.h"
 #include "engine/Screen.h"
@@ -24,6 +25,8 @@ struct State {
     uintptr_t token = 0;
     bool fullscreenAllowed = false;
     bool fullscreen = false;
+    bool fixedPixels = false;
+    Renderer::Options placement;  // where the window opens
     int width = 0, height = 0;
     int maxTexture = 0;
     int uploads = 0;
@@ -74,12 +77,15 @@ void FitWindow(int logicalW, int logicalH, int& w, int& h) {
 bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
     switch (backend) {
         case Renderer::Backend::Window: {
-            int ww = 0, wh = 0;
+            int ww = 0, wh = 0, wx = SDL_WINDOWPOS_CENTERED, wy = SDL_WINDOWPOS_CENTERED;
             FitWindow(w, h, ww, wh);
+            if (s.placement.placeWindow) {
+                wx = s.placement.windowX, wy = s.placement.windowY;
+                ww = s.placement.windowWidth, wh = s.placement.windowHeight;
+            }
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (s.fullscreenAllowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
-                                        wh, flags);
+            s.window = SDL_CreateWindow(s.title.c_str(), wx, wy, ww, wh, flags);
             if (!s.window) break;
             s.fullscreen = s.fullscreenAllowed;
             s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
@@ -176,6 +182,8 @@ bool Renderer::Init(const Options& options) {
     Shutdown();
     State& s = S();
     s.fullscreenAllowed = options.fullscreenAllowed;
+    s.fixedPixels = options.fixedPixels;
+    s.placement = options;
     s.title = options.title;
     s.warnedTexture = false;
     s.uploads = 0;
@@ -229,8 +237,15 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
         Screen::Apply(width, height, fs);
         return;
     }
-    // Headless targets are exactly the logical size: rebuild them at the new one.
+    // Headless targets are exactly the logical size: rebuild them at the new one. A target of fixed
+    // pixels keeps them for a request of its own shape (within the rounding of a whole pixel), as a phone
+    // shows a lower resolution on its whole panel.
     if (width == s.width && height == s.height) return;
+    if (s.fixedPixels && std::abs(static_cast<long long>(width) * s.height - static_cast<long long>(height) * s.width) <=
+                             std::max(s.width, s.height)) {
+        Screen::Apply(s.width, s.height, false);
+        return;
+    }
     const Backend backend = s.backend;
     const int oldW = s.width, oldH = s.height;
     DestroyTarget(s);

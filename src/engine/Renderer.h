@@ -22,6 +22,12 @@ public:
         int height = 1920;
         std::string title = "Decant";
         bool fullscreenAllowed = false;  // the app was started with --fullscreen
+        // Headless: the target is a screen of this many pixels, as a phone's panel is; a resolution
+        // asked for later in the same shape is shown on it rather than replacing it.
+        bool fixedPixels = false;
+        // Window: where to open it (screen coordinates); off: centred, sized to fit the display.
+        bool placeWindow = false;
+        int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
     };
 
     // Creates the target and the renderer; false when that fails (SDL_GetError says why; the caller logs).

@@ -145,3 +145,59 @@ TEST_F(Cli, EditorPictureShowsTheOpenedLevelAndIsRepeatable) {
               Slurp(fs::path(std::getenv("DECANT_ASSETS")) / "Levels" / "0005.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "Levels"), fs::directory_iterator{}), 1);
 }
+
+namespace {
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const fs::path& p) {
+    const std::string s = Slurp(p);
+    if (s.size() < 24 || s.substr(1, 3) != "PNG") return {0, 0};
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(s[at]) << 24) | (static_cast<unsigned char>(s[at + 1]) << 16) |
+               (static_cast<unsigned char>(s[at + 2]) << 8) | static_cast<unsigned char>(s[at + 3]);
+    };
+    return {static_cast<int>(be(16)), static_cast<int>(be(20))};
+}
+}  // namespace
+
+TEST_F(Cli, ChosenSizeIsThePictureSizeInEveryMode) {
+    const std::string board = std::string(DECANT_BUILD_ASSETS) + "/Levels/0012.txt";
+    // Tall phones wider and narrower than the game's own 1080 pixels.
+    struct Case {
+        const char* name;
+        std::string args;
+        int w, h;
+    } cases[] = {
+        {"start screen", "--frames 1", 1440, 3200},
+        {"a level", "--frames 150", 1440, 3200},
+        {"autoplay", "autoplay 1", 720, 1280},
+        {"board", "--board " + board + " --pour 4 7 --at 0.5", 1170, 2532},
+    };
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+        fs::remove_all(dir_ / "data");
+        const fs::path shot = dir_ / "shot.png";
+        fs::remove(shot);
+        const Outcome r = Decant("--headless --software --size " + size + " --data-dir " + (dir_ / "data").string() +
+                                 " " + c.args + " --screenshot " + shot.string());
+        ASSERT_EQ(r.code, 0) << c.name << " " << size << "\n" << r.out;
+        EXPECT_EQ(PngSize(shot), std::make_pair(c.w, c.h)) << c.name << " at " << size;
+    }
+}
+
+TEST_F(Cli, WithoutADisplayTheAdviceNamesTheProgramAsStarted) {
+    const std::string bin = std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant";
+    const std::string cmd =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DECANT_SOFTWARE " + bin + " " + data() + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << r.out;
+    EXPECT_NE(r.out.find("No display found"), std::string::npos) << r.out;
+    // The suggested command runs this very program: xvfb-run gets the path it was started by.
+    EXPECT_NE(r.out.find("xvfb-run -a " + bin + ")"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(bin)) << bin;
+}

@@ -192,3 +192,38 @@ TEST_F(UiRender, TestScreen) {
     EXPECT_GT(white, 1500);
     EXPECT_GT(dark, 1500);
 }
+
+// A nine-sliced picture placed between pixels, as any canvas scale other than 1 places it: its pieces
+// still meet without a hairline of the background between them.
+TEST_F(UiRender, SlicedPicturesHaveNoGapsBetweenTheirPieces) {
+    GameObject* camObj = GameObject::Create("Camera");
+    camObj->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    GameObject* canvas = MakeCanvas();
+    std::vector<uint8_t> white(64 * 64 * 4, 255);
+    const auto tex = Texture::FromPixels(64, 64, std::move(white), "white");
+    for (const Vec2 at : {Vec2{0.3f, 0.6f}, Vec2{10.5f, -7.25f}, Vec2{-3.7f, 2.45f}}) {
+        GameObject* box = MakeBox(canvas, "Sliced", at, {400.4f, 300.7f});
+        auto* image = box->AddComponent<Image>();
+        image->SetTexture(tex);
+        image->type = Image::Type::Sliced;
+        image->border = {20, 20, 20, 20};
+        image->borderScale = 1.37f;
+        Frames(1);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(Renderer::ReadPixels(px, w, h));
+        Vec2 c[4];
+        box->GetComponent<RectTransform>()->GetScreenCorners(c);
+        const int x0 = static_cast<int>(std::ceil(std::min(c[0].x, c[2].x))) + 1;
+        const int x1 = static_cast<int>(std::floor(std::max(c[0].x, c[2].x))) - 1;
+        const int y0 = static_cast<int>(std::ceil(std::min(c[0].y, c[2].y))) + 1;
+        const int y1 = static_cast<int>(std::floor(std::max(c[0].y, c[2].y))) - 1;
+        int dark = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (px[(static_cast<size_t>(y) * w + x) * 4] < 250) ++dark;
+        EXPECT_EQ(dark, 0) << "at " << at.x << ", " << at.y;
+        GameObject::Destroy(box);
+        Frames(1);
+    }
+}
