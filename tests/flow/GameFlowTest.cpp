@@ -101,6 +101,7 @@ TEST_F(GameFlowTest, TheTutorialIsWonPaidAndLeftForLevelTwo) {
     FinishPanel* panel = play->finishPanel;
     ASSERT_TRUE(harness->StepUntil([&] { return panel->gameObject()->activeSelf(); }, 4.0f));
     EXPECT_EQ(panel->waterDropText->text, "8");
+    EXPECT_EQ(panel->levelText->text, "LEVEL 1") << "the card names the level just completed";
     EXPECT_EQ(data->waterDrop(), 8);
     EXPECT_EQ(data->currentLevel(), 1);
     EXPECT_TRUE(harness->Logged("level cu 0"));
