@@ -104,7 +104,9 @@ PixelImage Pictures::WaterGloss() {
     for (int y = 0; y < img.height; ++y) {
         // The line reads as the meniscus catching the light; the glow under it keeps it from looking
         // painted on.
-        float a = y < 3 ? 0.8f : y == 3 ? 0.5f : 0.28f * std::pow(1.0f - (y - 4) / float(img.height - 4), 2.0f);
+        float a = y < 3    ? 0.8f
+                  : y == 3 ? 0.5f
+                           : 0.28f * std::pow(1.0f - (y - 4) / float(img.height - 4), 2.0f);
         for (int x = 0; x < img.width; ++x) img.Set(x, y, Grey(1.0f, a));
     }
     return img;

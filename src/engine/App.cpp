@@ -178,7 +178,8 @@ bool App::Init(const AppOptions& options) {
             else if (!Env("WAYLAND_DISPLAY").empty())
                 driver = "wayland";
             else {
-                Log::Error("No display found (DISPLAY/WAYLAND_DISPLAY unset). " + NoWindowAdvice(options.command));
+                Log::Error("No display found (DISPLAY/WAYLAND_DISPLAY unset). " +
+                           NoWindowAdvice(options.command));
                 return false;
             }
         }

@@ -241,8 +241,8 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
     // pixels keeps them for a request of its own shape (within the rounding of a whole pixel), as a phone
     // shows a lower resolution on its whole panel.
     if (width == s.width && height == s.height) return;
-    if (s.fixedPixels && std::abs(static_cast<long long>(width) * s.height - static_cast<long long>(height) * s.width) <=
-                             std::max(s.width, s.height)) {
+    if (s.fixedPixels && std::abs(static_cast<long long>(width) * s.height -
+                                  static_cast<long long>(height) * s.width) <= std::max(s.width, s.height)) {
         Screen::Apply(s.width, s.height, false);
         return;
     }

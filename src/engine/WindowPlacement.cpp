@@ -29,7 +29,8 @@ std::optional<WindowPlacement::Box> WindowPlacement::Parse(const std::string& te
         char* end = nullptr;
         errno = 0;
         v[i] = std::strtoll(p, &end, 10);
-        if (end == p || errno == ERANGE || v[i] < -kMaxSide * 4LL || v[i] > kMaxSide * 4LL) return std::nullopt;
+        if (end == p || errno == ERANGE || v[i] < -kMaxSide * 4LL || v[i] > kMaxSide * 4LL)
+            return std::nullopt;
         p = end;
         if (i < 3) {
             if (*p != ',') return std::nullopt;
@@ -37,7 +38,8 @@ std::optional<WindowPlacement::Box> WindowPlacement::Parse(const std::string& te
         }
     }
     if (*p != '\0' || v[2] < 1 || v[3] < 1 || v[2] > kMaxSide || v[3] > kMaxSide) return std::nullopt;
-    return Box{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+    return Box{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+               static_cast<int>(v[3])};
 }
 
 std::string WindowPlacement::Format(const Box& b) {
@@ -45,7 +47,8 @@ std::string WindowPlacement::Format(const Box& b) {
            std::to_string(b.height);
 }
 
-std::optional<WindowPlacement::Box> WindowPlacement::Fit(const Box& stored, const std::vector<Box>& displays) {
+std::optional<WindowPlacement::Box> WindowPlacement::Fit(const Box& stored,
+                                                         const std::vector<Box>& displays) {
     if (stored.width < kMinSide || stored.height < kMinSide) return std::nullopt;
     const Box* best = nullptr;
     long long bestArea = 0;
@@ -56,7 +59,8 @@ std::optional<WindowPlacement::Box> WindowPlacement::Fit(const Box& stored, cons
     if (!best || best->width < kMinSide || best->height < kMinSide) return std::nullopt;
     Box out = stored;
     // Shrink to the display, keeping the window's shape.
-    const double scale = std::min({1.0, double(best->width) / stored.width, double(best->height) / stored.height});
+    const double scale =
+        std::min({1.0, double(best->width) / stored.width, double(best->height) / stored.height});
     if (scale < 1.0) {
         out.width = std::max(kMinSide, static_cast<int>(std::floor(stored.width * scale)));
         out.height = std::max(kMinSide, static_cast<int>(std::floor(stored.height * scale)));

@@ -28,8 +28,8 @@ constexpr int kPanelCanvasOrder = 10;
 constexpr int kLoadingCanvasOrder = 20;
 
 // ---- colours ------------------------------------------------------------------------------------
-constexpr Color kInk = Color::RGB8(44, 58, 94);         // dark text on light surfaces
-constexpr Color kTitleInk = Color::RGB8(40, 92, 180);   // the game's name on the logo's plate
+constexpr Color kInk = Color::RGB8(44, 58, 94);        // dark text on light surfaces
+constexpr Color kTitleInk = Color::RGB8(40, 92, 180);  // the game's name on the logo's plate
 constexpr Color kWhite = Color::RGB8(255, 255, 255);
 constexpr Color kTextShadow = Color(0.05f, 0.08f, 0.2f, 0.28f);
 // White text over the backgrounds wears a solid navy rim: it reads on the palest theme and the darkest.

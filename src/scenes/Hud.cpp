@@ -253,8 +253,8 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     card.panel->cardSizeAlone = {kCardWidth, kCardHeightAlone};
 
     card.panel->levelText = Label(cardObj, "LevelCaption", "", kCaptionFontSize, true, kCaptionInk);
-    Place(card.panel->levelText->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kCaptionFontSize * 1.4f},
-          {0, kCaptionY});
+    Place(card.panel->levelText->gameObject(), kTopCentre, kCentre,
+          {kCardWidth - 80, kCaptionFontSize * 1.4f}, {0, kCaptionY});
 
     card.praise = Label(cardObj, "Praise", "WELL DONE!", kPraiseFontSize, true, kPraiseColour);
     SoftShadow(card.praise);
@@ -286,8 +286,8 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     auto* lrt = Stretch(x4Label->gameObject());
     lrt->anchorMin = {0.06f, 0.16f};
     lrt->anchorMax = {0.6f, 1.0f};
-    Image* video = Picture(x4->gameObject(), "X4Video",
-                           ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kX4Badge));
+    Image* video =
+        Picture(x4->gameObject(), "X4Video", ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kX4Badge));
     auto* vrt = Stretch(video->gameObject());
     vrt->anchorMin = {0.6f, 0.22f};
     vrt->anchorMax = {0.9f, 0.86f};

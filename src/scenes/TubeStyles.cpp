@@ -30,7 +30,7 @@ namespace {
 // each band hangs a whole unit down from its surface, and the band below must cover that overlap.
 constexpr int kBackOrder = 0;
 constexpr int kWaveOrder = 1;
-constexpr int kFirstBandOrder = 2;  // slot 0; slot 3 draws at kFirstBandOrder + 3
+constexpr int kFirstBandOrder = 2;                // slot 0; slot 3 draws at kFirstBandOrder + 3
 constexpr int kGlossOrder = kFirstBandOrder + 4;  // over every band, under the glass front
 constexpr int kShineOrder = 10;
 constexpr int kSparkleOrder = 20;

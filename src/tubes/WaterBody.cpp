@@ -22,7 +22,8 @@ int WaterBody::Runs(const std::array<WaterLayer*, 4>& layers, std::array<Run, 4>
             continue;
         }
         int top = i;
-        while (top > 0 && ShowsWater(layers[top - 1]) && layers[top - 1]->colorID == layers[i]->colorID) --top;
+        while (top > 0 && ShowsWater(layers[top - 1]) && layers[top - 1]->colorID == layers[i]->colorID)
+            --top;
         out[count++] = {i, top};
         i = top - 1;
     }

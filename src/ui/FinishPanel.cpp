@@ -66,7 +66,8 @@ void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
         // The level just played; without a play controller (tools, tests) the store has already
         // counted it, so its current level is that level's number.
         const GamePlay* play = GamePlay::instance();
-        levelText->text = "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
+        levelText->text =
+            "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
     }
     StopAllCoroutines();
     StartCoroutine(showing(x4Offer));

@@ -177,8 +177,8 @@ TEST_F(Cli, ChosenSizeIsThePictureSizeInEveryMode) {
         fs::remove_all(dir_ / "data");
         const fs::path shot = dir_ / "shot.png";
         fs::remove(shot);
-        const Outcome r = Decant("--headless --software --size " + size + " --data-dir " + (dir_ / "data").string() +
-                                 " " + c.args + " --screenshot " + shot.string());
+        const Outcome r = Decant("--headless --software --size " + size + " --data-dir " +
+                                 (dir_ / "data").string() + " " + c.args + " --screenshot " + shot.string());
         ASSERT_EQ(r.code, 0) << c.name << " " << size << "\n" << r.out;
         EXPECT_EQ(PngSize(shot), std::make_pair(c.w, c.h)) << c.name << " at " << size;
     }
@@ -186,8 +186,8 @@ TEST_F(Cli, ChosenSizeIsThePictureSizeInEveryMode) {
 
 TEST_F(Cli, WithoutADisplayTheAdviceNamesTheProgramAsStarted) {
     const std::string bin = std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant";
-    const std::string cmd =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DECANT_SOFTWARE " + bin + " " + data() + " 2>&1";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DECANT_SOFTWARE " + bin +
+                            " " + data() + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

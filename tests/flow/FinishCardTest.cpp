@@ -89,7 +89,8 @@ TEST_F(FinishCardTest, TheCardFitsWhatItShows) {
         heights[c.offer ? 1 : 0] = cardBox.bottom - cardBox.top;
         card.panel->Close();
     }
-    EXPECT_GT(heights[1], heights[0] + FinishPanel::kX4Height) << "the offer's row takes room only when shown";
+    EXPECT_GT(heights[1], heights[0] + FinishPanel::kX4Height)
+        << "the offer's row takes room only when shown";
 
     // Gold offer, green way on: far apart in colour.
     const Color x4 = MeanColour(card.panel->x4Btn), next = MeanColour(card.panel->nextBtn);

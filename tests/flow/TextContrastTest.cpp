@@ -9,6 +9,7 @@
 
 #include "FlowFixture.h"
 #include "art/Backgrounds.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -18,7 +19,6 @@
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"
-#include "engine/Button.h"
 #include "ui/FinishPanel.h"
 
 namespace {
@@ -191,9 +191,10 @@ protected:
         int checked = 0;
         for (Text* t : AllTexts()) {
             const Finding f = WorstContrast(t, screen);
-            EXPECT_GE(f.ratio, 4.5f) << scene << ": \"" << t->gameObject()->name << "\" over " << f.theme << " at (" << f.at.x
-                                 << ", " << f.at.y << "), against " << f.behind.r * 255 << " " << f.behind.g * 255
-                                 << " " << f.behind.b * 255;
+            EXPECT_GE(f.ratio, 4.5f) << scene << ": \"" << t->gameObject()->name << "\" over " << f.theme
+                                     << " at (" << f.at.x << ", " << f.at.y << "), against "
+                                     << f.behind.r * 255 << " " << f.behind.g * 255 << " "
+                                     << f.behind.b * 255;
             ++checked;
         }
         return checked;
@@ -207,7 +208,8 @@ TEST_F(TextContrastTest, EveryTextReadsOverEveryBackgroundItCanAppearOn) {
     ASSERT_TRUE(harness->StepUntil(
         [] {
             GamePlay* play = GamePlay::instance();
-            return play && !play->tubes.empty() && DataManager::instance() && !DataManager::instance()->loading();
+            return play && !play->tubes.empty() && DataManager::instance() &&
+                   !DataManager::instance()->loading();
         },
         10.0f));
     // The level-complete card as it stands with the bonus offer, its largest form.

@@ -11,8 +11,8 @@
 #include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
-#include "engine/RectTransform.h"
 #include "engine/Prefs.h"
+#include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "tubes/BoardFixture.h"
 

@@ -27,8 +27,8 @@ float ShadeAt(const WaterLayer* l, float y) {
 struct BodyCase {
     const char* name;
     Slots slots;
-    float tilt;          // signed degrees
-    float fillTopTo;     // < 0: no fill; otherwise the top slot with water is drawn at this height
+    float tilt;       // signed degrees
+    float fillTopTo;  // < 0: no fill; otherwise the top slot with water is drawn at this height
     int style;
 };
 
