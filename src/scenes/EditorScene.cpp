@@ -40,11 +40,23 @@ constexpr Vec2 kPage{1080, 1920};
 constexpr Color kPaper = Color::RGB8(236, 242, 250);
 constexpr Color kFieldFace = Color::RGB8(255, 255, 255);
 constexpr Color kFieldEdge = Color::RGB8(150, 168, 204);
-constexpr Color kHint = Color::RGB8(150, 160, 180);
+// Every text reads at 4.5:1 or better over what lies behind it: hints and placeholders are a lighter
+// ink than typed values, yet still dark enough on the white fields and the board.
+constexpr Color kHint = Color::RGB8(88, 98, 122);
 constexpr Color kGlass = Color(0.55f, 0.68f, 0.9f, 0.35f);
 constexpr Color kCellFace = Color(1, 1, 1, 0.75f);
 constexpr Color kGhost = Color(0.55f, 0.62f, 0.78f, 0.18f);
-constexpr Color kCountChip = Color::RGB8(120, 130, 150);
+constexpr Color kCountChip = Color::RGB8(72, 82, 106);   // deep enough for its white count
+constexpr Color kSpentMark = Color::RGB8(255, 206, 92);  // the "X" of a colour with no unit left
+constexpr Color kVerdictPlain = Color::RGB8(77, 87, 115);
+constexpr Color kSolvable = Color::RGB8(20, 120, 56);
+constexpr Color kProblem = Color::RGB8(188, 32, 36);  // "unsolvable" and the status line's faults
+constexpr Color kStatusInk = Color::RGB8(51, 64, 102);
+// White captions wear a rim of their button's own deep tone: the faces alone are too light for them.
+constexpr Color kGreenRim = Color::RGB8(28, 96, 50);
+constexpr Color kGreyRim = Color::RGB8(60, 68, 92);
+constexpr Color kOrangeRim = Color::RGB8(104, 44, 0);
+constexpr float kCaptionRimWidth = 4;
 constexpr Color kDim = Color(0.06f, 0.09f, 0.2f, 0.55f);
 
 constexpr float kLabelFont = 36;
@@ -92,7 +104,7 @@ InputField* Field(GameObject* parent, const std::string& name, const std::string
 }
 
 Button* PlainButton(GameObject* parent, const std::string& name, const std::string& caption,
-                    const ButtonColors& colors, const std::string& colorName, float w, float h,
+                    const ButtonColors& colors, const std::string& colorName, Color rim, float w, float h,
                     Text** captionOut = nullptr) {
     auto* obj = GameObject::Create(name, parent);
     auto* image = obj->AddComponent<Image>();
@@ -104,6 +116,9 @@ Button* PlainButton(GameObject* parent, const std::string& name, const std::stri
     Text* t = Hud::Label(obj, "Caption", caption, 44, true, kWhite);
     t->shadow = true;
     t->shadowColor = kTextShadow;
+    t->outline = true;
+    t->outlineColor = rim;
+    t->outlineWidth = kCaptionRimWidth;
     auto* rt = Hud::Stretch(t->gameObject(), 6);
     rt->anchoredPosition = {0, 4};
     if (captionOut) *captionOut = t;
@@ -191,6 +206,8 @@ SelectColorBtn* BuildSwatch(GameObject* parent, ToggleGroup* group) {
     toggle->SetGroup(group);
     auto* btn = obj->AddComponent<SelectColorBtn>();
     btn->text = count;
+    btn->countColor = kWhite;
+    btn->spentColor = kSpentMark;
     btn->image = swatch;
     btn->toggle = toggle;
     toggle->onValueChanged.AddListener([h = Handle<SelectColorBtn>(btn)](bool on) {
@@ -215,14 +232,14 @@ void BuildConfirm(GameObject* canvas, LevelEditor* editor) {
                          "The solver finds no way to win this level.\nSave it anyway?", 46, true, kInk);
     Hud::Place(q->gameObject(), {0.5f, 1}, {0.5f, 1}, {740, 240}, {0, -70});
     Handle<LevelEditor> h(editor);
-    Button* yes =
-        PlainButton(card->gameObject(), "SaveAnyway", "save anyway", UiArt::Orange(), "orange", 330, 120);
+    Button* yes = PlainButton(card->gameObject(), "SaveAnyway", "save anyway", UiArt::Orange(), "orange",
+                              kOrangeRim, 330, 120);
     Hud::Place(yes->gameObject(), {0.5f, 0}, kCentre, {330, 120}, {-185, 130});
     yes->onClick.AddListener([h] {
         if (LevelEditor* e = h.get()) e->_ConfirmSave();
     });
-    Button* no =
-        PlainButton(card->gameObject(), "KeepEditing", "keep editing", UiArt::Grey(), "grey", 330, 120);
+    Button* no = PlainButton(card->gameObject(), "KeepEditing", "keep editing", UiArt::Grey(), "grey",
+                             kGreyRim, 330, 120);
     Hud::Place(no->gameObject(), {0.5f, 0}, kCentre, {330, 120}, {185, 130});
     no->onClick.AddListener([h] {
         if (LevelEditor* e = h.get()) e->_CancelSave();
@@ -307,14 +324,14 @@ void EditorScene::Build() {
     editor->originEmpty.builder = &BuildEmpty;
 
     // ---- save bar: reset, save, the solver's verdict ----
-    Button* reset = PlainButton(page, "Reset", "clear", UiArt::Grey(), "grey", 220, kBarHeight);
+    Button* reset = PlainButton(page, "Reset", "clear", UiArt::Grey(), "grey", kGreyRim, 220, kBarHeight);
     At(reset->gameObject(), 48, kBarTop, 220, kBarHeight);
     reset->onClick.AddListener([] {
         if (ColorSelection* p = ColorSelection::instance()) p->_reset();
     });
     Text* caption = nullptr;
-    Button* save =
-        PlainButton(page, "Save", "save + next", UiArt::Green(), "green", 360, kBarHeight, &caption);
+    Button* save = PlainButton(page, "Save", "save + next", UiArt::Green(), "green", kGreenRim, 360,
+                               kBarHeight, &caption);
     At(save->gameObject(), 296, kBarTop, 360, kBarHeight);
     save->onClick.AddListener([eh] {
         if (LevelEditor* e = eh.get()) e->_SaveAndNext();
@@ -328,10 +345,15 @@ void EditorScene::Build() {
     verdictText->minFontSize = 22;
     auto* verdict = verdictObj->AddComponent<EditorVerdict>();
     verdict->text = verdictText;
+    verdict->plainColor = kVerdictPlain;
+    verdict->solvableColor = kSolvable;
+    verdict->unsolvableColor = kProblem;
     editor->verdict = verdict;
 
     editor->statusText = Words(page, "Status", "", 32, false, kInk, TextAnchor::UpperLeft, 48,
                                kBarTop + kBarHeight + 36, kPage.x - 96, 130);
+    editor->statusColor = kStatusInk;
+    editor->problemColor = kProblem;
 
     GameObject* dialogCanvas = Hud::MakeCanvas("ConfirmCanvas", kPanelCanvasOrder);
     BuildConfirm(dialogCanvas, editor);

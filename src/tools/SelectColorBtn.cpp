@@ -34,9 +34,9 @@ void SelectColorBtn::ShowCount() {
     if (!text) return;
     if (avaiable_ <= 0) {
         text->SetText(std::string(1, 'X'));
-        text->color = Color(0, 0, 0, 1);
+        text->color = spentColor;
     } else {
         text->text = std::to_string(avaiable_);
-        text->color = Color(1, 1, 1, 1);
+        text->color = countColor;
     }
 }

@@ -2,6 +2,7 @@
 // painted, and the count of units of its colour that may still be placed (four at most, one tube).
 #pragma once
 #include "engine/Component.h"
+#include "engine/Math.h"
 
 class Image;
 class Text;
@@ -12,9 +13,11 @@ public:
     static constexpr int kUnitsPerColor = 4;
 
     // ---- design time ----
-    Text* text = nullptr;      // the remaining count, or "X" when none is left
-    Image* image = nullptr;    // the swatch
-    Toggle* toggle = nullptr;  // switching it on makes this the current colour
+    Text* text = nullptr;               // the remaining count, or "X" when none is left
+    Image* image = nullptr;             // the swatch
+    Toggle* toggle = nullptr;           // switching it on makes this the current colour
+    Color countColor = Color::White();  // the count while units are left
+    Color spentColor{0, 0, 0, 1};       // the "X": marked apart from any count
 
     int colorID = 0;
     int avaiable() const { return avaiable_; }

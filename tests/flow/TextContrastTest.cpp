@@ -1,15 +1,18 @@
-// Every text of both scenes reads at a contrast ratio of at least 4.5:1 (WCAG AA) over whatever can lie
-// behind it: each background theme, the pills, badges, buttons and cards it sits on. The colours behind
+// Every text of the game's scenes and of the level editor reads at a contrast ratio of at least 4.5:1
+// (WCAG AA) over whatever can lie behind it: each background theme or the editor's page, the pills,
+// badges, buttons, fields, chips and cards it sits on, in each colour it can take. The colours behind
 // are worked out from the built scene itself (pictures sampled under the text's rectangle), so a text
 // that moves, a new text or a new theme is checked without touching this file.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FlowFixture.h"
 #include "art/Backgrounds.h"
 #include "engine/Button.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -19,6 +22,11 @@
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
+#include "tools/ColorSelection.h"
+#include "tools/EditorVerdict.h"
+#include "tools/LevelEditor.h"
+#include "tools/SelectColorBtn.h"
 #include "ui/FinishPanel.h"
 
 namespace {
@@ -109,14 +117,38 @@ Color ImageColorAt(const Image* image, Vec2 p) {
     return Color(t.r * image->color.r, t.g * image->color.g, t.b * image->color.b, t.a * image->color.a);
 }
 
-// Behind a text at p: the background theme stretched over the screen, then every picture of the
-// text's own ancestors (its pill, badge, button or card).
-Color BehindAt(const Text* text, const BackgroundArt& theme, Vec2 p, Vec2 screen) {
-    const PixelImage& bg = theme.image;
-    const int bx = std::clamp(static_cast<int>(p.x / screen.x * bg.width), 0, bg.width - 1);
-    const int by = std::clamp(static_cast<int>(p.y / screen.y * bg.height), 0, bg.height - 1);
-    const uint8_t* px = &bg.rgba[(static_cast<size_t>(by) * bg.width + bx) * 4];
-    Color c = Color::RGB8(px[0], px[1], px[2]);
+// What fills the screen behind every picture: a background theme, or a plain page.
+struct Backdrop {
+    std::string name;
+    std::function<Color(Vec2)> at;  // the colour at a screen point
+};
+
+// Each background theme, stretched over a screen of `screen` pixels.
+std::vector<Backdrop> Themes(Vec2 screen) {
+    std::vector<Backdrop> all;
+    for (BackgroundArt& theme : Backgrounds::MakeAll())
+        all.push_back({theme.name, [bg = std::move(theme.image), screen](Vec2 p) {
+                           const int bx =
+                               std::clamp(static_cast<int>(p.x / screen.x * bg.width), 0, bg.width - 1);
+                           const int by =
+                               std::clamp(static_cast<int>(p.y / screen.y * bg.height), 0, bg.height - 1);
+                           const uint8_t* px = &bg.rgba[(static_cast<size_t>(by) * bg.width + bx) * 4];
+                           return Color::RGB8(px[0], px[1], px[2]);
+                       }});
+    return all;
+}
+
+// The colour the camera clears to, where a scene draws no background picture.
+std::vector<Backdrop> CameraColour() {
+    const Camera* camera = Camera::main();
+    const Color c = camera ? camera->backgroundColor : Color(0, 0, 0, 1);
+    return {{"the camera's colour", [c](Vec2) { return c; }}};
+}
+
+// Behind a text at p: the backdrop, then every picture of the text's own ancestors (its pill, badge,
+// button, field or card).
+Color BehindAt(const Text* text, const Backdrop& backdrop, Vec2 p) {
+    Color c = backdrop.at(p);
     std::vector<const Image*> chain;
     for (const GameObject* o = text->gameObject()->parent(); o; o = o->parent())
         if (const Image* image = o->GetComponent<Image>()) chain.push_back(image);
@@ -158,17 +190,17 @@ ScreenRect GlyphBox(Text* text) {
     return {x0, y0 + inset, x0 + size.x, y0 + size.y - inset};
 }
 
-Finding WorstContrast(Text* text, Vec2 screen) {
+Finding WorstContrast(Text* text, const std::vector<Backdrop>& backdrops) {
     Finding worst;
     const ScreenRect r = GlyphBox(text);
     const bool rim = text->outline && text->outlineWidth >= kRimThatCounts;
-    for (const BackgroundArt& theme : Backgrounds::MakeAll()) {
+    for (const Backdrop& backdrop : backdrops) {
         for (float y = r.y0 + 2; y < r.y1 - 1; y += 6)
             for (float x = r.x0 + 2; x < r.x1 - 1; x += 6) {
-                const Color behind = BehindAt(text, theme, {x, y}, screen);
+                const Color behind = BehindAt(text, backdrop, {x, y});
                 const Color against = rim ? Over(text->outlineColor, behind) : behind;
                 const float ratio = ContrastRatio(Over(text->color, against), against);
-                if (ratio < worst.ratio) worst = {ratio, theme.name, {x, y}, against};
+                if (ratio < worst.ratio) worst = {ratio, backdrop.name, {x, y}, against};
             }
     }
     return worst;
@@ -185,20 +217,23 @@ protected:
         for (GameObject* root : World::Get().roots()) root->GetComponentsInChildren<Text>(all, true);
         return all;
     }
-    // Checks every text now in the world; returns how many were checked.
-    int ExpectReadable(const std::string& scene) {
-        const Vec2 screen{1080, 1920};
+    void ExpectReadable(const std::string& scene, Text* t, const std::vector<Backdrop>& backdrops) {
+        const Finding f = WorstContrast(t, backdrops);
+        EXPECT_GE(f.ratio, 4.5f) << scene << ": \"" << t->gameObject()->name << "\" in " << t->color.r * 255
+                                 << " " << t->color.g * 255 << " " << t->color.b * 255 << " over " << f.theme
+                                 << " at (" << f.at.x << ", " << f.at.y << "), against " << f.behind.r * 255
+                                 << " " << f.behind.g * 255 << " " << f.behind.b * 255;
+    }
+    // Checks every text now in the world over each backdrop; returns how many were checked.
+    int ExpectReadable(const std::string& scene, const std::vector<Backdrop>& backdrops) {
         int checked = 0;
         for (Text* t : AllTexts()) {
-            const Finding f = WorstContrast(t, screen);
-            EXPECT_GE(f.ratio, 4.5f) << scene << ": \"" << t->gameObject()->name << "\" over " << f.theme
-                                     << " at (" << f.at.x << ", " << f.at.y << "), against "
-                                     << f.behind.r * 255 << " " << f.behind.g * 255 << " "
-                                     << f.behind.b * 255;
+            ExpectReadable(scene, t, backdrops);
             ++checked;
         }
         return checked;
     }
+    int ExpectReadable(const std::string& scene) { return ExpectReadable(scene, Themes({1080, 1920})); }
 };
 
 TEST_F(TextContrastTest, EveryTextReadsOverEveryBackgroundItCanAppearOn) {
@@ -218,6 +253,46 @@ TEST_F(TextContrastTest, EveryTextReadsOverEveryBackgroundItCanAppearOn) {
     Seconds(3.5f);
     ASSERT_TRUE(play->finishPanel->x4Btn->gameObject()->activeInHierarchy());
     EXPECT_GE(ExpectReadable("game"), 9) << "the HUD, the hint line and the card's texts";
+}
+
+// The editor draws on its own plain page. Its texts that change colour with what they say (the
+// solver's verdict, the status line, the palette's counts) are checked in every colour they can take,
+// and the question before an unsolvable save on its card.
+TEST_F(TextContrastTest, EveryEditorTextReadsOnThePageAndWhatItSitsOn) {
+    Scenes::RegisterAll(false);
+    harness->LoadScene(Scenes::kEditorScene);
+    Frames(2);
+    LevelEditor* editor = LevelEditor::instance();
+    ColorSelection* palette = ColorSelection::instance();
+    ASSERT_TRUE(editor && palette && editor->verdict && editor->confirmPanel);
+    // Every swatch of the palette in its place (a level of many tubes shows them all), and the card.
+    palette->SetData(static_cast<int>(palette->selectColorBtns.size()));
+    editor->confirmPanel->SetActive(true);
+    Frames(1);
+    const std::vector<Backdrop> page = CameraColour();
+    EXPECT_GE(ExpectReadable("editor", page), 20) << "title, help, fields, palette, board, bar and question";
+
+    struct Changing {
+        std::string what;
+        Text* text;
+        std::vector<Color> colours;
+    };
+    std::vector<Changing> changing = {
+        {"verdict",
+         editor->verdict->text,
+         {editor->verdict->plainColor, editor->verdict->solvableColor, editor->verdict->unsolvableColor}},
+        {"status", editor->statusText, {editor->statusColor, editor->problemColor}},
+    };
+    ASSERT_FALSE(palette->selectColorBtns.empty());
+    for (SelectColorBtn* btn : palette->selectColorBtns)
+        changing.push_back({"count", btn->text, {btn->countColor, btn->spentColor}});
+    for (const Changing& c : changing) {
+        ASSERT_NE(c.text, nullptr) << c.what;
+        for (const Color colour : c.colours) {
+            c.text->color = colour;
+            ExpectReadable("editor " + c.what, c.text, page);
+        }
+    }
 }
 
 }  // namespace

@@ -228,15 +228,17 @@ TEST_F(LevelEditorTest, PaintingEveryUnitEnablesSaveAndClearingGivesTheUnitBack)
     Open();
     PaintBoard(kSolvable);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(Label(c), "X") << c;
-    EXPECT_EQ(palette->selectColorBtns[0]->text->color.r, 0.0f);  // "X" in black
+    const SelectColorBtn* first = palette->selectColorBtns[0];
+    EXPECT_EQ(first->text->color, first->spentColor);  // the "X" is marked apart from any count
+    EXPECT_NE(first->spentColor, first->countColor);
     EXPECT_TRUE(SaveEnabled());
 
-    // Tapping a cell with its own colour clears it; the colour gets the unit back, in white.
+    // Tapping a cell with its own colour clears it; the colour gets the unit back, as a count again.
     Pick(1);
     Tap(Cell(0, 1));
     EXPECT_FALSE(Cell(0, 1)->active());
     EXPECT_EQ(Label(1), "1");
-    EXPECT_EQ(palette->selectColorBtns[1]->text->color.r, 1.0f);
+    EXPECT_EQ(palette->selectColorBtns[1]->text->color, palette->selectColorBtns[1]->countColor);
     EXPECT_FALSE(SaveEnabled());
     // Painting it again with the same colour completes the level once more.
     Tap(Cell(0, 1));
