@@ -19,7 +19,10 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "services/ads/AdmobController.h"
 #include "services/ads/BridgeController.h"
+#include "services/config/FacebookController.h"
+#include "services/config/ServiceController.h"
 
 using namespace Design;
 
@@ -36,9 +39,13 @@ void Breathe(Handle<RectTransform> rt, Vec2 rest, bool up) {
 }
 
 void BuildServices() {
-    // The bridge keeps its object alive across scenes; a second start scene's copy removes itself.
+    // The services root, the bridge beside it and the ad controller and social start-up under it keep
+    // their objects alive across scenes; a second start scene's copies remove themselves.
     auto* services = GameObject::Create("Services");
-    services->AddComponent<Tovrin::Bridge::BridgeController>();
+    services->AddComponent<TovrinMobileAds::ServiceController>();
+    GameObject::Create("Admob", services)->AddComponent<TovrinMobileAds::AdmobController>();
+    GameObject::Create("Facebook", services)->AddComponent<TovrinMobileAds::FacebookController>();
+    GameObject::Create("Bridge")->AddComponent<Tovrin::Bridge::BridgeController>();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "levels/DataManager.h"
+#include "services/config/ServiceController.h"
 
 namespace {
 
@@ -38,10 +39,12 @@ TEST_F(BridgeTest, InterstitialOnlyAboveTheAllowedLevel) {
     const GateCase cases[] = {
         {0, 0, false}, {1, 0, true}, {3, 3, false}, {4, 3, true}, {2, 5, false}, {-4, 0, false},
     };
-    BridgeController* bridge = Make();
+    BridgeController* bridge = Make("Bridge");
+    TovrinMobileAds::ServiceController* root = nullptr;
+    harness->Build([&] { root = GameObject::Create("Services")->AddComponent<TovrinMobileAds::ServiceController>(); });
     for (const auto& c : cases) {
         Prefs::SetInt("currentLevel", c.storedLevel);
-        bridge->levelAllowADS = c.levelAllowADS;
+        root->levelAllowADS = c.levelAllowADS;
         client->interstitialRequests = 0;
         int closed = 0;
         const bool shown = bridge->ShowIntersitialAd(CallbackEvent([&] { ++closed; }));

@@ -10,11 +10,13 @@
 #include "engine/AudioClip.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "engine/services/FakeRemoteConfigClient.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/RecordingAttribution.h"
 #include "engine/services/RecordingUrlOpener.h"
 #include "engine/services/RecordingVibrator.h"
 #include "engine/services/Services.h"
+#include "engine/services/TestAdNetwork.h"
 #include "harness/SceneHarness.h"
 #include "services/ads/BridgeController.h"
 
@@ -35,6 +37,12 @@ protected:
         analytics = Install<RecordingAnalytics>(&Services::SetAnalytics);
         attribution = Install<RecordingAttribution>(&Services::SetAttribution);
         urls = Install<RecordingUrlOpener>(&Services::SetUrlOpener);
+        // No configuration arrives unless a test serves one; the test ad network keeps its defaults
+        // whatever the environment says.
+        remoteConfig = Install<FakeRemoteConfigClient>(&Services::SetRemoteConfig);
+        remoteConfig->fetchState = RemoteConfigClient::TaskState::Faulted;
+        remoteConfig->fetchStatus = RemoteConfigClient::FetchStatus::Failure;
+        Services::SetAdNetwork(std::make_unique<TestAdNetwork>(TestAdNetwork::Settings{}));
         Tovrin::Bridge::BridgeController::SetAdvertClient(nullptr);
         Tovrin::Bridge::BridgeController::developerKeys = false;
         SetLocalTime({2024, 3, 10, 12, 0, 0});
@@ -71,5 +79,6 @@ protected:
     RecordingAnalytics* analytics = nullptr;
     RecordingAttribution* attribution = nullptr;
     RecordingUrlOpener* urls = nullptr;
+    FakeRemoteConfigClient* remoteConfig = nullptr;
     Platform::DateTime now;
 };

@@ -50,7 +50,10 @@ public:
         return true;
     }
 
-    void ShowBanner() override { ++bannerShows; }
+    bool ShowBanner() override {
+        ++bannerShows;
+        return false;
+    }
     void HideBanner() override { ++bannerHides; }
 
     // The player closes the advert shown, after watching it through (`earned`) or not. The outcome

@@ -10,7 +10,9 @@
 #include "engine/services/DesktopReachability.h"
 #include "engine/services/DesktopRemoteConfigClient.h"
 #include "engine/services/DesktopUrlOpener.h"
+#include "engine/services/DesktopSocialSdk.h"
 #include "engine/services/DesktopVibrator.h"
+#include "engine/services/TestAdNetwork.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ Slot<Attribution, DesktopAttribution> g_attribution;
 Slot<RemoteConfigClient, DesktopRemoteConfigClient> g_remoteConfig;
 Slot<Downloader, DesktopDownloader> g_downloader;
 Slot<Reachability, DesktopReachability> g_reachability;
+Slot<AdNetwork, TestAdNetwork> g_adNetwork;
+Slot<SocialSdk, DesktopSocialSdk> g_socialSdk;
 
 }  // namespace
 
@@ -88,6 +92,20 @@ void Services::SetDownloader(std::unique_ptr<Downloader> service) {
     g_downloader.Set(std::move(service));
 }
 
+AdNetwork& Services::adNetwork() {
+    return g_adNetwork.Get();
+}
+void Services::SetAdNetwork(std::unique_ptr<AdNetwork> service) {
+    g_adNetwork.Set(std::move(service));
+}
+
+SocialSdk& Services::socialSdk() {
+    return g_socialSdk.Get();
+}
+void Services::SetSocialSdk(std::unique_ptr<SocialSdk> service) {
+    g_socialSdk.Set(std::move(service));
+}
+
 Reachability& Services::reachability() {
     return g_reachability.Get();
 }
@@ -97,11 +115,13 @@ void Services::SetReachability(std::unique_ptr<Reachability> service) {
 
 void Services::Shutdown() {
     // Users of the network go first, so nothing they post back refers to a service already gone.
+    g_adNetwork.Set(nullptr);
     g_downloader.Set(nullptr);
     g_remoteConfig.Set(nullptr);
     g_attribution.Set(nullptr);
     g_analytics.Set(nullptr);
     g_urlOpener.Set(nullptr);
     g_vibrator.Set(nullptr);
+    g_socialSdk.Set(nullptr);
     g_reachability.Set(nullptr);
 }

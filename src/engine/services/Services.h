@@ -3,11 +3,13 @@
 #pragma once
 #include <memory>
 
+#include "engine/services/AdNetwork.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Attribution.h"
 #include "engine/services/Downloader.h"
 #include "engine/services/Reachability.h"
 #include "engine/services/RemoteConfigClient.h"
+#include "engine/services/SocialSdk.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/services/Vibrator.h"
 
@@ -30,6 +32,13 @@ public:
 
     static Downloader& downloader();
     static void SetDownloader(std::unique_ptr<Downloader> service);
+
+    // The ad network client (the desktop test ad network by default).
+    static AdNetwork& adNetwork();
+    static void SetAdNetwork(std::unique_ptr<AdNetwork> service);
+
+    static SocialSdk& socialSdk();
+    static void SetSocialSdk(std::unique_ptr<SocialSdk> service);
 
     static Reachability& reachability();
     static void SetReachability(std::unique_ptr<Reachability> service);

@@ -1,5 +1,5 @@
 // What the bridge asks for adverts. The ad controller implements it on top of the ad network; until an
-// advert is loaded (and on machines without one) the nothing-loaded client answers every request.
+// ad controller exists the nothing-loaded client answers every request.
 #pragma once
 #include "core/CallbackEvent.h"
 
@@ -15,7 +15,8 @@ public:
     // reward was earned, `onClosed` instead when the video was closed without it (or at once when
     // nothing could be shown).
     virtual bool ShowRewarded(const CallbackEvent& onRewarded, const CallbackEvent& onClosed) = 0;
-    virtual void ShowBanner() {}
+    // True when a loaded banner is now on screen.
+    virtual bool ShowBanner() { return false; }
     virtual void HideBanner() {}
 };
 

@@ -12,15 +12,16 @@
 #include "engine/Prefs.h"
 #include "engine/services/Services.h"
 #include "levels/DataManager.h"
+#include "services/ads/AdmobController.h"
+#include "services/config/ServiceController.h"
 
 namespace Tovrin::Bridge {
 
 namespace {
 constexpr int kDeveloperDrops = 1000;
 
-std::unique_ptr<TovrinMobileAds::AdvertClient>& ClientSlot() {
-    static std::unique_ptr<TovrinMobileAds::AdvertClient> client =
-        std::make_unique<TovrinMobileAds::NothingLoadedClient>();
+std::unique_ptr<TovrinMobileAds::AdvertClient>& StandIn() {
+    static std::unique_ptr<TovrinMobileAds::AdvertClient> client;
     return client;
 }
 
@@ -54,18 +55,27 @@ void OpenPage(const std::string& url) {
 }  // namespace
 
 void BridgeController::SetAdvertClient(std::unique_ptr<TovrinMobileAds::AdvertClient> client) {
-    ClientSlot() = client ? std::move(client) : std::make_unique<TovrinMobileAds::NothingLoadedClient>();
+    StandIn() = std::move(client);
 }
 
 TovrinMobileAds::AdvertClient& BridgeController::advertClient() {
-    return *ClientSlot();
+    if (StandIn()) return *StandIn();
+    if (auto* root = TovrinMobileAds::ServiceController::instance())
+        if (auto* ads = root->Admob()) return *ads;
+    static TovrinMobileAds::NothingLoadedClient nothing;
+    return nothing;
+}
+
+int BridgeController::LevelAllowADS() {
+    auto* root = TovrinMobileAds::ServiceController::instance();
+    return root ? root->levelAllowADS : TovrinMobileAds::ServiceController::kDesignLevelAllowADS;
 }
 
 // ---- adverts -------------------------------------------------------------------------------
 
 bool BridgeController::ShowIntersitialAd(const CallbackEvent& onClosed) {
     Log::Info("=====Intersitial Show success!=====");
-    if (DataManager::StoredCurrentLevel() > levelAllowADS)
+    if (DataManager::StoredCurrentLevel() > LevelAllowADS())
         return advertClient().ShowIntersitial(OnceOnMainThread(onClosed));
     onClosed.Invoke();
     return false;

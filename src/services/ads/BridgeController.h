@@ -33,14 +33,16 @@ public:
     void PublishHighScore(int score);
     void CheckTutComplete(bool value);
 
-    // Interstitials appear only above this stored level (the remote configuration sets it later).
-    int levelAllowADS = 0;
+    // Interstitials appear only above the services root's `levelAllowADS`; without a services root,
+    // above its design-time value.
+    static int LevelAllowADS();
     // Addresses of the community pages; an empty one opens nothing (the request only logs).
     std::string facebookUrl, instagramUrl, moreGamesUrl;
     // Developer keys act only when the game was started with --dev.
     static inline bool developerKeys = false;
 
-    // The advert client behind the bridge (the nothing-loaded client until an ad controller exists).
+    // The advert client behind the bridge: the services root's ad controller (`Admob`), or the
+    // nothing-loaded client while there is none. Tests may stand a client in; nullptr removes it.
     static void SetAdvertClient(std::unique_ptr<TovrinMobileAds::AdvertClient> client);
     static TovrinMobileAds::AdvertClient& advertClient();
 
