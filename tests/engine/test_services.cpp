@@ -1,12 +1,7 @@
 // Platform services and the main-thread queue: threads handing work to the main thread, the address
 // rule, event files and uploads, configuration fetches and downloads against a loopback server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +33,7 @@
 #include "engine/services/RecordingVibrator.h"
 #include "engine/services/Services.h"
 #include "engine/services/Url.h"
+#include "harness/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -46,150 +42,6 @@ namespace {
 
 // Upper bound for anything a worker does against the loopback server; only reached when broken.
 constexpr auto kPatience = 20s;
-
-// A minimal HTTP/1.1 server on 127.0.0.1 with an ephemeral port, answering each path as told.
-// One connection at a time; a "hang" route reads the request and never answers until the server stops.
-class LoopbackServer {
-public:
-    struct Reply {
-        int status = 200;
-        std::string body;
-        bool hang = false;
-    };
-    struct Received {
-        std::string method, path, contentType, body;
-    };
-
-    LoopbackServer() {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_, 16) != 0) {
-            ADD_FAILURE() << "could not listen on 127.0.0.1";
-            return;
-        }
-        socklen_t len = sizeof addr;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        for (int fd : hung_) close(fd);
-        close(listen_);
-    }
-
-    void Route(const std::string& path, Reply reply) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        routes_[path] = std::move(reply);
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    bool WaitForRequests(size_t n) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return arrived_.wait_for(lock, kPatience, [&] { return received_.size() >= n; });
-    }
-    std::vector<Received> received() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
-
-private:
-    void Serve() {
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (poll(&p, 1, 20) != 1) continue;
-            const int fd = accept(listen_, nullptr, nullptr);
-            if (fd >= 0) Handle(fd);
-        }
-    }
-
-    // Reads until the headers and the announced body are in, or the server stops.
-    bool ReadRequest(int fd, std::string& data, size_t& headerEnd, size_t& length) {
-        char buf[4096];
-        for (;;) {
-            headerEnd = data.find("\r\n\r\n");
-            if (headerEnd != std::string::npos) {
-                length = 0;
-                std::istringstream lines(data.substr(0, headerEnd));
-                std::string line;
-                while (std::getline(lines, line)) {
-                    std::string lower;
-                    for (char c : line)
-                        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                    if (lower.rfind("content-length:", 0) == 0) length = std::stoul(line.substr(15));
-                }
-                if (data.size() >= headerEnd + 4 + length) return true;
-            }
-            pollfd p{fd, POLLIN, 0};
-            if (stop_) return false;
-            if (poll(&p, 1, 20) != 1) continue;
-            const ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) return false;
-            data.append(buf, static_cast<size_t>(n));
-        }
-    }
-
-    void Handle(int fd) {
-        std::string data;
-        size_t headerEnd = 0, length = 0;
-        if (!ReadRequest(fd, data, headerEnd, length)) {
-            close(fd);
-            return;
-        }
-        Received r;
-        std::istringstream head(data.substr(0, headerEnd));
-        std::string version;
-        head >> r.method >> r.path >> version;
-        std::string line;
-        while (std::getline(head, line)) {
-            if (line.rfind("Content-Type:", 0) == 0 || line.rfind("content-type:", 0) == 0) {
-                r.contentType = line.substr(13);
-                while (!r.contentType.empty() && (r.contentType.front() == ' ')) r.contentType.erase(0, 1);
-                while (!r.contentType.empty() && (r.contentType.back() == '\r')) r.contentType.pop_back();
-            }
-        }
-        r.body = data.substr(headerEnd + 4, length);
-        Reply reply;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = routes_.find(r.path);
-            reply = it == routes_.end() ? Reply{404, "not here"} : it->second;
-            received_.push_back(r);
-        }
-        arrived_.notify_all();
-        if (reply.hang) {
-            hung_.push_back(fd);
-            return;
-        }
-        const std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
-                                   " X\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                                   "\r\nConnection: close\r\n\r\n" + reply.body;
-        size_t sent = 0;
-        while (sent < answer.size()) {
-            const ssize_t n = send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        close(fd);
-    }
-
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::vector<int> hung_;  // server thread only, then the destructor
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::map<std::string, Reply> routes_;
-    std::vector<Received> received_;
-};
 
 // Drains the main-thread queue until `done` holds; false if it never does.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -553,6 +405,40 @@ TEST(RemoteConfig, FailuresReportAFaultAndLeaveTheActiveValues) {
         EXPECT_EQ(info.lastFetchFailureReason, RemoteConfigClient::FailureReason::Error);
         EXPECT_FALSE(client.Activate());
         EXPECT_EQ(client.GetString("mobile_ads_android"), "");
+    }
+}
+
+TEST(RemoteConfig, TooManyRequestsThrottlesUntilRetryAfterWithoutAskingAgain) {
+    struct Case {
+        const char* what;
+        const char* retryAfter;  // nullptr: no header
+        int64_t expectedWait;
+    };
+    const Case cases[] = {
+        {"seconds given", "120", 120},
+        {"no header", nullptr, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        LoopbackServer::Reply busy(429, "slow down");
+        if (c.retryAfter) busy.headers.emplace("Retry-After", c.retryAfter);
+        server.Route("/config", busy);
+        DesktopRemoteConfigClient client({server.Url("/config")});
+        const auto before = static_cast<int64_t>(std::time(nullptr));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<RemoteConfigClient::TaskState> state;
+            client.Fetch([&](RemoteConfigClient::TaskState s) { state = s; });
+            ASSERT_TRUE(PumpUntil([&] { return state.has_value(); }));
+            EXPECT_EQ(*state, RemoteConfigClient::TaskState::Faulted);
+            const auto info = client.Info();
+            EXPECT_EQ(info.lastFetchStatus, RemoteConfigClient::FetchStatus::Failure);
+            EXPECT_EQ(info.lastFetchFailureReason, RemoteConfigClient::FailureReason::Throttled);
+            EXPECT_GE(info.throttledEndTime, before + c.expectedWait);
+            EXPECT_LE(info.throttledEndTime, static_cast<int64_t>(std::time(nullptr)) + c.expectedWait);
+        }
+        EXPECT_EQ(server.received().size(), 1u) << "the second fetch waited for the throttle";
+        EXPECT_FALSE(client.Activate());
     }
 }
 

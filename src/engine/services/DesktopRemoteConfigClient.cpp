@@ -45,7 +45,15 @@ void DesktopRemoteConfigClient::RunFetch(std::function<void(TaskState)> done) {
     TaskState state = TaskState::Faulted;
     std::optional<std::map<std::string, std::string>> values;
     std::string problem;
-    if (settings_.url.empty()) {
+    int64_t throttledUntil = 0;
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (info_.throttledEndTime > now) throttledUntil = info_.throttledEndTime;
+    }
+    if (throttledUntil > 0) {
+        problem = "throttled by the service";  // not asked again before the end of the throttle
+    } else if (settings_.url.empty()) {
         problem = "no remote configuration address is set";
     } else {
         Http::Request request;
@@ -56,7 +64,11 @@ void DesktopRemoteConfigClient::RunFetch(std::function<void(TaskState)> done) {
         request.cancel = &abort_;
         const Http::Response response = Http::Perform(request);
         if (abort_) return;  // shutting down: nobody is waiting any more
-        if (!response.ok) {
+        if (response.status == 429) {
+            const long wait = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : settings_.defaultThrottleSeconds;
+            throttledUntil = now + wait;
+            problem = "throttled by the service for " + std::to_string(wait) + " s";
+        } else if (!response.ok) {
             problem = response.error;
         } else {
             const auto json = nlohmann::json::parse(response.body, nullptr, false);
@@ -80,7 +92,8 @@ void DesktopRemoteConfigClient::RunFetch(std::function<void(TaskState)> done) {
             fetched_ = std::move(values);
         } else {
             info_.lastFetchStatus = FetchStatus::Failure;
-            info_.lastFetchFailureReason = FailureReason::Error;
+            info_.lastFetchFailureReason = throttledUntil > 0 ? FailureReason::Throttled : FailureReason::Error;
+            if (throttledUntil > 0) info_.throttledEndTime = throttledUntil;
         }
     }
     if (!problem.empty())

@@ -1,5 +1,6 @@
 // Desktop remote configuration: GET of a JSON object of key -> value from a configured http(s) address
 // ($DECANT_REMOTE_CONFIG_URL for the default client; none by default, and then every fetch fails).
+// An answer of 429 throttles: no fetch is sent until its Retry-After (or a minute) has passed.
 #pragma once
 #include <atomic>
 #include <map>
@@ -15,6 +16,7 @@ public:
         std::string url;
         long connectTimeoutMs = 10000;
         long timeoutMs = 20000;
+        long defaultThrottleSeconds = 60;  // when a 429 comes without Retry-After
     };
 
     DesktopRemoteConfigClient();

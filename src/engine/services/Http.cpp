@@ -92,6 +92,9 @@ Http::Response Http::Perform(const Request& request) {
 
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+        response.retryAfterSeconds = static_cast<long>(retryAfter);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 

@@ -23,6 +23,7 @@ public:
         long status = 0;  // HTTP status, 0 when none arrived
         std::string body;
         std::string error;  // empty when ok
+        long retryAfterSeconds = -1;  // the server's Retry-After, -1 when it sent none
     };
 
     static Response Perform(const Request& request);

@@ -15,7 +15,7 @@ public:
     struct FetchInfo {
         FetchStatus lastFetchStatus = FetchStatus::NoFetchYet;
         FailureReason lastFetchFailureReason = FailureReason::Invalid;
-        int64_t throttledEndTime = 0;  // unix seconds; this client never throttles
+        int64_t throttledEndTime = 0;  // unix seconds: no fetch is sent before then
         int64_t fetchTime = 0;         // unix seconds of the last successful fetch, 0 before one
     };
 
