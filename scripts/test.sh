@@ -21,8 +21,8 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDECANT_TSAN=ON -DDECANT_BENCH=OFF >/dev/null
 fi
-cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools
+cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
-  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest)\.'
+  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork)\.'
 
 echo "== all tests passed" >&2
