@@ -283,6 +283,7 @@ TEST_F(EventFiles, AttributionWritesCustomEventsToItsOwnFile) {
     s.filePath = (dir_ / DesktopAttribution::kFileName).string();
     DesktopAttribution attribution(s);
     attribution.SendCustomEvent("more_rewind");
+    attribution.log().Flush();
     const auto lines = Lines(dir_ / DesktopAttribution::kFileName);
     ASSERT_EQ(lines.size(), 1u);
     const auto j = nlohmann::json::parse(lines[0]);
@@ -341,6 +342,90 @@ TEST_F(EventFiles, AFailedUploadKeepsTheBatchForTheNextTry) {
     const auto got = server.received();
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got.front().body, got.back().body);  // the same line, sent again
+}
+
+TEST_F(EventFiles, EventsNotAcceptedBeforeAQuitAreSentAtTheNextStart) {
+    LoopbackServer server;
+    server.Route("/collect", {503, "down"});
+    EventLog::Settings s;
+    s.filePath = (dir_ / "analytics.jsonl").string();
+    s.uploadUrl = server.Url("/collect");
+    s.batchSize = 2;
+    s.uploadInterval = 1h;
+    Log::StartCapture();
+    {
+        EventLog log(s);
+        log.Append("level_finish_1");
+        log.Append("level_finish_2");
+        ASSERT_TRUE(server.WaitForRequests(1));
+    }  // quits with both unsent (the last attempt at shutdown fails too)
+    EXPECT_FALSE(fs::exists(EventLog::CursorPath(s.filePath)));
+    server.Route("/collect", {200, "ok"});
+    const size_t before = server.received().size();
+    {
+        EventLog log(s);
+        EXPECT_EQ(log.queued(), 2u);
+        log.Append("level_finish_3");
+        log.Append("level_finish_4");
+        ASSERT_TRUE(server.WaitForRequests(before + 1));
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (log.queued() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        EXPECT_EQ(log.uploaded(), 4u);
+    }
+    Log::StopCapture();
+    std::vector<std::string> sent;
+    for (const auto& r : server.received()) {
+        if (r.body.find("level_finish_1") == std::string::npos && r.body.find("level_finish_3") == std::string::npos)
+            continue;
+        std::istringstream body(r.body);
+        for (std::string l; std::getline(body, l);) sent.push_back(nlohmann::json::parse(l).at("event"));
+    }
+    // The failed ones come first, each accepted once.
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 4, sent.end()),
+              (std::vector<std::string>{"level_finish_1", "level_finish_2", "level_finish_3", "level_finish_4"}));
+    EXPECT_EQ(Lines(dir_ / "analytics.jsonl").size(), 4u);
+    std::ifstream cursor(EventLog::CursorPath(s.filePath));
+    uint64_t offset = 0;
+    cursor >> offset;
+    EXPECT_EQ(offset, fs::file_size(dir_ / "analytics.jsonl"));
+}
+
+TEST_F(EventFiles, ADamagedCursorSendsEverythingAgainRatherThanLoseIt) {
+    const std::string file = (dir_ / "analytics.jsonl").string();
+    std::ofstream(file) << "{\"event\":\"a\"}\n{\"event\":\"b\"}\n";
+    const char* cursors[] = {"garbage", "99999", "-5"};
+    for (const char* c : cursors) {
+        SCOPED_TRACE(c);
+        std::ofstream(EventLog::CursorPath(file)) << c;
+        EventLog::Settings s;
+        s.filePath = file;
+        s.uploadUrl = "http://127.0.0.1:9/collect";  // nothing listens: the count is all that matters
+        s.uploadInterval = 1h;
+        Log::StartCapture();
+        {
+            EventLog log(s);
+            EXPECT_EQ(log.queued(), 2u);
+        }
+        Log::StopCapture();
+        EXPECT_TRUE(Log::Contains("does not read"));
+    }
+}
+
+TEST_F(EventFiles, AppendingNeverWaitsForTheUpload) {
+    auto server = std::make_unique<LoopbackServer>();
+    server->Route("/collect", {200, "", true});  // holds every upload until the server stops
+    EventLog::Settings s;
+    s.filePath = (dir_ / "analytics.jsonl").string();
+    s.uploadUrl = server->Url("/collect");
+    s.batchSize = 1;
+    EventLog log(s);
+    log.Append("first");
+    ASSERT_TRUE(server->WaitForRequests(1));
+    for (int i = 0; i < 100; ++i) log.Append("more");  // the worker is stuck in the upload meanwhile
+    EXPECT_EQ(log.queued(), 101u);
+    log.Flush();  // the file keeps up all the same
+    EXPECT_EQ(Lines(dir_ / "analytics.jsonl").size(), 101u);
+    server.reset();  // lets the held upload go before the log's last attempt
 }
 
 // ---- Remote configuration ----

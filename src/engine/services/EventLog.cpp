@@ -1,14 +1,14 @@
-// JSON-lines event log with batched upload. The file write happens on the caller's thread (a few
-// dozen bytes, rare); uploads never block the caller. Only the address's scheme and host are logged.
+// JSON-lines event log with batched upload. Only the upload address's scheme and host are ever logged.
 #include "engine/services/EventLog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <utility>
-#include <vector>
 
 #include "engine/Log.h"
 #include "engine/services/Http.h"
@@ -35,25 +35,61 @@ const std::string& EventLog::SessionId() {
     return id;
 }
 
-EventLog::EventLog(Settings settings) : settings_(std::move(settings)) {
-    if (settings_.uploadUrl.empty()) return;
-    if (!Url::IsWeb(settings_.uploadUrl)) {
+std::string EventLog::CursorPath(const std::string& filePath) {
+    return filePath + ".sent";
+}
+
+EventLog::EventLog(Settings settings)
+    : settings_(std::move(settings)), uploading_(!settings_.uploadUrl.empty() && Url::IsWeb(settings_.uploadUrl)) {
+    if (!settings_.uploadUrl.empty() && !uploading_)
         Log::Warning("Event upload address " + Url::ForLog(settings_.uploadUrl) +
                      " is not an http or https address; events are only written to the data folder.");
-        return;
-    }
-    worker_ = std::thread([this] { Run(); });
+    if (uploading_ && !settings_.filePath.empty()) LoadCursor();
+    if (uploading_ || !settings_.filePath.empty()) worker_ = std::thread([this] { RunWriter(); });
+    if (uploading_) uploader_ = std::thread([this] { RunUploader(); });
 }
 
 EventLog::~EventLog() {
+    // Everything appended reaches the file first.
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    // A regular upload in flight is cut short; the worker then makes its final, bounded attempt.
-    abort_ = true;
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    // A regular upload in flight is cut short; the uploader then makes its final, bounded attempt.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uploadStopping_ = true;
+    }
+    abort_ = true;
+    uploadWake_.notify_all();
+    if (uploader_.joinable()) uploader_.join();
+}
+
+// The cursor is a byte offset in decimal. One that does not read, or points past the end of the file,
+// starts the upload over from the beginning: sending an event twice beats losing it.
+void EventLog::LoadCursor() {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(settings_.filePath, ec);
+    const uint64_t fileSize = ec ? 0 : size;
+    std::ifstream in(CursorPath(settings_.filePath));
+    if (in) {
+        unsigned long long value = 0;
+        in >> value;
+        if (in && value <= fileSize) {
+            cursor_ = value;
+        } else {
+            Log::Warning("The upload cursor beside " + settings_.filePath +
+                         " does not read; its events are sent again from the start.");
+            cursor_ = 0;
+        }
+    }
+    std::ifstream file(settings_.filePath, std::ios::binary);
+    if (!file) return;
+    file.seekg(static_cast<std::streamoff>(cursor_));
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty()) ++unsent_;
 }
 
 void EventLog::Append(const std::string& event, const std::string& kind) {
@@ -63,22 +99,24 @@ void EventLog::Append(const std::string& event, const std::string& kind) {
     line["session"] = SessionId();
     if (!kind.empty()) line["kind"] = kind;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!settings_.filePath.empty()) {
-        std::ofstream out(settings_.filePath, std::ios::app | std::ios::binary);
-        out << text << '\n';
-        if (!out) Log::Warning("Could not append an event to " + settings_.filePath);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!worker_.joinable()) return;
+        pending_.push_back(std::move(text));
+        ++appendedBatches_;
     }
-    if (!worker_.joinable()) return;
-    queue_.push_back(std::move(text));
-    while (queue_.size() > settings_.maxQueued) queue_.pop_front();
-    if (queue_.size() >= settings_.batchSize) wake_.notify_all();
+    wake_.notify_all();
+}
+
+void EventLog::Flush() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const uint64_t target = appendedBatches_;
+    written_.wait(lock, [&] { return writtenBatches_ >= target || !worker_.joinable(); });
 }
 
 size_t EventLog::queued() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size();
+    return uploading_ ? unsent_ + pending_.size() : 0;
 }
 
 uint64_t EventLog::uploaded() const {
@@ -86,55 +124,137 @@ uint64_t EventLog::uploaded() const {
     return uploaded_;
 }
 
-void EventLog::Run() {
+void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
+    if (pending_.empty()) return;
+    std::deque<std::string> lines;
+    lines.swap(pending_);
+    lock.unlock();
+    bool ok = true;
+    if (!settings_.filePath.empty()) {
+        std::ofstream out(settings_.filePath, std::ios::app | std::ios::binary);
+        for (const auto& l : lines) out << l << '\n';
+        out.flush();
+        ok = static_cast<bool>(out);
+        if (!ok) Log::Warning("Could not append " + std::to_string(lines.size()) + " events to " + settings_.filePath);
+    }
+    lock.lock();
+    writtenBatches_ += lines.size();
+    if (uploading_) {
+        if (settings_.filePath.empty()) {
+            for (auto& l : lines) memory_.push_back(std::move(l));
+            unsent_ += lines.size();
+        } else if (ok) {
+            unsent_ += lines.size();
+        }
+    }
+    written_.notify_all();
+    uploadWake_.notify_all();
+}
+
+void EventLog::RunWriter() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+        WritePending(lock);
+        if (stopping_ && pending_.empty()) return;
+    }
+}
+
+std::vector<std::string> EventLog::NextBatch(size_t max, uint64_t& bytes) {
+    std::vector<std::string> batch;
+    bytes = 0;
+    if (settings_.filePath.empty()) {
+        for (size_t i = 0; i < memory_.size() && batch.size() < max; ++i) batch.push_back(memory_[i]);
+        return batch;
+    }
+    std::ifstream in(settings_.filePath, std::ios::binary);
+    if (!in) return batch;
+    in.seekg(static_cast<std::streamoff>(cursor_));
+    for (std::string line; batch.size() < max && std::getline(in, line);) {
+        if (in.eof()) break;  // a line still being written has no newline yet
+        bytes += line.size() + 1;
+        if (!line.empty()) batch.push_back(std::move(line));
+    }
+    return batch;
+}
+
+void EventLog::Accept(size_t lines, uint64_t bytes) {
+    uploaded_ += lines;
+    unsent_ -= std::min(unsent_, lines);
+    if (settings_.filePath.empty()) {
+        for (size_t i = 0; i < lines && !memory_.empty(); ++i) memory_.pop_front();
+        return;
+    }
+    cursor_ += bytes;
+    // Written aside and renamed over, so a crash leaves either the old cursor or the new one.
+    const std::string path = CursorPath(settings_.filePath);
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << cursor_ << '\n';
+        if (!out) return;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        Log::Warning("Could not record the upload cursor beside " + settings_.filePath);
+}
+
+void EventLog::RunUploader() {
     const std::string where = Url::ForLog(settings_.uploadUrl);
     std::unique_lock<std::mutex> lock(mutex_);
     bool backingOff = false;
     for (;;) {
         const auto deadline = std::chrono::steady_clock::now() + settings_.uploadInterval;
-        const bool woken = wake_.wait_until(lock, deadline, [&] {
-            return stopping_ || (!backingOff && queue_.size() >= settings_.batchSize);
-        });
+        const bool woken = uploadWake_.wait_until(
+            lock, deadline, [&] { return uploadStopping_ || (!backingOff && unsent_ >= settings_.batchSize); });
         if (!woken) backingOff = false;  // the interval passed: time for a partial batch or a retry
-        const bool stop = stopping_;
-        if (queue_.empty()) {
+        const bool stop = uploadStopping_;
+        if (unsent_ == 0) {
             if (stop) return;
             continue;
         }
-        std::vector<std::string> batch;
-        while (!queue_.empty() && batch.size() < kMaxBatch) {
-            batch.push_back(std::move(queue_.front()));
-            queue_.pop_front();
-        }
+        // Full batches go at once; a partial one waits for the interval, or the end.
+        if (!stop && woken && (backingOff || unsent_ < settings_.batchSize)) continue;
+        // Only lines counted as written: the writer may be appending behind them.
+        const size_t most = std::min(kMaxBatch, unsent_);
         lock.unlock();
-        Http::Request request;
-        request.method = "POST";
-        request.url = settings_.uploadUrl;
-        request.contentType = "application/x-ndjson";
-        for (const auto& l : batch) request.body += l + '\n';
-        request.timeoutMs = stop ? std::min(settings_.timeoutMs, kShutdownTimeoutMs) : settings_.timeoutMs;
-        request.connectTimeoutMs = request.timeoutMs;
-        request.cancel = stop ? nullptr : &abort_;
-        const Http::Response response = Http::Perform(request);
+        uint64_t bytes = 0;
+        std::vector<std::string> batch = NextBatch(most, bytes);
+        Http::Response response;
+        if (!batch.empty()) {
+            Http::Request request;
+            request.method = "POST";
+            request.url = settings_.uploadUrl;
+            request.contentType = "application/x-ndjson";
+            for (const auto& l : batch) request.body += l + '\n';
+            request.timeoutMs = stop ? std::min(settings_.timeoutMs, kShutdownTimeoutMs) : settings_.timeoutMs;
+            request.connectTimeoutMs = request.timeoutMs;
+            request.cancel = stop ? nullptr : &abort_;
+            response = Http::Perform(request);
+        }
         lock.lock();
+        if (batch.empty()) {
+            // The file lost its lines (removed or cut by hand): nothing is left to send from it.
+            Log::Warning("The events waiting in " + settings_.filePath + " are gone; nothing left to upload.");
+            unsent_ = 0;
+            if (stop) return;
+            continue;
+        }
         if (response.ok) {
-            uploaded_ += batch.size();
+            Accept(batch.size(), bytes);
             if (failing_) Log::Info("Event upload to " + where + " works again.");
             failing_ = false;
             backingOff = false;
         } else {
-            // Put the batch back in front, in order, and wait an interval before trying again.
-            for (auto it = batch.rbegin(); it != batch.rend(); ++it) queue_.push_front(std::move(*it));
-            while (queue_.size() > settings_.maxQueued) queue_.pop_front();
+            // The lines stay where they are (in the file, or in memory) for the next try.
             if (stop)
                 Log::Warning("Event upload to " + where + " failed at shutdown (" + response.error + "); " +
-                             std::to_string(queue_.size()) + " events were not sent.");
+                             std::to_string(unsent_) + " events wait for the next start.");
             else if (!failing_ && !abort_)
                 Log::Warning("Event upload to " + where + " failed (" + response.error + "); " +
-                             std::to_string(queue_.size()) + " events are kept for the next try.");
+                             std::to_string(unsent_) + " events are kept for the next try.");
             failing_ = true;
             backingOff = true;
-            if (stop) return;
         }
+        if (stop) return;  // one batch at the end; the rest waits in the file for the next start
     }
 }

@@ -1,5 +1,7 @@
 // The desktop analytics and attribution clients' shared back end: one JSON line per event appended to a
-// file in the data folder, and optionally the same lines uploaded in batches by a worker thread.
+// file in the data folder by a worker thread (the caller never waits on the disk), and optionally the
+// same lines uploaded in batches by a second one. The file is the upload queue: a cursor file beside it remembers how
+// far the server has accepted, so a failed upload, a quit or a crash loses no event.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -10,44 +12,62 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class EventLog {
 public:
     struct Settings {
-        std::string filePath;   // lines are appended here; empty keeps no file
+        std::string filePath;   // lines are appended here; empty keeps no file (and uploads from memory)
         std::string uploadUrl;  // http(s) address that receives batches by POST; empty uploads nothing
         size_t batchSize = 20;  // a full batch goes at once, a partial one after `uploadInterval`
         std::chrono::milliseconds uploadInterval{30000};
         long timeoutMs = 10000;
-        size_t maxQueued = 5000;  // beyond this the oldest unsent lines are dropped (the file keeps them)
     };
 
     explicit EventLog(Settings settings);
-    // Makes one last, short attempt to upload what is queued, then stops the worker.
+    // Writes what is waiting, makes one last, short attempt to upload, then stops the worker.
     ~EventLog();
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
-    // Records {"t": unix seconds, "event": name, "session": id} (plus "kind" when given).
+    // Records {"t": unix seconds, "event": name, "session": id} (plus "kind" when given). Never blocks
+    // on the disk or the network.
     void Append(const std::string& event, const std::string& kind = "");
+    // Blocks until every line appended so far is in the file.
+    void Flush() const;
 
-    // Lines waiting for upload, and lines the server accepted so far.
+    // Lines not yet accepted by the server, and lines accepted in this run.
     size_t queued() const;
     uint64_t uploaded() const;
 
     // One random id per run of the game, shared by every event log.
     static const std::string& SessionId();
+    // Where the upload cursor of `filePath` is kept.
+    static std::string CursorPath(const std::string& filePath);
 
 private:
-    void Run();
+    void RunWriter();
+    void RunUploader();
+    void WritePending(std::unique_lock<std::mutex>& lock);
+    // Reads up to `max` unsent lines: from the file after the cursor, or from memory without a file.
+    std::vector<std::string> NextBatch(size_t max, uint64_t& bytes);
+    void Accept(size_t lines, uint64_t bytes);
+    void LoadCursor();
 
     const Settings settings_;
+    const bool uploading_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::string> queue_;
-    bool stopping_ = false;
+    std::condition_variable wake_, uploadWake_;
+    mutable std::condition_variable written_;
+    std::deque<std::string> pending_;  // appended, not yet written
+    std::deque<std::string> memory_;   // without a file: written, not yet uploaded
+    size_t unsent_ = 0;                // lines after the cursor
+    uint64_t cursor_ = 0;              // bytes of the file the server has accepted
+    uint64_t writtenBatches_ = 0, appendedBatches_ = 0;
+    bool stopping_ = false, uploadStopping_ = false;
     bool failing_ = false;
     uint64_t uploaded_ = 0;
     std::atomic<bool> abort_{false};
-    std::thread worker_;
+    std::thread worker_;    // writes the file
+    std::thread uploader_;  // sends what the file (or memory) holds
 };
