@@ -116,7 +116,7 @@ void EventLog::Flush() const {
 
 size_t EventLog::queued() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return uploading_ ? unsent_ + pending_.size() : 0;
+    return uploading_ ? unsent_ + pending_.size() + writing_ : 0;
 }
 
 uint64_t EventLog::uploaded() const {
@@ -128,6 +128,7 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
     if (pending_.empty()) return;
     std::deque<std::string> lines;
     lines.swap(pending_);
+    writing_ = lines.size();
     lock.unlock();
     bool ok = true;
     if (!settings_.filePath.empty()) {
@@ -138,6 +139,7 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
         if (!ok) Log::Warning("Could not append " + std::to_string(lines.size()) + " events to " + settings_.filePath);
     }
     lock.lock();
+    writing_ = 0;
     writtenBatches_ += lines.size();
     if (uploading_) {
         if (settings_.filePath.empty()) {

@@ -61,6 +61,7 @@ private:
     mutable std::condition_variable written_;
     std::deque<std::string> pending_;  // appended, not yet written
     std::deque<std::string> memory_;   // without a file: written, not yet uploaded
+    size_t writing_ = 0;               // taken from pending_, being written
     size_t unsent_ = 0;                // lines after the cursor
     uint64_t cursor_ = 0;              // bytes of the file the server has accepted
     uint64_t writtenBatches_ = 0, appendedBatches_ = 0;
