@@ -239,6 +239,7 @@ TEST_F(AdmobTest, AShownInterstitialContinuesAfterItsCloseAndTheNextLoadsAtOnce)
     harness->TapScreen((corners[0] + corners[2]) * 0.5f);
     network->WaitIdle();
     ASSERT_TRUE(StepUntil([&] { return closed == 1; }, 1));
+    Frame();  // the reload may be handed over a frame after the close's flag
     EXPECT_TRUE(onMain);
     EXPECT_FALSE(network->showing());
     EXPECT_TRUE(Logged("Admob Reload Interstitial"));
