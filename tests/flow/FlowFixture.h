@@ -10,6 +10,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "engine/World.h"
 #include "engine/services/FakeRemoteConfigClient.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/RecordingAttribution.h"
@@ -42,7 +43,11 @@ protected:
         remoteConfig = Install<FakeRemoteConfigClient>(&Services::SetRemoteConfig);
         remoteConfig->fetchState = RemoteConfigClient::TaskState::Faulted;
         remoteConfig->fetchStatus = RemoteConfigClient::FetchStatus::Failure;
-        Services::SetAdNetwork(std::make_unique<TestAdNetwork>(TestAdNetwork::Settings{}));
+        auto ads = std::make_unique<TestAdNetwork>(TestAdNetwork::Settings{});
+        adNetwork = ads.get();
+        Services::SetAdNetwork(std::move(ads));
+        // Each frame ends with the ad network's worker caught up, so its events reach the next frame.
+        World::Get().frameEndHooks.push_back([net = adNetwork] { net->WaitIdle(); });
         Tovrin::Bridge::BridgeController::SetAdvertClient(nullptr);
         Tovrin::Bridge::BridgeController::developerKeys = false;
         SetLocalTime({2024, 3, 10, 12, 0, 0});
@@ -80,5 +85,6 @@ protected:
     RecordingAttribution* attribution = nullptr;
     RecordingUrlOpener* urls = nullptr;
     FakeRemoteConfigClient* remoteConfig = nullptr;
+    TestAdNetwork* adNetwork = nullptr;
     Platform::DateTime now;
 };
