@@ -40,6 +40,9 @@ const char* kUsage =
     "  solve FILE                 print the fewest pours that win a level file\n"
     "  check-levels DIR           check every level file in a folder (layout, colours, solvable)\n"
     "  editor [--level N]         the level editor (opening level N, 1-based, from DATA/Levels)\n"
+    "  ad-picture KIND [--at S] --screenshot PATH\n"
+    "                             picture the game with a test advert (interstitial, rewarded,\n"
+    "                             banner) on screen, S seconds after it appeared\n"
     "  prefs list                 print every stored preference as key<TAB>type<TAB>value\n"
     "  prefs reset [--yes]        delete every stored preference (asks first unless --yes)\n"
     "\n"
@@ -154,7 +157,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.words.push_back(w);
         }
     }
-    const bool autoplay = !o.words.empty() && o.words[0] == "autoplay";
+    const bool autoplay = !o.words.empty() && (o.words[0] == "autoplay" || o.words[0] == "ad-picture");
     if (!o.app.screenshot.empty() && o.app.frames < 0 && o.board.empty() && !autoplay) o.app.frames = 1;
     return std::nullopt;
 }
@@ -239,7 +242,11 @@ int main(int argc, char** argv) {
     }
     int autoplayLevels = 0;
     bool editor = false;
-    if (mode == "autoplay") {
+    std::string adPicture;
+    if (mode == "ad-picture") {
+        if (args.size() != 1) return BadArguments("ad-picture needs one of: interstitial, rewarded, banner");
+        adPicture = args[0];
+    } else if (mode == "autoplay") {
         long long n = 0;
         if (args.size() != 1 || !ParseInt(args[0], n) || n < 1)
             return BadArguments("autoplay needs the number of levels to play (at least 1)");
@@ -271,6 +278,8 @@ int main(int argc, char** argv) {
         code = Scenes::RunBoardPicture(o.board, o.pourFrom, o.pourTo, o.pourAt, o.app.screenshot);
     } else if (editor) {
         code = Scenes::RunEditor();
+    } else if (!adPicture.empty()) {
+        code = Scenes::RunAdPicture(adPicture, o.pourAt, o.app.screenshot);
     } else if (autoplayLevels > 0) {
         code = Scenes::RunAutoplay(autoplayLevels, o.dev);
     } else {

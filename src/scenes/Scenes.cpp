@@ -8,6 +8,9 @@
 #include "engine/MainThread.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "engine/services/Services.h"
+#include "engine/services/TestAdNetwork.h"
+#include "scenes/AdPicture.h"
 #include "scenes/Autoplayer.h"
 #include "scenes/BoardScene.h"
 #include "scenes/EditorScene.h"
@@ -84,6 +87,10 @@ int RunAutoplay(int levels, bool developerKeys) {
         player->screenshotPath = App::options().screenshot;
     }
     Handle<Autoplayer> handle(player);
+    // Adverts fill at once and close themselves, so nothing waits for a player; the environment may
+    // still ask for something else.
+    Services::SetAdNetwork(std::make_unique<TestAdNetwork>(TestAdNetwork::Settings::FromEnvironment(
+        TestAdNetwork::Settings::Instant())));
     // Headless autoplay only needs the game's logic: skip drawing unless a picture was asked for.
     if (App::options().headless && App::options().screenshot.empty()) World::Get().drawPhase = [] {};
     SceneManager::LoadScene(kStartScene);
@@ -94,6 +101,33 @@ int RunAutoplay(int levels, bool developerKeys) {
         return 1;
     }
     return loopCode != 0 ? loopCode : handle->exitCode();
+}
+
+int RunAdPicture(const std::string& kind, float atSeconds, const std::string& screenshotPath) {
+    if (kind != "interstitial" && kind != "rewarded" && kind != "banner") {
+        std::fprintf(stderr, "decant: ad-picture takes one of: interstitial, rewarded, banner\n");
+        return 2;
+    }
+    if (screenshotPath.empty()) {
+        std::fprintf(stderr, "decant: ad-picture needs --screenshot PATH\n");
+        return 2;
+    }
+    RegisterAll(false);
+    AdPicture* picture = nullptr;
+    {
+        BuildScope scope;
+        auto* obj = GameObject::Create("AdPicture");
+        GameObject::DontDestroyOnLoad(obj);
+        picture = obj->AddComponent<AdPicture>();
+        picture->kind = kind;
+        picture->atSeconds = atSeconds;
+        picture->screenshotPath = screenshotPath;
+    }
+    Handle<AdPicture> handle(picture);
+    SceneManager::LoadScene(kStartScene);
+    const int loopCode = App::Run();
+    if (!handle || handle->failed()) return 1;
+    return loopCode;
 }
 
 }  // namespace Scenes

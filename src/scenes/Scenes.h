@@ -26,4 +26,8 @@ int RunEditor();
 // decant autoplay N: plays N levels from the current one by real taps chosen by the solver.
 int RunAutoplay(int levels, bool developerKeys);
 
+// decant ad-picture interstitial|rewarded|banner [--at SECONDS] --screenshot PATH: the game with that
+// test advert on screen, SECONDS after it appeared.
+int RunAdPicture(const std::string& kind, float atSeconds, const std::string& screenshotPath);
+
 }  // namespace Scenes

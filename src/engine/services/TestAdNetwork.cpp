@@ -61,7 +61,11 @@ TestAdNetwork::Settings TestAdNetwork::Settings::Instant() {
 }
 
 TestAdNetwork::Settings TestAdNetwork::Settings::FromEnvironment() {
-    Settings s;
+    return FromEnvironment(Settings());
+}
+
+TestAdNetwork::Settings TestAdNetwork::Settings::FromEnvironment(const Settings& base) {
+    Settings s = base;
     if (const char* mode = std::getenv("DECANT_ADS"); mode && *mode) {
         if (std::string(mode) == "instant")
             s = Instant();

@@ -25,11 +25,12 @@ public:
 
         // Answers at once, plays through at once and closes itself (autoplay, tests).
         static Settings Instant();
-        // The defaults, changed by $DECANT_ADS ("instant"), $DECANT_ADS_LOAD_SECONDS,
+        // `base` (the defaults unless given), changed by $DECANT_ADS ("instant"), $DECANT_ADS_LOAD_SECONDS,
         // $DECANT_ADS_NO_FILL (comma list of banner, interstitial, rewarded, rewarded_interstitial or
         // all), $DECANT_ADS_FAILURE, $DECANT_ADS_INTERSTITIAL_SECONDS, $DECANT_ADS_REWARDED_SECONDS and
         // $DECANT_ADS_AUTOCLOSE (1). A value that does not read is reported and left at its default.
         static Settings FromEnvironment();
+        static Settings FromEnvironment(const Settings& base);
     };
 
     struct LoadRecord {

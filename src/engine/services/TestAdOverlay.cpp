@@ -69,6 +69,21 @@ TestAdOverlay* TestAdOverlay::Create() {
 void TestAdOverlay::Build() {
     GameObject* root = gameObject();
 
+    // The banner: a strip at the bottom edge that takes the presses on it, as a real one does. Made
+    // first, so a full-screen advert covers it.
+    Image* banner = Box(root, "TestAdBanner", kBannerFace, 12, true);
+    Place(banner->gameObject(), {0.5f, 0.0f}, {kBannerWidth, kBannerHeight}, {0, 0});
+    Image* tag = Box(banner->gameObject(), "Tag", kStripe, 10);
+    Place(tag->gameObject(), {0.0f, 0.5f}, {230, 90}, {24, 0});
+    Text* tagText = Label(tag->gameObject(), "TagText", "TEST AD", 40, true, kInkDark);
+    Place(tagText->gameObject(), kCentre, {230, 90}, {0, 0});
+    Text* bannerText = Label(banner->gameObject(), "Text", "Test banner 320 x 50", 44, true, kInkDark);
+    Place(bannerText->gameObject(), {0.0f, 0.5f}, {660, 70}, {280, 18});
+    bannerUnit_ = Label(banner->gameObject(), "AdUnit", "", 26, false, kInkDark);
+    Place(bannerUnit_->gameObject(), {0.0f, 0.5f}, {660, 44}, {280, -36});
+    banner_ = banner->gameObject();
+    banner->gameObject()->SetActive(false);
+
     // Full screen: a shade that takes every press, and the advert's card.
     Image* shade = Box(root, "TestAdScreen", kShade, 0, true);
     RectTransform* srt = RectTransform::Of(shade->gameObject());
@@ -119,19 +134,6 @@ void TestAdOverlay::Build() {
     closeFace->gameObject()->SetActive(false);
     shade->gameObject()->SetActive(false);
 
-    // The banner: a strip at the bottom edge that takes the presses on it, as a real one does.
-    Image* banner = Box(root, "TestAdBanner", kBannerFace, 12, true);
-    Place(banner->gameObject(), {0.5f, 0.0f}, {kBannerWidth, kBannerHeight}, {0, 0});
-    Image* tag = Box(banner->gameObject(), "Tag", kStripe, 10);
-    Place(tag->gameObject(), {0.0f, 0.5f}, {230, 90}, {24, 0});
-    Text* tagText = Label(tag->gameObject(), "TagText", "TEST AD", 40, true, kInkDark);
-    Place(tagText->gameObject(), kCentre, {230, 90}, {0, 0});
-    Text* bannerText = Label(banner->gameObject(), "Text", "Test banner 320 x 50", 44, true, kInkDark);
-    Place(bannerText->gameObject(), {0.0f, 0.5f}, {660, 70}, {280, 18});
-    bannerUnit_ = Label(banner->gameObject(), "AdUnit", "", 26, false, kInkDark);
-    Place(bannerUnit_->gameObject(), {0.0f, 0.5f}, {660, 44}, {280, -36});
-    banner_ = banner->gameObject();
-    banner->gameObject()->SetActive(false);
 }
 
 void TestAdOverlay::ShowFullScreen(const std::string& kind, const std::string& title,
