@@ -21,8 +21,8 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDECANT_TSAN=ON -DDECANT_BENCH=OFF >/dev/null
 fi
-cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services
+cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services test_flow
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
-  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork)\.'
+  -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest)\.'
 
 echo "== all tests passed" >&2
