@@ -2,6 +2,7 @@
 #include "engine/services/TestAdOverlay.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -23,7 +24,7 @@ constexpr Color kBarFill{0.36f, 0.84f, 0.55f, 1.0f};
 constexpr Color kCloseFace{0.92f, 0.28f, 0.30f, 1.0f};
 constexpr Color kBannerFace{0.97f, 0.97f, 0.95f, 1.0f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr float kCardWidth = 940, kCardHeight = 1240;
+constexpr float kCardWidth = 940, kCardHeight = 1240, kCardMargin = 80;
 constexpr float kBarWidth = 760, kBarHeight = 36;
 constexpr float kCloseSize = 130;
 // A 320 x 50 banner on a 360-wide phone, in the canvas's 1080-wide pixels.
@@ -94,6 +95,7 @@ void TestAdOverlay::Build() {
 
     Image* card = Box(shade->gameObject(), "Card", kCard, 48);
     Place(card->gameObject(), kCentre, {kCardWidth, kCardHeight}, {0, 0});
+    card_ = card->gameObject();
     GameObject* c = card->gameObject();
 
     Image* stripe = Box(c, "TestAdStripe", kStripe, 30);
@@ -189,5 +191,14 @@ GameObject* TestAdOverlay::closeButton() const {
 }
 
 void TestAdOverlay::Update() {
+    // A banner and a card keep their size against the screen's shorter side, as on a phone turned on its
+    // side, rather than growing with the width of a wide window.
+    const Vec2 canvas = Canvas::canvasSize();
+    const float bannerScale = std::min(1.0f, std::min(canvas.x, canvas.y) / Canvas::kReferenceWidth);
+    const float cardScale = std::min(bannerScale, canvas.y / (kCardHeight + 2 * kCardMargin));
+    const std::pair<GameObject*, float> scaled[] = {
+        {banner_.get(), bannerScale}, {card_.get(), cardScale}, {close_.get(), bannerScale}};
+    for (const auto& [o, scale] : scaled)
+        if (o && o->transform().localScale().x != scale) o->transform().SetLocalScale({scale, scale, 1});
     if (onFrame) onFrame(Time::unscaledDeltaTime);
 }

@@ -46,7 +46,7 @@ public:
 private:
     void Build();
 
-    Handle<GameObject> fullScreen_, banner_, close_;
+    Handle<GameObject> fullScreen_, card_, banner_, close_;
     Handle<Text> kind_, title_, countdown_, unit_, bannerUnit_;
     Handle<RectTransform> barFill_;
     std::string countdownText_;
