@@ -390,6 +390,20 @@ TEST_F(EventFiles, EventsNotAcceptedBeforeAQuitAreSentAtTheNextStart) {
     EXPECT_EQ(offset, fs::file_size(dir_ / "analytics.jsonl"));
 }
 
+TEST_F(EventFiles, ALineTornByACrashDoesNotSwallowTheNextEvent) {
+    const std::string file = (dir_ / "analytics.jsonl").string();
+    std::ofstream(file, std::ios::binary) << "{\"t\":1,\"event\":\"level_fin";  // killed mid-write
+    {
+        EventLog::Settings s;
+        s.filePath = file;
+        EventLog log(s);
+        log.Append("more_tube");
+    }
+    const auto lines = Lines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(lines[1]).at("event"), "more_tube");
+}
+
 TEST_F(EventFiles, ADamagedCursorSendsEverythingAgainRatherThanLoseIt) {
     const std::string file = (dir_ / "analytics.jsonl").string();
     std::ofstream(file) << "{\"event\":\"a\"}\n{\"event\":\"b\"}\n";

@@ -17,6 +17,18 @@
 namespace {
 constexpr size_t kMaxBatch = 500;
 constexpr long kShutdownTimeoutMs = 3000;
+
+// A run cut short mid-line leaves the file without its last newline: end that line, so the next event
+// starts a line of its own instead of running on from the torn one.
+void EndTornLine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return;
+    in.seekg(-1, std::ios::end);
+    char last = 0;
+    in.get(last);
+    in.close();
+    if (last != '\n') std::ofstream(path, std::ios::app | std::ios::binary) << '\n';
+}
 }  // namespace
 
 const std::string& EventLog::SessionId() {
@@ -44,6 +56,7 @@ EventLog::EventLog(Settings settings)
     if (!settings_.uploadUrl.empty() && !uploading_)
         Log::Warning("Event upload address " + Url::ForLog(settings_.uploadUrl) +
                      " is not an http or https address; events are only written to the data folder.");
+    if (!settings_.filePath.empty()) EndTornLine(settings_.filePath);
     if (uploading_ && !settings_.filePath.empty()) LoadCursor();
     if (uploading_ || !settings_.filePath.empty()) worker_ = std::thread([this] { RunWriter(); });
     if (uploading_) uploader_ = std::thread([this] { RunUploader(); });
