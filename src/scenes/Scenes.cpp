@@ -89,8 +89,8 @@ int RunAutoplay(int levels, bool developerKeys) {
     Handle<Autoplayer> handle(player);
     // Adverts fill at once and close themselves, so nothing waits for a player; the environment may
     // still ask for something else.
-    Services::SetAdNetwork(std::make_unique<TestAdNetwork>(TestAdNetwork::Settings::FromEnvironment(
-        TestAdNetwork::Settings::Instant())));
+    Services::SetAdNetwork(std::make_unique<TestAdNetwork>(
+        TestAdNetwork::Settings::FromEnvironment(TestAdNetwork::Settings::Instant())));
     // Headless autoplay only needs the game's logic: skip drawing unless a picture was asked for.
     if (App::options().headless && App::options().screenshot.empty()) World::Get().drawPhase = [] {};
     SceneManager::LoadScene(kStartScene);

@@ -375,14 +375,16 @@ TEST_F(EventFiles, EventsNotAcceptedBeforeAQuitAreSentAtTheNextStart) {
     Log::StopCapture();
     std::vector<std::string> sent;
     for (const auto& r : server.received()) {
-        if (r.body.find("level_finish_1") == std::string::npos && r.body.find("level_finish_3") == std::string::npos)
+        if (r.body.find("level_finish_1") == std::string::npos &&
+            r.body.find("level_finish_3") == std::string::npos)
             continue;
         std::istringstream body(r.body);
         for (std::string l; std::getline(body, l);) sent.push_back(nlohmann::json::parse(l).at("event"));
     }
     // The failed ones come first, each accepted once.
-    EXPECT_EQ(std::vector<std::string>(sent.end() - 4, sent.end()),
-              (std::vector<std::string>{"level_finish_1", "level_finish_2", "level_finish_3", "level_finish_4"}));
+    EXPECT_EQ(
+        std::vector<std::string>(sent.end() - 4, sent.end()),
+        (std::vector<std::string>{"level_finish_1", "level_finish_2", "level_finish_3", "level_finish_4"}));
     EXPECT_EQ(Lines(dir_ / "analytics.jsonl").size(), 4u);
     std::ifstream cursor(EventLog::CursorPath(s.filePath));
     uint64_t offset = 0;

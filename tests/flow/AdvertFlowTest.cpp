@@ -25,9 +25,9 @@ protected:
         ASSERT_TRUE(harness->StepUntil(
             [] {
                 auto* root = TovrinMobileAds::ServiceController::instance();
-                return GamePlay::instance() && !GamePlay::instance()->tubes.empty() && DataManager::instance() &&
-                       !DataManager::instance()->loading() && root && root->Admob() &&
-                       root->Admob()->IsRewardVideoAvailable();
+                return GamePlay::instance() && !GamePlay::instance()->tubes.empty() &&
+                       DataManager::instance() && !DataManager::instance()->loading() && root &&
+                       root->Admob() && root->Admob()->IsRewardVideoAvailable();
             },
             10.0f));
         play = GamePlay::instance();
@@ -70,7 +70,8 @@ TEST_F(AdvertFlowTest, AVideoClosedEarlyPaysNothingAndTheNextOneCanStillPay) {
     Watch(2.0f);
     EXPECT_EQ(play->tubes.size(), tubes);
     ASSERT_TRUE(harness->StepUntil(
-        [] { return TovrinMobileAds::ServiceController::instance()->Admob()->IsRewardVideoAvailable(); }, 3.0f))
+        [] { return TovrinMobileAds::ServiceController::instance()->Admob()->IsRewardVideoAvailable(); },
+        3.0f))
         << [&] {
                std::string all;
                for (const auto& l : harness->LogLines()) all += l + "\n";

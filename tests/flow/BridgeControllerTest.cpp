@@ -41,7 +41,8 @@ TEST_F(BridgeTest, InterstitialOnlyAboveTheAllowedLevel) {
     };
     BridgeController* bridge = Make("Bridge");
     TovrinMobileAds::ServiceController* root = nullptr;
-    harness->Build([&] { root = GameObject::Create("Services")->AddComponent<TovrinMobileAds::ServiceController>(); });
+    harness->Build(
+        [&] { root = GameObject::Create("Services")->AddComponent<TovrinMobileAds::ServiceController>(); });
     for (const auto& c : cases) {
         Prefs::SetInt("currentLevel", c.storedLevel);
         root->levelAllowADS = c.levelAllowADS;

@@ -55,7 +55,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = std::move(reply);
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     bool listening() const { return port_ > 0; }
 
     // Waits (at most `patience`) until `n` requests have arrived.

@@ -30,7 +30,8 @@ protected:
     // A controller whose first interstitial and rewarded video have loaded.
     AdmobController* Ready() {
         AdmobController* ads = MakeAds();
-        EXPECT_TRUE(StepUntil([&] { return ads->IsInterstitialAvailable() && ads->IsRewardVideoAvailable(); }, 3));
+        EXPECT_TRUE(
+            StepUntil([&] { return ads->IsInterstitialAvailable() && ads->IsRewardVideoAvailable(); }, 3));
         return ads;
     }
 };
@@ -43,7 +44,8 @@ TEST_F(AdmobTest, StartUpConfiguresTheClientOnceAndLoadsEachConfiguredFormat) {
     EXPECT_TRUE(network->pauseOnBackground());
     const auto config = network->requestConfiguration();
     EXPECT_EQ(config.tagForChildDirectedTreatment, AdNetwork::ChildDirected::Unspecified);
-    EXPECT_EQ(config.testDeviceIds, (std::vector<std::string>{"SIMULATOR", "0123456789abcdef0123456789abcdef"}));
+    EXPECT_EQ(config.testDeviceIds,
+              (std::vector<std::string>{"SIMULATOR", "0123456789abcdef0123456789abcdef"}));
     Frame();  // the loads start on the main thread once the client has answered
     EXPECT_EQ(network->LoadCount(Format::Banner), 1);
     EXPECT_EQ(network->LoadCount(Format::Interstitial), 1);
@@ -103,7 +105,8 @@ TEST_F(AdmobTest, FailedLoadsAreRetriedOnScheduleAtMostTenTimesInARow) {
         s.loadSeconds = 0;  // the failure answers at once, so the gaps are the retry delays
         network->SetSettings(s);
         SetNoFill({c.format}, "Request Error: No ad to show.");
-        AdmobController* ads = MakeAds([](AdmobController& a) { a.rewardedInterstitialId = "test/rewarded-interstitial"; });
+        AdmobController* ads =
+            MakeAds([](AdmobController& a) { a.rewardedInterstitialId = "test/rewarded-interstitial"; });
         Frames(2);
         if (c.format == Format::RewardedInterstitial) ads->LoadRewardedInterstitial();
         Seconds(400 + 200);

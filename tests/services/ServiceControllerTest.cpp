@@ -20,8 +20,8 @@
 
 namespace {
 
-using TovrinMobileAds::ServiceController;
 using Tovrin::Bridge::BridgeController;
+using TovrinMobileAds::ServiceController;
 using State = RemoteConfigClient::TaskState;
 using Status = RemoteConfigClient::FetchStatus;
 using Reason = RemoteConfigClient::FailureReason;
@@ -108,8 +108,12 @@ TEST_F(ServicesRootTest, AMinimalRecordReadsWithDefaults) {
 }
 
 TEST_F(ServicesRootTest, AValueThatDoesNotReadFallsBackToThePackagedRecord) {
-    const char* broken[] = {"", "{not json", "[1, 2]", R"({"LevelAllowADS": "two"})",
-                            R"({"timeIntersitialDefault": 2.5})", R"({"countries": {}})"};
+    const char* broken[] = {"",
+                            "{not json",
+                            "[1, 2]",
+                            R"({"LevelAllowADS": "two"})",
+                            R"({"timeIntersitialDefault": 2.5})",
+                            R"({"countries": {}})"};
     for (const char* value : broken) {
         SCOPED_TRACE(value);
         TearDown();
@@ -135,10 +139,19 @@ struct FailedFetch {
 
 TEST_F(ServicesRootTest, AFailedFetchAppliesNothing) {
     const FailedFetch cases[] = {
-        {State::Canceled, Status::Failure, Reason::Error, {"Fetch canceled.", "Fetch failed for unknown reason"}},
-        {State::Faulted, Status::Failure, Reason::Throttled, {"Fetch encountered an error.", "Fetch throttled until "}},
+        {State::Canceled,
+         Status::Failure,
+         Reason::Error,
+         {"Fetch canceled.", "Fetch failed for unknown reason"}},
+        {State::Faulted,
+         Status::Failure,
+         Reason::Throttled,
+         {"Fetch encountered an error.", "Fetch throttled until "}},
         {State::Faulted, Status::Failure, Reason::Invalid, {"Fetch encountered an error."}},
-        {State::Completed, Status::Pending, Reason::Error, {"Fetch completed successfully!", "Latest Fetch call still pending."}},
+        {State::Completed,
+         Status::Pending,
+         Reason::Error,
+         {"Fetch completed successfully!", "Latest Fetch call still pending."}},
         {State::Completed, Status::NoFetchYet, Reason::Error, {"Fetch completed successfully!"}},
     };
     for (const auto& c : cases) {
@@ -227,7 +240,8 @@ TEST_F(ServicesRootTest, TheDesktopClientFetchesTheConfigurationOverHttp) {
 }
 
 TEST_F(ServicesRootTest, TheDesktopClientWithoutAnAddressFailsAsWithNoNetwork) {
-    Services::SetRemoteConfig(std::make_unique<DesktopRemoteConfigClient>(DesktopRemoteConfigClient::Settings{}));
+    Services::SetRemoteConfig(
+        std::make_unique<DesktopRemoteConfigClient>(DesktopRemoteConfigClient::Settings{}));
     ServiceController* root = MakeRoot();
     for (int i = 0; i < 2000 && !Logged("Fetch failed for unknown reason"); ++i) {
         MainThread::WaitForWork(std::chrono::milliseconds(10));

@@ -22,17 +22,63 @@ struct EnvCase {
 
 TEST(TestAdNetworkSettings, EnvironmentChangesOnlyWhatReads) {
     using F = TestAdNetwork::Format;
-    const char* names[] = {"DECANT_ADS", "DECANT_ADS_LOAD_SECONDS", "DECANT_ADS_NO_FILL", "DECANT_ADS_FAILURE",
-                           "DECANT_ADS_INTERSTITIAL_SECONDS", "DECANT_ADS_REWARDED_SECONDS", "DECANT_ADS_AUTOCLOSE"};
+    const char* names[] = {
+        "DECANT_ADS",          "DECANT_ADS_LOAD_SECONDS",         "DECANT_ADS_NO_FILL",
+        "DECANT_ADS_FAILURE",  "DECANT_ADS_INTERSTITIAL_SECONDS", "DECANT_ADS_REWARDED_SECONDS",
+        "DECANT_ADS_AUTOCLOSE"};
     const EnvCase cases[] = {
         {"nothing set", {}, 1.5f, 3, 5, false, {}, "No fill."},
         {"instant", {{"DECANT_ADS", "instant"}}, 0, 0, 0, true, {}, "No fill."},
-        {"instant but slow loads", {{"DECANT_ADS", "instant"}, {"DECANT_ADS_LOAD_SECONDS", "4"}}, 4, 0, 0, true, {}, "No fill."},
-        {"timings", {{"DECANT_ADS_INTERSTITIAL_SECONDS", "1.5"}, {"DECANT_ADS_REWARDED_SECONDS", "30"}}, 1.5f, 1.5f, 30, false, {}, "No fill."},
-        {"bad numbers", {{"DECANT_ADS_LOAD_SECONDS", "-1"}, {"DECANT_ADS_REWARDED_SECONDS", "5s"}, {"DECANT_ADS_INTERSTITIAL_SECONDS", "nan"}}, 1.5f, 3, 5, false, {}, "No fill."},
-        {"no fill for two", {{"DECANT_ADS_NO_FILL", "banner,rewarded,bogus"}, {"DECANT_ADS_FAILURE", "Network Error"}}, 1.5f, 3, 5, false, {F::Banner, F::Rewarded}, "Network Error"},
-        {"no fill at all", {{"DECANT_ADS_NO_FILL", "all"}}, 1.5f, 3, 5, false, {F::Banner, F::Interstitial, F::Rewarded, F::RewardedInterstitial}, "No fill."},
-        {"unknown mode", {{"DECANT_ADS", "fast"}, {"DECANT_ADS_AUTOCLOSE", "1"}}, 1.5f, 3, 5, true, {}, "No fill."},
+        {"instant but slow loads",
+         {{"DECANT_ADS", "instant"}, {"DECANT_ADS_LOAD_SECONDS", "4"}},
+         4,
+         0,
+         0,
+         true,
+         {},
+         "No fill."},
+        {"timings",
+         {{"DECANT_ADS_INTERSTITIAL_SECONDS", "1.5"}, {"DECANT_ADS_REWARDED_SECONDS", "30"}},
+         1.5f,
+         1.5f,
+         30,
+         false,
+         {},
+         "No fill."},
+        {"bad numbers",
+         {{"DECANT_ADS_LOAD_SECONDS", "-1"},
+          {"DECANT_ADS_REWARDED_SECONDS", "5s"},
+          {"DECANT_ADS_INTERSTITIAL_SECONDS", "nan"}},
+         1.5f,
+         3,
+         5,
+         false,
+         {},
+         "No fill."},
+        {"no fill for two",
+         {{"DECANT_ADS_NO_FILL", "banner,rewarded,bogus"}, {"DECANT_ADS_FAILURE", "Network Error"}},
+         1.5f,
+         3,
+         5,
+         false,
+         {F::Banner, F::Rewarded},
+         "Network Error"},
+        {"no fill at all",
+         {{"DECANT_ADS_NO_FILL", "all"}},
+         1.5f,
+         3,
+         5,
+         false,
+         {F::Banner, F::Interstitial, F::Rewarded, F::RewardedInterstitial},
+         "No fill."},
+        {"unknown mode",
+         {{"DECANT_ADS", "fast"}, {"DECANT_ADS_AUTOCLOSE", "1"}},
+         1.5f,
+         3,
+         5,
+         true,
+         {},
+         "No fill."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,7 +139,8 @@ TEST_F(TestAdNetworkTest, ShowingTwoFullScreenAdvertsAtOnceRefusesTheSecond) {
 }
 
 TEST_F(TestAdNetworkTest, ADestroyedAdvertRaisesNothingMore) {
-    auto banner = network->CreateBannerView("unit", AdNetwork::AdSize::Banner(), AdNetwork::AdPosition::Bottom);
+    auto banner =
+        network->CreateBannerView("unit", AdNetwork::AdSize::Banner(), AdNetwork::AdPosition::Bottom);
     std::atomic<int> events{0};
     banner->OnAdLoaded = [&] { ++events; };
     banner->LoadAd({});

@@ -65,7 +65,8 @@ void DesktopRemoteConfigClient::RunFetch(std::function<void(TaskState)> done) {
         const Http::Response response = Http::Perform(request);
         if (abort_) return;  // shutting down: nobody is waiting any more
         if (response.status == 429) {
-            const long wait = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : settings_.defaultThrottleSeconds;
+            const long wait = response.retryAfterSeconds > 0 ? response.retryAfterSeconds
+                                                             : settings_.defaultThrottleSeconds;
             throttledUntil = now + wait;
             problem = "throttled by the service for " + std::to_string(wait) + " s";
         } else if (!response.ok) {
@@ -92,7 +93,8 @@ void DesktopRemoteConfigClient::RunFetch(std::function<void(TaskState)> done) {
             fetched_ = std::move(values);
         } else {
             info_.lastFetchStatus = FetchStatus::Failure;
-            info_.lastFetchFailureReason = throttledUntil > 0 ? FailureReason::Throttled : FailureReason::Error;
+            info_.lastFetchFailureReason =
+                throttledUntil > 0 ? FailureReason::Throttled : FailureReason::Error;
             if (throttledUntil > 0) info_.throttledEndTime = throttledUntil;
         }
     }

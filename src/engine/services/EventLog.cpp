@@ -52,7 +52,8 @@ std::string EventLog::CursorPath(const std::string& filePath) {
 }
 
 EventLog::EventLog(Settings settings)
-    : settings_(std::move(settings)), uploading_(!settings_.uploadUrl.empty() && Url::IsWeb(settings_.uploadUrl)) {
+    : settings_(std::move(settings)),
+      uploading_(!settings_.uploadUrl.empty() && Url::IsWeb(settings_.uploadUrl)) {
     if (!settings_.uploadUrl.empty() && !uploading_)
         Log::Warning("Event upload address " + Url::ForLog(settings_.uploadUrl) +
                      " is not an http or https address; events are only written to the data folder.");
@@ -149,7 +150,9 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
         for (const auto& l : lines) out << l << '\n';
         out.flush();
         ok = static_cast<bool>(out);
-        if (!ok) Log::Warning("Could not append " + std::to_string(lines.size()) + " events to " + settings_.filePath);
+        if (!ok)
+            Log::Warning("Could not append " + std::to_string(lines.size()) + " events to " +
+                         settings_.filePath);
     }
     lock.lock();
     writing_ = 0;
@@ -219,8 +222,9 @@ void EventLog::RunUploader() {
     bool backingOff = false;
     for (;;) {
         const auto deadline = std::chrono::steady_clock::now() + settings_.uploadInterval;
-        const bool woken = uploadWake_.wait_until(
-            lock, deadline, [&] { return uploadStopping_ || (!backingOff && unsent_ >= settings_.batchSize); });
+        const bool woken = uploadWake_.wait_until(lock, deadline, [&] {
+            return uploadStopping_ || (!backingOff && unsent_ >= settings_.batchSize);
+        });
         if (!woken) backingOff = false;  // the interval passed: time for a partial batch or a retry
         const bool stop = uploadStopping_;
         if (unsent_ == 0) {
@@ -241,7 +245,8 @@ void EventLog::RunUploader() {
             request.url = settings_.uploadUrl;
             request.contentType = "application/x-ndjson";
             for (const auto& l : batch) request.body += l + '\n';
-            request.timeoutMs = stop ? std::min(settings_.timeoutMs, kShutdownTimeoutMs) : settings_.timeoutMs;
+            request.timeoutMs =
+                stop ? std::min(settings_.timeoutMs, kShutdownTimeoutMs) : settings_.timeoutMs;
             request.connectTimeoutMs = request.timeoutMs;
             request.cancel = stop ? nullptr : &abort_;
             response = Http::Perform(request);
@@ -249,7 +254,8 @@ void EventLog::RunUploader() {
         lock.lock();
         if (batch.empty()) {
             // The file lost its lines (removed or cut by hand): nothing is left to send from it.
-            Log::Warning("The events waiting in " + settings_.filePath + " are gone; nothing left to upload.");
+            Log::Warning("The events waiting in " + settings_.filePath +
+                         " are gone; nothing left to upload.");
             unsent_ = 0;
             if (stop) return;
             continue;

@@ -1,7 +1,7 @@
 // The desktop analytics and attribution clients' shared back end: one JSON line per event appended to a
 // file in the data folder by a worker thread (the caller never waits on the disk), and optionally the
-// same lines uploaded in batches by a second one. The file is the upload queue: a cursor file beside it remembers how
-// far the server has accepted, so a failed upload, a quit or a crash loses no event.
+// same lines uploaded in batches by a second one. The file is the upload queue: a cursor file beside it
+// remembers how far the server has accepted, so a failed upload, a quit or a crash loses no event.
 #pragma once
 #include <atomic>
 #include <chrono>

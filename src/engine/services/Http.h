@@ -22,7 +22,7 @@ public:
         bool ok = false;  // transfer finished with a 2xx status
         long status = 0;  // HTTP status, 0 when none arrived
         std::string body;
-        std::string error;  // empty when ok
+        std::string error;            // empty when ok
         long retryAfterSeconds = -1;  // the server's Retry-After, -1 when it sent none
     };
 

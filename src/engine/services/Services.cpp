@@ -9,8 +9,8 @@
 #include "engine/services/DesktopDownloader.h"
 #include "engine/services/DesktopReachability.h"
 #include "engine/services/DesktopRemoteConfigClient.h"
-#include "engine/services/DesktopUrlOpener.h"
 #include "engine/services/DesktopSocialSdk.h"
+#include "engine/services/DesktopUrlOpener.h"
 #include "engine/services/DesktopVibrator.h"
 #include "engine/services/TestAdNetwork.h"
 

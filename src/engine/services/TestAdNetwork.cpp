@@ -81,7 +81,8 @@ TestAdNetwork::Settings TestAdNetwork::Settings::FromEnvironment(const Settings&
         std::stringstream list(v);
         for (std::string word; std::getline(list, word, ',');) {
             bool known = false;
-            for (Format f : {Format::Banner, Format::Interstitial, Format::Rewarded, Format::RewardedInterstitial}) {
+            for (Format f :
+                 {Format::Banner, Format::Interstitial, Format::Rewarded, Format::RewardedInterstitial}) {
                 if (word == FormatName(f) || word == "all") {
                     s.noFill.insert(f);
                     known = true;
@@ -175,8 +176,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         if (showing) return false;
         showing = std::move(show);
         EnsureOverlay();
-        static const char* kinds[] = {"Interstitial", "Rewarded video", "Rewarded interstitial",
-                                      "Mediation"};
+        static const char* kinds[] = {"Interstitial", "Rewarded video", "Rewarded interstitial", "Mediation"};
         static const char* titles[] = {"Test interstitial", "Test rewarded video",
                                        "Test rewarded interstitial", "Mediation test suite"};
         const int k = static_cast<int>(showing->kind);
@@ -210,7 +210,8 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
             const float progress = cdSeconds > 0 ? std::min(1.0f, s.elapsed / cdSeconds) : 1.0f;
             switch (s.kind) {
                 case Kind::Interstitial:
-                    o->SetCountdown(done ? "Thanks for watching" : "Close in " + std::to_string(whole), progress);
+                    o->SetCountdown(done ? "Thanks for watching" : "Close in " + std::to_string(whole),
+                                    progress);
                     o->SetCloseVisible(done);
                     break;
                 case Kind::Rewarded:
@@ -382,7 +383,9 @@ public:
         };
         if (!loaded_) return core->Raise(failed("The advert is not loaded."));
         std::weak_ptr<TestRewarded> weak = self;
-        Core::Show show{Core::Kind::Rewarded, adUnitId_, {},
+        Core::Show show{Core::Kind::Rewarded,
+                        adUnitId_,
+                        {},
                         [weak] {
                             auto ad = weak.lock();
                             if (ad && ad->OnUserEarnedReward) ad->OnUserEarnedReward({"Reward", 1.0});
@@ -414,7 +417,8 @@ public:
         auto self = shared_from_this();
         auto failed = [self](const char* why) {
             return [self, why] {
-                if (self->OnAdFailedToPresentFullScreenContent) self->OnAdFailedToPresentFullScreenContent(why);
+                if (self->OnAdFailedToPresentFullScreenContent)
+                    self->OnAdFailedToPresentFullScreenContent(why);
             };
         };
         if (used_) return core->Raise(failed("The advert was already shown."));
@@ -431,7 +435,8 @@ public:
                         },
                         [weak] {
                             auto ad = weak.lock();
-                            if (ad && ad->OnAdDidDismissFullScreenContent) ad->OnAdDidDismissFullScreenContent();
+                            if (ad && ad->OnAdDidDismissFullScreenContent)
+                                ad->OnAdDidDismissFullScreenContent();
                         }};
         if (core->Begin(std::move(show)))
             used_ = true;

@@ -16,8 +16,8 @@ public:
     enum class Format { Banner, Interstitial, Rewarded, RewardedInterstitial };
 
     struct Settings {
-        float loadSeconds = 1.5f;      // from a load request to its answer (unscaled seconds)
-        std::set<Format> noFill;       // formats whose every load fails
+        float loadSeconds = 1.5f;  // from a load request to its answer (unscaled seconds)
+        std::set<Format> noFill;   // formats whose every load fails
         std::string failureMessage = "No fill.";
         float interstitialSeconds = 3;  // before an interstitial's close button appears
         float rewardedSeconds = 5;      // a rewarded video's countdown to its reward

@@ -47,7 +47,8 @@ Image* Box(GameObject* parent, const char* name, Color color, float radius, bool
     return image;
 }
 
-Text* Label(GameObject* parent, const char* name, const std::string& text, float size, bool bold, Color color) {
+Text* Label(GameObject* parent, const char* name, const std::string& text, float size, bool bold,
+            Color color) {
     auto* t = GameObject::Create(name, parent)->AddComponent<Text>();
     t->text = text;
     t->fontSize = size;
@@ -135,7 +136,6 @@ void TestAdOverlay::Build() {
     close_ = closeFace->gameObject();
     closeFace->gameObject()->SetActive(false);
     shade->gameObject()->SetActive(false);
-
 }
 
 void TestAdOverlay::ShowFullScreen(const std::string& kind, const std::string& title,

@@ -57,9 +57,12 @@ float Backoff(int n) {
 // only resolved on the main thread.
 void ScheduleOnMain(Handle<AdmobController> self, void (AdmobController::*load)(), float seconds) {
     MainThread::Post([self, load, seconds] {
-        if (AdmobController* c = self.get()) c->Invoke([self, load] {
-            if (AdmobController* cc = self.get()) (cc->*load)();
-        }, seconds);
+        if (AdmobController* c = self.get())
+            c->Invoke(
+                [self, load] {
+                    if (AdmobController* cc = self.get()) (cc->*load)();
+                },
+                seconds);
     });
 }
 
@@ -141,7 +144,8 @@ void AdmobController::InitializeAds() {
             client->OpenMediationTestSuite();
         }
     });
-    network.OnMediationTestSuiteDismissed([] { Log::Info("HandleMediationTestSuiteDismissed event received"); });
+    network.OnMediationTestSuiteDismissed(
+        [] { Log::Info("HandleMediationTestSuiteDismissed event received"); });
     initialized = true;
 }
 
@@ -182,7 +186,8 @@ void AdmobController::LoadBanner() {
         shared->bannerLoaded = false;
         Log::Info("Admob Banner Load Failed error: " + message);
         int n = 0;
-        if (TakeRetry(shared->currentRetryBanner, retry, n)) ScheduleOnMain(self, &AdmobController::LoadBanner, reloadTime);
+        if (TakeRetry(shared->currentRetryBanner, retry, n))
+            ScheduleOnMain(self, &AdmobController::LoadBanner, reloadTime);
     };
     bannerView->OnAdLeavingApplication = [] {};
     bannerView->LoadAd(CreateAdRequest());
@@ -240,7 +245,8 @@ void AdmobController::LoadRewardedInterstitial() {
     const bool retry = isLoadToFaild;
     Services::adNetwork().LoadRewardedInterstitialAd(
         rewardedInterstitialId, AdNetwork::AdRequest{},
-        [shared, self, retry](std::shared_ptr<AdNetwork::RewardedInterstitialAd> ad, const std::string& error) {
+        [shared, self, retry](std::shared_ptr<AdNetwork::RewardedInterstitialAd> ad,
+                              const std::string& error) {
             if (!ad || !error.empty()) {
                 Log::Info("RewardedInterstitialAd load failed, error: " + error);
                 int n = 0;
@@ -363,9 +369,8 @@ bool AdmobController::ShowRewardedInterstitialAd(const CallbackEvent& onComplete
     onRewardInterstitialComplete = onCompleteEvent;
     onRewardInterstitialClose = onCloseEvent;
     if (rewardedInterstitialAd) {
-        rewardedInterstitialAd->Show([](const AdNetwork::Reward& reward) {
-            Log::Info("User Rewarded: " + Number(reward.amount));
-        });
+        rewardedInterstitialAd->Show(
+            [](const AdNetwork::Reward& reward) { Log::Info("User Rewarded: " + Number(reward.amount)); });
         return true;
     }
     Log::Info("Rewarded ad is not ready yet.");

@@ -42,8 +42,8 @@ FacebookController* ServiceController::Facebook() const {
 }
 
 std::string ServiceController::DependencyStatusName(int status) {
-    static const char* names[] = {"Available",           "UnavailableDisabled",       "UnavailableInvalid",
-                                  "UnavailableMissing",  "UnavailablePermission",     "UnavailableUpdateRequired",
+    static const char* names[] = {"Available",           "UnavailableDisabled",   "UnavailableInvalid",
+                                  "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdateRequired",
                                   "UnavailableUpdating", "UnavailableOther"};
     return status >= 0 && status <= 7 ? names[status] : "UnavailableOther (" + std::to_string(status) + ")";
 }

@@ -10,8 +10,8 @@ namespace Tovrin::CrossPromotion {
 class StoredCrossPromotion final : public CrossPromotionTarget {
 public:
     void SetUrl(const std::string& icon, const std::string& banner, const std::string& video,
-                const std::string& videoEnd, const std::string& android, const std::string& ios, int startVideo,
-                int endVideo, int menuIcon, int endIcon, int settingBanner, int endgameBanner,
+                const std::string& videoEnd, const std::string& android, const std::string& ios,
+                int startVideo, int endVideo, int menuIcon, int endIcon, int settingBanner, int endgameBanner,
                 int enable) override {
         iconURL = icon;
         bannerURL = banner;
