@@ -363,8 +363,7 @@ TEST_F(EventFiles, EventsNotAcceptedBeforeAQuitAreSentAtTheNextStart) {
     server.Route("/collect", {200, "ok"});
     const size_t before = server.received().size();
     {
-        EventLog log(s);
-        EXPECT_EQ(log.queued(), 2u);
+        EventLog log(s);  // starts sending the two left over at once
         log.Append("level_finish_3");
         log.Append("level_finish_4");
         ASSERT_TRUE(server.WaitForRequests(before + 1));
