@@ -63,16 +63,15 @@ TestAdOverlay* TestAdOverlay::Create() {
     auto* obj = GameObject::Create("TestAds");
     GameObject::DontDestroyOnLoad(obj);
     obj->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
-    auto* overlay = obj->AddComponent<TestAdOverlay>();
-    overlay->Build();
-    return overlay;
+    return obj->AddComponent<TestAdOverlay>();
 }
 
-void TestAdOverlay::Build() {
+// Each part is made the first time it shows, so a game that never sees an advert carries none of it.
+void TestAdOverlay::BuildBanner() {
+    if (banner_.get()) return;
     GameObject* root = gameObject();
 
-    // The banner: a strip at the bottom edge that takes the presses on it, as a real one does. Made
-    // first, so a full-screen advert covers it.
+    // The banner: a strip at the bottom edge that takes the presses on it, as a real one does.
     Image* banner = Box(root, "TestAdBanner", kBannerFace, 12, true);
     Place(banner->gameObject(), {0.5f, 0.0f}, {kBannerWidth, kBannerHeight}, {0, 0});
     Image* tag = Box(banner->gameObject(), "Tag", kStripe, 10);
@@ -85,6 +84,12 @@ void TestAdOverlay::Build() {
     Place(bannerUnit_->gameObject(), {0.0f, 0.5f}, {660, 44}, {280, -36});
     banner_ = banner->gameObject();
     banner->gameObject()->SetActive(false);
+    banner->gameObject()->SetAsFirstSibling();  // under a full-screen advert
+}
+
+void TestAdOverlay::BuildFullScreen() {
+    if (fullScreen_.get()) return;
+    GameObject* root = gameObject();
 
     // Full screen: a shade that takes every press, and the advert's card.
     Image* shade = Box(root, "TestAdScreen", kShade, 0, true);
@@ -140,6 +145,7 @@ void TestAdOverlay::Build() {
 
 void TestAdOverlay::ShowFullScreen(const std::string& kind, const std::string& title,
                                    const std::string& adUnit) {
+    BuildFullScreen();
     if (Text* t = kind_.get()) t->text = kind;
     if (Text* t = title_.get()) t->text = title;
     if (Text* t = unit_.get()) t->text = adUnit.empty() ? "" : "ad unit " + adUnit;
@@ -163,6 +169,7 @@ void TestAdOverlay::SetCloseVisible(bool visible) {
 }
 
 void TestAdOverlay::SetBannerVisible(bool visible, const std::string& adUnit) {
+    if (visible) BuildBanner();
     if (Text* t = bannerUnit_.get(); t && visible) t->text = adUnit.empty() ? "" : "ad unit " + adUnit;
     if (GameObject* o = banner_.get()) o->SetActive(visible);
 }

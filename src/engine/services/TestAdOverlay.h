@@ -19,7 +19,7 @@ public:
     // Drawn above every canvas the game makes.
     static constexpr int kSortingOrder = 30000;
 
-    // Builds the overlay's object (persistent, on its own canvas) with nothing showing.
+    // Makes the overlay's object (persistent, on its own canvas) with nothing showing.
     static TestAdOverlay* Create();
 
     // Called every frame with the unscaled frame time, so adverts count down even while the game's
@@ -44,7 +44,8 @@ public:
     void Update() override;
 
 private:
-    void Build();
+    void BuildBanner();
+    void BuildFullScreen();
 
     Handle<GameObject> fullScreen_, card_, banner_, close_;
     Handle<Text> kind_, title_, countdown_, unit_, bannerUnit_;
