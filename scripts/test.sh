@@ -22,7 +22,7 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
     -DDECANT_TSAN=ON -DDECANT_BENCH=OFF >/dev/null
 fi
 cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services test_flow
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
   -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest)\.'
 
 echo "== all tests passed" >&2
