@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -191,14 +192,27 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
     for (const auto& w : args) (w == "--yes" || w == "-y") ? void(yes = true) : rest.push_back(w);
     if (rest.size() != 1 || (rest[0] != "list" && rest[0] != "reset"))
         return BadArguments("prefs takes one of: list, reset [--yes]");
-    if (!SetUpDataFolder(o)) return 1;
     Log::SetQuiet(true);
-    Prefs::OpenInDataFolder();
     if (rest[0] == "list") {
+        // Listing only reads: a missing or damaged store is reported, never created or moved aside.
+        std::error_code ec;
+        if (!o.dataDir.empty() && !std::filesystem::is_directory(o.dataDir, ec)) {
+            std::fprintf(stderr, "decant: prefs list: there is no data folder %s\n", o.dataDir.c_str());
+            return 1;
+        }
+        if (!SetUpDataFolder(o)) return 1;
+        std::string error;
+        if (!Prefs::OpenReadOnly(Platform::DataPath() + "/" + Prefs::kFileName, &error)) {
+            std::fprintf(stderr, "decant: prefs list: %s\n", error.c_str());
+            return 1;
+        }
         for (const auto& e : Prefs::List())
             std::printf("%s\t%s\t%s\n", Escaped(e.key).c_str(), e.type.c_str(), Escaped(e.value).c_str());
+        Prefs::Close();
         return 0;
     }
+    if (!SetUpDataFolder(o)) return 1;
+    Prefs::OpenInDataFolder();
     const size_t count = Prefs::List().size();
     if (!yes) {
         std::fprintf(stderr,
