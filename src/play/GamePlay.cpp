@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -251,6 +252,9 @@ void GamePlay::CheckWin() {
     if (won) return;
     for (Tube* t : tubes) {
         if (!t) continue;
+        // A tube still pouring or filling is not settled: reserved slots look full before their water
+        // has arrived, and the colour it completes has not paid its drops yet.
+        if (t->busy()) return;
         t->GetCurrentStatus();
         // Complete by its slots, not by the flag: a tube that starts a level already full of one colour
         // never had its flag set, and a rewind leaves the flag of a tube it took water from.
@@ -263,6 +267,8 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
+    // The level advance and its drops are one step: a kill keeps both or neither.
+    std::optional<Prefs::Batch> win(std::in_place);
     if (data) data->FinishCurrentLevel();
 
     const int r = Random::Range(0, 4);
@@ -286,6 +292,7 @@ void GamePlay::doWin() {
     const int n = data ? data->currentLevel() : level + 1;
     if (finishPanel) finishPanel->Show(collected, n > 3);
     if (data) data->AddWaterDrop(collected);
+    win.reset();
     if (n < 20 || n % 5 == 0)
         if (BridgeController* bridge = BridgeController::instance())
             bridge->TrackingDataGame("level_finish_" + std::to_string(n));

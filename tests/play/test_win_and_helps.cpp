@@ -200,6 +200,26 @@ TEST_F(HelpsTest, PanelShowsAndPaysTheCollectedDropsWithTheBonusAfterTheThirdLev
     }
 }
 
+// A level that starts with a complete tube: it is poured whole into an empty one while a short pour
+// finishes the last colour. The win waits for the long pour, and its colour's drops are paid too.
+TEST_F(HelpsTest, TheWinWaitsForEveryPourAndPaysEveryColour) {
+    LoadWithServices({{B, B, B, B}, {_, _, _, _}, {_, _, _, R}, {_, R, R, R}}, 5);
+    AddCollector();
+    Prefs::SetInt("waterDrop", 10);
+    Pour(0, 1);
+    h.Seconds(0.1f);
+    Pour(2, 3);
+    bool wonWhileBusy = false;
+    ASSERT_TRUE(h.StepUntil(
+        [&] {
+            if (play->won && (tube(0)->busy() || tube(1)->busy())) wonWhileBusy = true;
+            return Prefs::GetInt("currentLevel") == 6;
+        },
+        8));
+    EXPECT_FALSE(wonWhileBusy) << "the win came while the blue pour was still under way";
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 10 + 8) << "both colours' drops are in the payout";
+}
+
 TEST_F(HelpsTest, LevelLoadedDuringTheWinPauseIsNotFinishedByIt) {
     LoadWithServices(kLastMove, 5);
     Pour(0, 1);
