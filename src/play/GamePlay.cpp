@@ -23,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
+#include "levels/LevelRules.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
@@ -39,8 +40,7 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
-// Far above any board the layout is made for (16 tubes); beyond it a level record is taken as damaged.
-constexpr int64_t kMostTubes = 64;
+constexpr int64_t kMostTubes = LevelRules::kMostTubes;
 constexpr const char* kPourHint = "Click to Pour Water";
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
@@ -172,6 +172,22 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
 
     calculateSpace();
     won = false;
+}
+
+void GamePlay::ClearBoard(const std::string& label) {
+    Tween::KillAll();
+    CancelInvoke();
+    if (vicotryPS) vicotryPS->Stop();
+    giver = nullptr;
+    for (Tube* t : tubes)
+        if (t) t->Reset();
+    tubes.clear();
+    moves = {};
+    levelData = {};
+    won = false;
+    Show(hand, false);
+    if (tutorialText) Show(tutorialText->gameObject(), false);
+    if (levelText) levelText->text = label;
 }
 
 // ---- taps ----------------------------------------------------------------------------------

@@ -195,6 +195,7 @@ void GameScene::Build() {
     auto* data = dataObj->AddComponent<DataManager>();
     data->loadingSlider = loadingBar;
     data->canvasGroup = loadingGroup;
+    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas);
     Handle<Camera> cameraHandle(camera);
     Handle<GameObject> loadingHandle(loadingCanvas);
     Handle<GameObject> handHandle(handPicture);

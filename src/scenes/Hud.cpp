@@ -12,6 +12,7 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "ui/FinishPanel.h"
+#include "ui/LevelsCompletePanel.h"
 
 using namespace Design;
 
@@ -307,6 +308,74 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
 
     root->SetActive(false);
     return card;
+}
+
+// The last-level screen shares the level-complete card's look.
+namespace {
+constexpr float kDoneTitleY = -130;
+constexpr float kDoneTitleFontSize = 72;
+constexpr float kDoneMessageY = -330;
+constexpr float kDoneMessageFontSize = 50;
+constexpr float kPickY = -560;
+constexpr float kPickFontSize = 72;
+constexpr float kPickStepSize = 150;
+constexpr float kPickStepX = 300;
+constexpr float kPlayY = -800;
+constexpr float kPlaySize = 200;
+}  // namespace
+
+LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
+    auto* root = GameObject::Create("LevelsCompletePanel", canvas);
+    Stretch(root);
+    auto* panel = root->AddComponent<LevelsCompletePanel>();
+    auto* backdrop = GameObject::Create("Backdrop", root);
+    Stretch(backdrop, -4);
+    backdrop->AddComponent<Image>()->color = kBackdrop;
+
+    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
+    face->preserveAspect = false;
+    face->raycastTarget = true;
+    GameObject* cardObj = face->gameObject();
+    Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+
+    Text* title = Label(cardObj, "Title", "ALL LEVELS COMPLETE", kDoneTitleFontSize, true, kPraiseColour);
+    title->bestFit = true;
+    title->minFontSize = 24;
+    Place(title->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kDoneTitleFontSize * 1.5f},
+          {0, kDoneTitleY});
+    panel->messageText = Label(cardObj, "Message", "", kDoneMessageFontSize, false, kInk);
+    Place(panel->messageText->gameObject(), kTopCentre, kCentre, {kCardWidth - 100, kDoneMessageFontSize * 3.2f},
+          {0, kDoneMessageY});
+    panel->levelText = Label(cardObj, "Pick", "", kPickFontSize, true, kInk);
+    Place(panel->levelText->gameObject(), kTopCentre, kCentre, {kCardWidth - 2 * kPickStepX + 120, kPickFontSize * 1.4f},
+          {0, kPickY});
+
+    auto step = [&](const char* name, const char* sign, float x) {
+        Button* b = MakeButton(cardObj, name,
+                               ArtAssets::Button(Px(kPickStepSize), Px(kPickStepSize), kPickStepSize * 0.5f,
+                                                 UiArt::Green(), "green"));
+        Place(b->gameObject(), kTopCentre, kCentre, {kPickStepSize, kPickStepSize}, {x, kPickY});
+        Text* label = Label(b->gameObject(), "Sign", sign, kPickFontSize, true, kWhite);
+        SoftShadow(label);
+        Stretch(label->gameObject())->anchorMin = {0, 0.12f};
+        return b;
+    };
+    panel->lessBtn = step("LessButton", "-", -kPickStepX);
+    panel->moreBtn = step("MoreButton", "+", kPickStepX);
+    panel->playBtn = RoundButton(cardObj, "PlayButton", IconKind::Play, UiArt::Green(), "green", kPlaySize);
+    Place(panel->playBtn->gameObject(), kTopCentre, kCentre, {kPlaySize, kPlaySize}, {0, kPlayY});
+
+    Handle<LevelsCompletePanel> handle(panel);
+    auto with = [handle](void (LevelsCompletePanel::*action)()) {
+        return [handle, action] {
+            if (LevelsCompletePanel* p = handle.get()) (p->*action)();
+        };
+    };
+    panel->lessBtn->onClick.AddListener(with(&LevelsCompletePanel::_Less));
+    panel->moreBtn->onClick.AddListener(with(&LevelsCompletePanel::_More));
+    panel->playBtn->onClick.AddListener(with(&LevelsCompletePanel::_Play));
+    root->SetActive(false);
+    return panel;
 }
 
 Slider* Hud::BuildProgressBar(GameObject* canvas, const std::string& name, float y) {

@@ -15,6 +15,7 @@ class Button;
 class FinishPanel;
 class GameObject;
 class Image;
+class LevelsCompletePanel;
 class RectTransform;
 class Slider;
 
@@ -67,6 +68,10 @@ public:
     };
     // The level-complete panel, hidden, on a canvas of its own.
     static FinishCard BuildFinishPanel(GameObject* canvas);
+
+    // The screen after the last level (message and a picker to play any level again), hidden, on the
+    // panel canvas.
+    static LevelsCompletePanel* BuildLevelsCompletePanel(GameObject* canvas);
 
     // A progress bar (track and glossy fill) centred `y` canvas pixels from the centre of `canvas`.
     static Slider* BuildProgressBar(GameObject* canvas, const std::string& name, float y);

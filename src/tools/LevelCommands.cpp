@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "levels/LevelFile.h"
+#include "levels/LevelRules.h"
 #include "tools/LevelGenerator.h"
 #include "tools/LevelSolver.h"
 #include "tubes/TubeRules.h"
@@ -243,6 +244,12 @@ LevelCommands::LevelCheck LevelCommands::CheckLevel(const std::string& text, int
                                  ")");
     }
 
+    // What the game itself refuses to play, in the game's own words.
+    const std::vector<std::string> unplayable = LevelRules::Problems(level);
+    if (!unplayable.empty()) {
+        check.problems.insert(check.problems.end(), unplayable.begin(), unplayable.end());
+        return check;
+    }
     LevelSolver::Board board;
     std::string error;
     if (!LevelSolver::BoardFromLevel(level, board, &error)) {
@@ -269,10 +276,6 @@ LevelCommands::LevelCheck LevelCommands::CheckLevel(const std::string& text, int
         if (TubeRules::IsComplete(board[t]))
             check.warnings.push_back("tube " + std::to_string(t) + " starts complete");
     }
-    for (const auto& [color, count] : counts)
-        if (count != 4)
-            check.problems.push_back("colour " + std::to_string(color) + " is used " + std::to_string(count) +
-                                     " times, not 4");
 
     if (generatedRules) {
         if (level.tubeCount < 3 || level.tubeCount > 12)
