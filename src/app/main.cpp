@@ -39,7 +39,9 @@ const char* kUsage =
     "  generate [--out DIR] [--seed S] [--from N --to M]\n"
     "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
     "  solve FILE                 print the fewest pours that win a level file\n"
-    "  check-levels DIR           check every level file in a folder (layout, colours, solvable)\n"
+    "  check-levels DIR [--report OUT]\n"
+    "                             check every level file in a folder (layout, colours, solvable);\n"
+    "                             the report and chart go into OUT or the data folder\n"
     "  editor [--level N]         the level editor (opening level N, 1-based, from DATA/Levels)\n"
     "  prefs list                 print every stored preference as key<TAB>type<TAB>value\n"
     "  prefs reset [--yes]        delete every stored preference (asks first unless --yes)\n"
@@ -241,7 +243,10 @@ int main(int argc, char** argv) {
 
     if (mode == "prefs") return PrefsCommand(o, args);
     if (mode == "solve") return LevelCommands::RunSolve(args);
-    if (mode == "check-levels") return LevelCommands::RunCheckLevels(args);
+    if (mode == "check-levels") {
+        if (!SetUpDataFolder(o)) return 1;
+        return LevelCommands::RunCheckLevels(args, Platform::DataPath());
+    }
     if (mode == "generate") {
         if (!SetUpDataFolder(o)) return 1;
         std::vector<std::string> genArgs = args;
