@@ -282,6 +282,25 @@ TEST_F(HelpsTest, ThreeRewindsRestoreTheBoardAndLeaveTwo) {
     EXPECT_EQ(play->rewindRemain(), 2) << "nothing left to undo costs nothing";
 }
 
+// Rewound while the receiver's wave is still settling: the wave goes with the water it rode on, and
+// no drawn water stays where no unit is.
+TEST_F(HelpsTest, ARewindLeavesNoWaveOverTheWaterItTookAway) {
+    LoadWithServices({{_, R, R, B}, {G, G, G, G}, {B, B, B, B}, {_, _, _, R}}, 5);
+    GameObject* holder = tube(3)->wave->gameObject()->parent();
+    Pour(0, 3);
+    ASSERT_TRUE(h.StepUntil([&] { return !tube(0)->busy() && !tube(3)->busy(); }, 5));
+    h.Seconds(0.1f);
+    ASSERT_TRUE(holder->activeSelf()) << "the wave should still be settling when the rewind comes";
+    play->_Rewind();
+    h.Frames(1);
+    EXPECT_EQ(SlotsOf(3), (Slots{_, _, _, R}));
+    EXPECT_FALSE(holder->activeSelf()) << "a wave left floating above the emptied slots";
+    // The next fill still shows its wave.
+    Pour(0, 3);
+    h.Seconds(0.9f);
+    EXPECT_TRUE(holder->activeSelf());
+}
+
 TEST_F(HelpsTest, RewindDuringAPourDoesNothing) {
     LoadWithServices({{_, R, R, R}, {_, _, _, _}, {B, B, B, B}}, 5);
     Pour(0, 1);
