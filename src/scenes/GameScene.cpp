@@ -144,6 +144,7 @@ void GameScene::Build() {
     Hud::TopBar top = Hud::BuildTopBar(hudCanvas);
     Hud::HelpRow help = Hud::BuildHelpRow(hudCanvas);
     Text* tutorial = Hud::BuildTutorialText(hudCanvas);
+    Hud::BuildSaveNotice(hudCanvas);
     GameObject* panelCanvas = Hud::MakeCanvas("PanelCanvas", kPanelCanvasOrder);
     Hud::FinishCard finish = Hud::BuildFinishPanel(panelCanvas);
     finish.panel->x4Clip = ArtAssets::Effect("x4Bonus");

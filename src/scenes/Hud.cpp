@@ -13,6 +13,7 @@
 #include "scenes/Design.h"
 #include "ui/FinishPanel.h"
 #include "ui/LevelsCompletePanel.h"
+#include "ui/SaveProblemNotice.h"
 
 using namespace Design;
 
@@ -52,6 +53,20 @@ Image* CornerBadge(GameObject* button, const std::string& name, const std::share
     }
     image->raycastTarget = false;
     return image;
+}
+
+// A panel's card over a dim backdrop that takes every press, so the board cannot be played under it.
+// Sliced, so the card keeps its round corners at any height; everything on it hangs from its top.
+RectTransform* CardOverBackdrop(GameObject* root) {
+    auto* backdrop = GameObject::Create("Backdrop", root);
+    Hud::Stretch(backdrop, -4);
+    backdrop->AddComponent<Image>()->color = kBackdrop;
+    Image* face = Hud::Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
+    face->preserveAspect = false;
+    face->raycastTarget = true;
+    face->type = Image::Type::Sliced;
+    face->border = {kCardSlice, kCardSlice, kCardSlice, kCardSlice};
+    return Hud::Place(face->gameObject(), kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
 }
 }  // namespace
 
@@ -237,19 +252,9 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     card.panel->appearScale = kPanelPopFrom;
     card.panel->appearSeconds = kPanelPopSeconds;
 
-    // The dim backdrop takes every press, so the finished board cannot be played under the panel.
-    auto* backdrop = GameObject::Create("Backdrop", root);
-    Stretch(backdrop, -4);
-    backdrop->AddComponent<Image>()->color = kBackdrop;
-
-    // Sliced, so the card keeps its round corners at either height; everything on it hangs from its top.
-    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
-    face->preserveAspect = false;
-    face->raycastTarget = true;
-    face->type = Image::Type::Sliced;
-    face->border = {kCardSlice, kCardSlice, kCardSlice, kCardSlice};
-    GameObject* cardObj = face->gameObject();
-    card.panel->card = Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+    RectTransform* cardRect = CardOverBackdrop(root);
+    GameObject* cardObj = cardRect->gameObject();
+    card.panel->card = cardRect;
     card.panel->cardSizeWithOffer = {kCardWidth, kCardHeight};
     card.panel->cardSizeAlone = {kCardWidth, kCardHeightAlone};
 
@@ -322,21 +327,34 @@ constexpr float kPickStepSize = 150;
 constexpr float kPickStepX = 300;
 constexpr float kPlayY = -800;
 constexpr float kPlaySize = 200;
+constexpr float kNoticeWidth = 980;
+constexpr float kNoticeHeight = 150;
+constexpr float kNoticeY = 90;  // above the bottom edge
+constexpr float kNoticeFontSize = 40;
+constexpr Color kNoticeColour = Color(0.12f, 0.1f, 0.16f, 0.82f);
 }  // namespace
+
+SaveProblemNotice* Hud::BuildSaveNotice(GameObject* canvas) {
+    auto* obj = GameObject::Create("SaveNotice", canvas);
+    auto* notice = obj->AddComponent<SaveProblemNotice>();
+    Image* box = Rounded(obj, "Box", kNoticeColour, kNoticeHeight * 0.3f);
+    box->raycastTarget = false;
+    Place(box->gameObject(), {0.5f, 0.0f}, {0.5f, 0.0f}, {kNoticeWidth, kNoticeHeight}, {0, kNoticeY});
+    Text* line = Label(box->gameObject(), "Line", "", kNoticeFontSize, true, kWhite);
+    line->bestFit = true;
+    line->minFontSize = 20;
+    Stretch(line->gameObject(), 24);
+    notice->box = box->gameObject();
+    notice->text = line;
+    box->gameObject()->SetActive(false);
+    return notice;
+}
 
 LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
     auto* root = GameObject::Create("LevelsCompletePanel", canvas);
     Stretch(root);
     auto* panel = root->AddComponent<LevelsCompletePanel>();
-    auto* backdrop = GameObject::Create("Backdrop", root);
-    Stretch(backdrop, -4);
-    backdrop->AddComponent<Image>()->color = kBackdrop;
-
-    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
-    face->preserveAspect = false;
-    face->raycastTarget = true;
-    GameObject* cardObj = face->gameObject();
-    Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+    GameObject* cardObj = CardOverBackdrop(root)->gameObject();
 
     Text* title = Label(cardObj, "Title", "ALL LEVELS COMPLETE", kDoneTitleFontSize, true, kPraiseColour);
     title->bestFit = true;

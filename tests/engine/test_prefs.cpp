@@ -240,31 +240,13 @@ TEST_F(PrefsFile, KeysAreDataNeverSql) {
 // A child process writes, tells us the writes returned, and is killed before it can close anything.
 TEST_F(PrefsFile, CommittedWritesSurviveKill) {
     Prefs::Close();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        if (!Prefs::Open(path_)) _exit(3);
+    ASSERT_TRUE(RunChildUntilKilled([&](const std::function<void()>& ready) {
+        if (!Prefs::Open(path_)) _exit(5);
         for (int i = 0; i < 50; ++i) Prefs::SetInt("level" + std::to_string(i), i * 10);
         Prefs::SetFloat("TimeShowAdDefault", 30.0f);
         Prefs::SetString("lastWaterDropAds", "812");
-        const char done = '1';
-        if (write(fds[1], &done, 1) != 1) _exit(4);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    pollfd wait{fds[0], POLLIN, 0};
-    const bool signalled = poll(&wait, 1, 30000) == 1;
-    char got = 0;
-    const bool read1 = signalled && read(fds[0], &got, 1) == 1;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_TRUE(read1) << "the child never reported its writes";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ready();
+    })) << "the child never reported its writes, or was not killed";
     // The writes sit in the journal, not yet copied into the main file: reopening must replay them.
     EXPECT_GT(fs::file_size(path_ + "-wal"), 0u);
 
@@ -583,7 +565,10 @@ TEST_F(PrefsFile, AValueOfTheWrongTypeIsReportedAndKeptBeforeItIsReplaced) {
         EXPECT_TRUE(copies().empty()) << "reading alone copies nothing";
         Prefs::SetInt("other", 1);
         EXPECT_TRUE(copies().empty()) << "only replacing that value calls for a copy";
-        Prefs::SetInt("k", 60);
+        {
+            Prefs::Batch win;  // as a win replaces it: the copy is taken beside the batch under way
+            Prefs::SetInt("k", 60);
+        }
         const auto kept = copies();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_TRUE(Log::Contains("kept a copy of the store at " + kept[0].string()));
