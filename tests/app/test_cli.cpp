@@ -113,6 +113,32 @@ TEST_F(Cli, PrefsListReportsWhatItCannotReadAndTouchesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// Outside level text never crashes a tool: each refusal exits 1 with a message naming the file.
+TEST_F(Cli, DamagedLevelFilesAreRefusedByEveryToolThatReadsThem) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"overflow.txt", R"({"tube_count":3,"unread":1e309})", "out of range"},
+        {"digits.txt", "{\"tube_count\":" + std::string(400, '7') + "}", "out of range"},
+        {"large.txt", std::string(2 << 20, ' '), "more than the 1048576"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir_ / c.file;
+        { std::ofstream(file, std::ios::binary) << c.text; }
+        for (const std::string& run : {"solve " + file.string(),
+                                       "--headless --board " + file.string() + " --pour 0 1 --at 0.5 " +
+                                           data() + " --screenshot " + (dir_ / "x.png").string()}) {
+            const Outcome r = Decant(run);
+            EXPECT_EQ(r.code, 1) << run << "\n" << r.out.substr(0, 400);
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << run << "\n" << r.out.substr(0, 400);
+            EXPECT_NE(r.out.find(fs::path(c.file).stem().string()), std::string::npos) << run;
+        }
+    }
+}
+
 // With every level won there is nothing to autoplay: it says so and fails at once.
 TEST_F(Cli, AutoplayAfterTheLastLevelFailsAtOnceWithAMessage) {
     ASSERT_EQ(Decant("--headless autoplay 1 " + data()).code, 0);
