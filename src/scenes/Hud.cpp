@@ -357,6 +357,10 @@ LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
     GameObject* cardObj = CardOverBackdrop(root)->gameObject();
 
     Text* title = Label(cardObj, "Title", "ALL LEVELS COMPLETE", kDoneTitleFontSize, true, kPraiseColour);
+    SoftShadow(title);  // the praise line's look
+    title->shadowColor = kPraiseShadow;
+    title->outlineColor = kPraiseRim;
+    title->outlineWidth = kPraiseRimWidth;
     title->bestFit = true;
     title->minFontSize = 24;
     Place(title->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kDoneTitleFontSize * 1.5f},
