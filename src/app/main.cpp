@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -38,7 +39,9 @@ const char* kUsage =
     "  generate [--out DIR] [--seed S] [--from N --to M]\n"
     "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
     "  solve FILE                 print the fewest pours that win a level file\n"
-    "  check-levels DIR           check every level file in a folder (layout, colours, solvable)\n"
+    "  check-levels DIR [--report OUT]\n"
+    "                             check every level file in a folder (layout, colours, solvable);\n"
+    "                             the report and chart go into OUT or the data folder\n"
     "  editor [--level N]         the level editor (opening level N, 1-based, from DATA/Levels)\n"
     "  ad-picture KIND [--at S] --screenshot PATH\n"
     "                             picture the game with a test advert (interstitial, rewarded,\n"
@@ -194,14 +197,27 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
     for (const auto& w : args) (w == "--yes" || w == "-y") ? void(yes = true) : rest.push_back(w);
     if (rest.size() != 1 || (rest[0] != "list" && rest[0] != "reset"))
         return BadArguments("prefs takes one of: list, reset [--yes]");
-    if (!SetUpDataFolder(o)) return 1;
     Log::SetQuiet(true);
-    Prefs::OpenInDataFolder();
     if (rest[0] == "list") {
+        // Listing only reads: a missing or damaged store is reported, never created or moved aside.
+        std::error_code ec;
+        if (!o.dataDir.empty() && !std::filesystem::is_directory(o.dataDir, ec)) {
+            std::fprintf(stderr, "decant: prefs list: there is no data folder %s\n", o.dataDir.c_str());
+            return 1;
+        }
+        if (!SetUpDataFolder(o)) return 1;
+        std::string error;
+        if (!Prefs::OpenReadOnly(Platform::DataPath() + "/" + Prefs::kFileName, &error)) {
+            std::fprintf(stderr, "decant: prefs list: %s\n", error.c_str());
+            return 1;
+        }
         for (const auto& e : Prefs::List())
             std::printf("%s\t%s\t%s\n", Escaped(e.key).c_str(), e.type.c_str(), Escaped(e.value).c_str());
+        Prefs::Close();
         return 0;
     }
+    if (!SetUpDataFolder(o)) return 1;
+    Prefs::OpenInDataFolder();
     const size_t count = Prefs::List().size();
     if (!yes) {
         std::fprintf(stderr,
@@ -230,7 +246,10 @@ int main(int argc, char** argv) {
 
     if (mode == "prefs") return PrefsCommand(o, args);
     if (mode == "solve") return LevelCommands::RunSolve(args);
-    if (mode == "check-levels") return LevelCommands::RunCheckLevels(args);
+    if (mode == "check-levels") {
+        if (!SetUpDataFolder(o)) return 1;
+        return LevelCommands::RunCheckLevels(args, Platform::DataPath());
+    }
     if (mode == "generate") {
         if (!SetUpDataFolder(o)) return 1;
         std::vector<std::string> genArgs = args;

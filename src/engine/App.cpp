@@ -163,7 +163,10 @@ bool App::Init(const AppOptions& options) {
     const bool software = options.software || Env("DECANT_SOFTWARE") == "1" || envDriver == "dummy";
     Renderer::Backend backend = Renderer::Backend::Window;
     std::string driver;
-    if (software) {
+    // Asked for on the command line while playing with a window: the same software renderer, drawing
+    // into a real window (the environment's choices keep the windowless surface).
+    const bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
+    if (software && !softwareWindow) {
         backend = Renderer::Backend::Software;
         driver = "dummy";
     } else if (options.headless) {
@@ -193,6 +196,7 @@ bool App::Init(const AppOptions& options) {
     ro.title = options.title;
     ro.fullscreenAllowed = options.fullscreen;
     ro.fixedPixels = options.fixedSize;
+    ro.softwareInWindow = softwareWindow;
     bool up = StartVideo(driver, backend == Renderer::Backend::Window);
     if (up && backend == Renderer::Backend::Window && !options.fullscreen) {
         if (const auto place = WindowPlacement::Restore()) {

@@ -1,19 +1,26 @@
 // Preference store on SQLite: WAL journal with synchronous=NORMAL (a committed write is in the journal
 // before the call returns, so a crash or kill keeps it), statements prepared once per connection.
-// A file we cannot read as our store is moved aside, never overwritten, so a player's data can be rescued.
+// A file we cannot read as our store is moved aside, never overwritten, so a player's data can be rescued;
+// one we can read but not write is played from, and the player is told once that nothing is kept.
 #include "engine/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "engine/Log.h"
@@ -58,16 +65,36 @@ enum class Outcome { Ok, Damaged, Failed };
 struct OpenResult {
     Outcome outcome = Outcome::Ok;
     std::string reason;
+    int rc = SQLITE_OK;
 };
+
+// How a file is opened: for play (read and write), or only read, with or without its journal.
+enum class Access { ReadWrite, ReadOnly, Immutable };
 
 struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* statements[kStatementCount] = {};
-    std::string path;  // empty for the in-memory store
+    std::string path;       // empty for the in-memory store
+    bool readOnly = false;  // writes cannot be kept
+    bool noTable = false;   // an empty file opened for reading: nothing stored yet
 };
 
-std::mutex g_mutex;
+// Recursive: a batch holds it from its start to its end while the writes inside take it again.
+std::recursive_mutex g_mutex;
 Store g_store;
+
+struct BatchState {
+    int depth = 0;
+    bool failed = false;
+};
+BatchState g_batch;
+
+// Why progress cannot be saved, once something failed to save (told once per Open).
+std::string g_saveProblem;
+// Keys found holding a value that does not fit how they are read, with what was found; the store is
+// copied aside before the first write that would replace one of them.
+std::map<std::string, std::string> g_suspects;
+std::set<std::string> g_reportedSuspects;
 
 bool IsDamageCode(int rc) {
     const int primary = rc & 0xff;
@@ -103,12 +130,14 @@ std::optional<int64_t> QueryInt(sqlite3* db, const char* sql, int* rcOut) {
 
 OpenResult Fail(sqlite3* db, int rc, const std::string& what) {
     std::string reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    return {IsDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, reason};
+    return {IsDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, reason, rc};
 }
 
-// Checks that the open database is ours (or empty, then makes it ours).
-OpenResult CheckSchema(sqlite3* db, bool inMemory) {
+// Checks that the open database is ours (or empty, then makes it ours; an empty file opened for reading
+// is left as it is and `noTable` set).
+OpenResult CheckSchema(sqlite3* db, bool inMemory, bool readOnly, bool& noTable) {
     int rc = SQLITE_OK;
+    noTable = false;
     if (!inMemory) {
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
@@ -131,13 +160,17 @@ OpenResult CheckSchema(sqlite3* db, bool inMemory) {
     if (!appId) return Fail(db, rc, "reading the application id");
 
     if (*tables == 0 && *version == 0 && *appId == 0) {
+        if (readOnly) {
+            noTable = true;
+            return {};
+        }
         char* err = nullptr;
         rc = sqlite3_exec(db, CreateSchemaSql().c_str(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
             std::string reason = std::string("creating the store: ") + (err ? err : sqlite3_errstr(rc));
             sqlite3_free(err);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return {IsDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, reason};
+            return {IsDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, reason, rc};
         }
         return {};
     }
@@ -160,11 +193,31 @@ OpenResult CheckSchema(sqlite3* db, bool inMemory) {
     return {};
 }
 
-OpenResult OpenStore(Store& store, const std::string& path) {
+// A file name as an SQLite URI, so read-only opening can say "mode=ro" or "immutable=1".
+std::string FileUri(const std::string& path, Access access) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            uri += buf;
+        }
+    }
+    return uri + (access == Access::Immutable ? "?immutable=1" : "?mode=ro");
+}
+
+OpenResult OpenStore(Store& store, const std::string& path, Access access = Access::ReadWrite) {
     const bool inMemory = path.empty();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(inMemory ? ":memory:" : path.c_str(), &db,
+    int rc = SQLITE_OK;
+    if (inMemory || access == Access::ReadWrite)
+        rc = sqlite3_open_v2(inMemory ? ":memory:" : path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    else
+        rc = sqlite3_open_v2(FileUri(path, access).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         OpenResult r = Fail(db, rc, "opening");
         sqlite3_close(db);
@@ -172,8 +225,10 @@ OpenResult OpenStore(Store& store, const std::string& path) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // SQLite quietly opens a file it may not write for reading only.
+    const bool readOnly = !inMemory && sqlite3_db_readonly(db, "main") == 1;
     OpenResult result;
-    if (!inMemory) {
+    if (!inMemory && !readOnly) {
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
@@ -191,16 +246,66 @@ OpenResult OpenStore(Store& store, const std::string& path) {
             if (rc != SQLITE_OK) result = Fail(db, rc, "setting synchronous mode");
         }
     }
-    if (result.outcome == Outcome::Ok) result = CheckSchema(db, inMemory);
-    for (int i = 0; result.outcome == Outcome::Ok && i < kStatementCount; ++i) {
+    bool noTable = false;
+    if (result.outcome == Outcome::Ok) result = CheckSchema(db, inMemory, readOnly, noTable);
+    for (int i = 0; result.outcome == Outcome::Ok && !noTable && i < kStatementCount; ++i) {
         rc = sqlite3_prepare_v3(db, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &store.statements[i],
                                 nullptr);
         if (rc != SQLITE_OK) result = Fail(db, rc, "preparing statements");
     }
     store.db = db;
     store.path = path;
+    store.readOnly = readOnly;
+    store.noTable = noTable;
     if (result.outcome != Outcome::Ok) CloseStore(store);
     return result;
+}
+
+// Whether a journal beside the file holds writes not yet folded into it (an empty one holds none).
+bool PendingJournal(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path + "-wal", ec);
+    return !ec && size > 0;
+}
+
+std::string ParentFolder(const std::string& path) {
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    return dir.empty() ? std::string(".") : dir;
+}
+
+// The plain reason a store cannot be written, for the player: the file system says it best.
+std::string WhyUnwritable(const std::string& path, int rc, const std::string& message) {
+    if ((rc & 0xff) == SQLITE_FULL) return "disk full";
+    const std::string dir = ParentFolder(path);
+    struct statvfs fs {};
+    if (statvfs(dir.c_str(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY) return "the data folder " + dir + " is on a read-only file system";
+        if (fs.f_bavail == 0) return "disk full";
+    }
+    if (access(dir.c_str(), W_OK) != 0) return "the data folder " + dir + " is not writable (" + std::strerror(errno) + ")";
+    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT)
+        return "the preferences file " + path + " is read-only (" + std::strerror(errno) + ")";
+    return message.empty() ? std::string(sqlite3_errstr(rc)) : message;
+}
+
+// Told once per Open: the first failure names the reason; later ones would only repeat it.
+void ReportUnsaved(const std::string& reason) {
+    if (!g_saveProblem.empty()) return;
+    g_saveProblem = reason;
+    Log::Error("Progress cannot be saved: " + reason +
+               ". Play goes on with the progress stored so far; what is won from now on is not kept "
+               "until this is fixed.");
+}
+
+void WriteFailed(const Store& store, int rc, const std::string& message, const char* what,
+                 const std::string& key) {
+    if (!store.path.empty()) {
+        ReportUnsaved(WhyUnwritable(store.path, rc, message));
+        return;
+    }
+    std::string line = "Preferences: could not ";
+    line.append(what).append(" \"").append(key).append("\": ").append(message);
+    Log::Warning(line);
 }
 
 std::string Timestamp() {
@@ -248,10 +353,23 @@ void OpenMemory(Store& store) {
     if (r.outcome != Outcome::Ok) Log::Error("Preferences: could not start the in-memory store: " + r.reason);
 }
 
-// Opens `path`, moving a damaged file aside once. Falls back to memory when nothing works.
+// Opens `path`, moving a damaged file aside once; a file that can be read but not written is read.
+// Falls back to memory when nothing works.
 bool OpenWithRecovery(Store& store, const std::string& path) {
     const std::string keptJournal = KeepJournal(path);
     OpenResult r = OpenStore(store, path);
+    std::error_code fsError;
+    if (r.outcome == Outcome::Failed && std::filesystem::exists(path, fsError)) {
+        // Not the file's fault (a read-only folder, a full disk): play from what it holds. Without a
+        // journal beside it nothing is pending, so the file alone is the store.
+        OpenResult readOnly = OpenStore(store, path, PendingJournal(path) ? Access::ReadOnly : Access::Immutable);
+        if (readOnly.outcome == Outcome::Ok) {
+            store.readOnly = true;
+            ReportUnsaved(WhyUnwritable(path, r.rc, r.reason));
+            return true;
+        }
+        if (readOnly.outcome == Outcome::Damaged) r = readOnly;
+    }
     if (r.outcome != Outcome::Damaged && !keptJournal.empty()) {
         std::error_code ec;
         std::filesystem::remove(keptJournal, ec);
@@ -275,9 +393,11 @@ bool OpenWithRecovery(Store& store, const std::string& path) {
     if (r.outcome != Outcome::Ok) {
         Log::Error("Could not open the preferences file " + path + " (" + r.reason +
                    "); settings will not be kept this session. Check that the data folder is writable.");
+        if (g_saveProblem.empty()) g_saveProblem = WhyUnwritable(path, r.rc, r.reason);
         OpenMemory(store);
         return false;
     }
+    if (store.readOnly) ReportUnsaved(WhyUnwritable(path, SQLITE_READONLY, ""));
     return true;
 }
 
@@ -287,9 +407,11 @@ Store& Current() {
     return g_store;
 }
 
-// A statement reported damage during play: move the file aside and carry on with a fresh one.
+// A statement reported damage during play: move the file aside and carry on with a fresh one. A batch
+// under way loses its transaction with the file, so the rest of it is not written either.
 void RecoverFromDamage() {
     const std::string path = g_store.path;
+    if (g_batch.depth > 0) g_batch.failed = true;
     CloseStore(g_store);
     if (path.empty() || !OpenWithRecovery(g_store, path)) {
         if (!g_store.db) OpenMemory(g_store);
@@ -307,26 +429,107 @@ void BindKey(sqlite3_stmt* s, const std::string& key) {
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
-// One committed write; a write that meets damage moves the file aside and is tried once more.
+// What a stored cell holds, for a log line.
+std::string Found(sqlite3_stmt* s, int column) {
+    switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+            return "the integer " + std::to_string(sqlite3_column_int64(s, column));
+        case SQLITE_FLOAT:
+            return "the number " + std::to_string(sqlite3_column_double(s, column));
+        case SQLITE_NULL:
+            return "NULL";
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            std::string t(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
+            if (t.size() > 80) t = t.substr(0, 80) + "...";
+            return "the text \"" + t + "\"";
+        }
+        default: {
+            const int n = sqlite3_column_bytes(s, column);
+            const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, column));
+            std::string hex;
+            for (int i = 0; i < n && i < 32; ++i) {
+                char b[3];
+                std::snprintf(b, sizeof b, "%02x", bytes[i]);
+                hex += b;
+            }
+            return "a blob of " + std::to_string(n) + " bytes (" + hex + (n > 32 ? "..." : "") + ")";
+        }
+    }
+}
+
+// A read met a value that does not fit: say so once, and remember to keep the original.
+void Suspect(const std::string& key, const char* expected, const std::string& found) {
+    if (!g_store.path.empty() && !g_store.readOnly) g_suspects.emplace(key, found);
+    if (!g_reportedSuspects.insert(key).second) return;
+    Log::Error("Preferences: \"" + key + "\" holds " + found + " where " + expected +
+               " belongs; it reads as the default for now" +
+               (g_store.path.empty() ? std::string(".")
+                                     : ", and the store is copied aside before anything replaces it."));
+}
+
+// Copies the committed store beside itself through a connection of its own, so a batch under way on
+// the main one is not part of the copy.
+void KeepOriginalOf(const Store& store, const std::string& key) {
+    const auto it = g_suspects.find(key);
+    if (it == g_suspects.end() || store.path.empty()) return;
+    const std::string found = it->second;
+    g_suspects.erase(it);
+    std::error_code ec;
+    std::string copy = store.path + ".before-repair-" + Timestamp();
+    for (int n = 1; std::filesystem::exists(copy, ec); ++n)
+        copy = store.path + ".before-repair-" + Timestamp() + "-" + std::to_string(n);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(store.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* s = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, copy.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+    }
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (rc == SQLITE_DONE)
+        Log::Error("Preferences: kept a copy of the store at " + copy + " before replacing \"" + key +
+                   "\" (it held " + found + ").");
+    else
+        Log::Error("Preferences: could not copy the store before replacing \"" + key + "\" (" + message +
+                   "); it held " + found + ".");
+}
+
+// One write: committed at once, or with the batch it belongs to. A write that meets damage moves the
+// file aside and is tried once more (outside a batch; inside one the batch is lost with the file).
 template <class Fn>
 void Write(Statement which, const std::string& key, const char* what, Fn bind) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    // A batch that lost a write keeps none: the rest of it must not land on its own.
+    if (g_batch.depth > 0 && g_batch.failed) return;
     for (int attempt = 0; attempt < 2; ++attempt) {
         Store& store = Current();
         sqlite3_stmt* s = store.statements[which];
-        if (!s) return;
+        if (!s) {
+            if (g_batch.depth > 0) g_batch.failed = true;
+            WriteFailed(store, SQLITE_READONLY, "", what, key);
+            return;
+        }
+        if (which != kDeleteAll) KeepOriginalOf(store, key);
         if (which != kDeleteAll) BindKey(s, key);
         bind(s);
         const int rc = Finish(s, sqlite3_step(s));
-        if (rc == SQLITE_DONE) return;
+        if (rc == SQLITE_DONE) {
+            if (which == kDeleteAll) g_suspects.clear();
+            return;
+        }
         const std::string message = sqlite3_errmsg(store.db);
         if (IsDamageCode(rc) && !store.path.empty()) {
+            const bool inBatch = g_batch.depth > 0;
             RecoverFromDamage();
+            if (inBatch) return;
             continue;
         }
-        std::string line = "Preferences: could not ";
-        line.append(what).append(" \"").append(key).append("\": ").append(message);
-        Log::Warning(line);
+        if (g_batch.depth > 0) g_batch.failed = true;
+        WriteFailed(store, rc, message, what, key);
         return;
     }
 }
@@ -334,7 +537,7 @@ void Write(Statement which, const std::string& key, const char* what, Fn bind) {
 // Reads a key's stored type and hands the row to `read`; false when the key is absent.
 template <class Fn>
 bool Read(const std::string& key, Fn read) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     Store& store = Current();
     sqlite3_stmt* s = store.statements[kGet];
     if (!s) return false;
@@ -371,9 +574,17 @@ std::string FloatText(double value) {
 
 }  // namespace
 
+// Forgets what the last store told us: a new Open starts its own reports.
+void ForgetReports() {
+    g_saveProblem.clear();
+    g_suspects.clear();
+    g_reportedSuspects.clear();
+}
+
 bool Prefs::Open(const std::string& dbPath) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     CloseStore(g_store);
+    ForgetReports();
     if (dbPath.empty() || dbPath == ":memory:") {
         OpenMemory(g_store);
         return false;
@@ -388,33 +599,106 @@ bool Prefs::OpenInDataFolder() {
     return Open(Platform::DataPath() + "/" + kFileName);
 }
 
+bool Prefs::OpenReadOnly(const std::string& dbPath, std::string* error) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    CloseStore(g_store);
+    ForgetReports();
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        OpenMemory(g_store);
+        return false;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dbPath, ec)) return fail("there is no preference store at " + dbPath);
+    // Without a journal nothing is pending and the file alone is read, touching nothing; with one (the
+    // game is running, or was killed) SQLite reads it through the shared index beside it.
+    const OpenResult r = OpenStore(g_store, dbPath, PendingJournal(dbPath) ? Access::ReadOnly : Access::Immutable);
+    if (r.outcome == Outcome::Damaged)
+        return fail(dbPath + " is damaged (" + r.reason +
+                    "); the game moves it aside and starts afresh when it next starts, or try `sqlite3 " +
+                    dbPath + " .recover`");
+    if (r.outcome != Outcome::Ok) return fail("cannot read " + dbPath + " (" + r.reason + ")");
+    g_store.readOnly = true;
+    return true;
+}
+
 void Prefs::Close() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     CloseStore(g_store);
 }
 
 bool Prefs::IsOpen() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     return g_store.db && !g_store.path.empty();
 }
 
 std::string Prefs::Path() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     return g_store.db ? g_store.path : std::string();
+}
+
+std::string Prefs::SaveProblem() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return g_saveProblem;
+}
+
+// ---- batches -------------------------------------------------------------------------------
+
+Prefs::Batch::Batch() {
+    g_mutex.lock();
+    if (g_batch.depth++ > 0) return;
+    g_batch.failed = false;
+    Store& store = Current();
+    if (!store.db) {
+        g_batch.failed = true;
+        return;
+    }
+    // IMMEDIATE takes the write lock now, so a batch never finds the store taken half way.
+    if (sqlite3_exec(store.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        g_batch.failed = true;
+        WriteFailed(store, sqlite3_extended_errcode(store.db), sqlite3_errmsg(store.db), "start saving", "");
+    }
+}
+
+Prefs::Batch::~Batch() {
+    if (--g_batch.depth == 0) {
+        Store& store = g_store;
+        if (store.db && !sqlite3_get_autocommit(store.db)) {
+            if (g_batch.failed) {
+                sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            } else if (sqlite3_exec(store.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                const int rc = sqlite3_extended_errcode(store.db);
+                const std::string message = sqlite3_errmsg(store.db);
+                if (!sqlite3_get_autocommit(store.db))
+                    sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                g_batch.failed = true;
+                WriteFailed(store, rc, message, "save", "");
+            }
+        }
+    }
+    g_mutex.unlock();
+}
+
+bool Prefs::Batch::ok() const {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return !g_batch.failed;
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) {
     int result = defaultValue;
     Read(key, [&](const std::string& type, sqlite3_stmt* s) {
-        if (type == "int") {
+        const int cell = sqlite3_column_type(s, 1);
+        if (type == "int" && cell == SQLITE_INTEGER) {
             const int64_t v = sqlite3_column_int64(s, 1);
             result = static_cast<int>(
                 std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-        } else if (type == "float") {
+        } else if (type == "float" && (cell == SQLITE_FLOAT || cell == SQLITE_NULL)) {
             const double v = StoredDouble(s);
             if (!std::isnan(v))
                 result = static_cast<int>(std::clamp(std::trunc(v), double(std::numeric_limits<int>::min()),
                                                      double(std::numeric_limits<int>::max())));
+        } else {
+            Suspect(key, "an integer", Found(s, 1) + " (stored as " + type + ")");
         }
         return true;
     });
@@ -431,10 +715,13 @@ void Prefs::SetInt(const std::string& key, int value) {
 float Prefs::GetFloat(const std::string& key, float defaultValue) {
     float result = defaultValue;
     Read(key, [&](const std::string& type, sqlite3_stmt* s) {
-        if (type == "float")
+        const int cell = sqlite3_column_type(s, 1);
+        if (type == "float" && (cell == SQLITE_FLOAT || cell == SQLITE_NULL))
             result = static_cast<float>(StoredDouble(s));
-        else if (type == "int")
+        else if (type == "int" && cell == SQLITE_INTEGER)
             result = static_cast<float>(sqlite3_column_int64(s, 1));
+        else
+            Suspect(key, "a number", Found(s, 1) + " (stored as " + type + ")");
         return true;
     });
     return result;
@@ -450,9 +737,11 @@ void Prefs::SetFloat(const std::string& key, float value) {
 std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
     std::string result = defaultValue;
     Read(key, [&](const std::string& type, sqlite3_stmt* s) {
-        if (type == "string") {
+        if (type == "string" && sqlite3_column_type(s, 1) == SQLITE_TEXT) {
             const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 1));
             result.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+        } else {
+            Suspect(key, "a string", Found(s, 1) + " (stored as " + type + ")");
         }
         return true;
     });
@@ -479,7 +768,7 @@ void Prefs::DeleteAll() {
 }
 
 std::vector<PrefEntry> Prefs::List() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     Store& store = Current();
     std::vector<PrefEntry> entries;
     sqlite3_stmt* s = store.statements[kList];
@@ -491,14 +780,17 @@ std::vector<PrefEntry> Prefs::List() {
         e.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
         e.type = type ? type : "";
-        if (e.type == "int") {
+        const int cell = sqlite3_column_type(s, 2);
+        if (e.type == "int" && cell == SQLITE_INTEGER) {
             e.value = std::to_string(sqlite3_column_int64(s, 2));
-        } else if (e.type == "float") {
-            e.value =
-                sqlite3_column_type(s, 2) == SQLITE_NULL ? "nan" : FloatText(sqlite3_column_double(s, 2));
-        } else {
+        } else if (e.type == "float" && (cell == SQLITE_FLOAT || cell == SQLITE_NULL)) {
+            e.value = cell == SQLITE_NULL ? "nan" : FloatText(sqlite3_column_double(s, 2));
+        } else if (e.type == "string" && cell == SQLITE_TEXT) {
             const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 2));
             e.value.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+        } else {
+            // Shown as found, so a hand-edited or damaged value can be seen and put right.
+            e.value = "(" + Found(s, 2) + ")";
         }
         entries.push_back(std::move(e));
     }

@@ -24,6 +24,7 @@ struct State {
     // textures uploaded to an earlier one are uploaded again instead of used after SDL freed them.
     uintptr_t token = 0;
     bool fullscreenAllowed = false;
+    bool softwareInWindow = false;
     bool fullscreen = false;
     bool fixedPixels = false;
     Renderer::Options placement;  // where the window opens
@@ -88,7 +89,7 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             s.window = SDL_CreateWindow(s.title.c_str(), wx, wy, ww, wh, flags);
             if (!s.window) break;
             s.fullscreen = s.fullscreenAllowed;
-            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+            if (!s.softwareInWindow) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
             if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
             break;
         }
@@ -184,6 +185,7 @@ bool Renderer::Init(const Options& options) {
     s.fullscreenAllowed = options.fullscreenAllowed;
     s.fixedPixels = options.fixedPixels;
     s.placement = options;
+    s.softwareInWindow = options.softwareInWindow;
     s.title = options.title;
     s.warnedTexture = false;
     s.uploads = 0;

@@ -28,6 +28,7 @@ public:
         // Window: where to open it (screen coordinates); off: centred, sized to fit the display.
         bool placeWindow = false;
         int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+        bool softwareInWindow = false;   // Window backend drawn by SDL's software renderer
     };
 
     // Creates the target and the renderer; false when that fails (SDL_GetError says why; the caller logs).

@@ -48,6 +48,16 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     return text;
 }
 
+std::optional<size_t> Resources::Size(const std::string& name) {
+    if (!IsSafeName(name)) return std::nullopt;
+    const std::string path = Root() + "/" + name + ".txt";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<size_t>(size);
+}
+
 void Resources::SetRoot(const std::string& dir) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_root = dir;

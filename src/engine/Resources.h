@@ -2,6 +2,7 @@
 // <assets>/Levels/0001.txt. Names are fixed by the game; anything that would leave the assets folder is
 // refused.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,9 @@ public:
     // The text of "<root>/<name>.txt", or nothing when it is absent or the name is refused.
     // A leading UTF-8 byte-order mark is dropped so JSON readers see the text itself.
     static std::optional<std::string> LoadText(const std::string& name);
+    // The size in bytes of "<root>/<name>.txt" without reading it, or nothing when it is absent, so a
+    // caller can refuse a file that is far too large before it is read.
+    static std::optional<size_t> Size(const std::string& name);
 
     // Whether `name` stays inside the root: relative, no "..", no backslash, no NUL, not empty.
     static bool IsSafeName(const std::string& name);

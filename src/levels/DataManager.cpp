@@ -16,16 +16,39 @@
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "levels/LevelFile.h"
+#include "levels/LevelRules.h"
 #include "play/GamePlay.h"
 #include "services/ads/BridgeController.h"
+#include "ui/LevelsCompletePanel.h"
 
 namespace {
 constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kWaterDropKey = "waterDrop";
 constexpr int kStartScene = 0;
 
-std::optional<std::string> LevelText(int n) {
-    return Resources::LoadText("Levels/" + Extension::ConvertToStt(n, 4));
+// One level resource as the library meets it: absent (the library ends there), refused without being
+// read (far too large, unreadable), or its text.
+struct LevelResource {
+    bool present = false;
+    std::string text;
+    std::string refused;
+};
+
+LevelResource ReadLevel(int n) {
+    const std::string number = Extension::ConvertToStt(n, 4);
+    const std::string name = "Levels/" + number;
+    LevelResource r;
+    const std::optional<size_t> size = Resources::Size(name);
+    if (!size) return r;
+    r.present = true;
+    r.refused = LevelFile::TooLarge(*size, number);
+    if (!r.refused.empty()) return r;
+    std::optional<std::string> text = Resources::LoadText(name);
+    if (text)
+        r.text = std::move(*text);
+    else
+        r.refused = "level " + number + ": the file cannot be read";
+    return r;
 }
 }  // namespace
 
@@ -67,26 +90,62 @@ bool DataManager::isBroken(int level) const {
     return level >= 0 && level < static_cast<int>(_broken.size()) && _broken[level];
 }
 
-void DataManager::LoadCurrentLevel() {
-    int c = currentLevel();
+int DataManager::playableFrom(int level) const {
     const int count = static_cast<int>(_levelDatas.size());
-    if (c >= count) return;
-    if (isBroken(c)) {
-        // A level that could not be read is passed over, as if it had been won.
-        const int from = c;
-        while (c < count && isBroken(c)) ++c;
-        Log::Info("level " + std::to_string(from) + " cannot be played; moving on to level " +
+    while (level < count && isBroken(level)) ++level;
+    return level;
+}
+
+int DataManager::currentLevel() const {
+    return playableFrom(_replaying ? *_replaying : StoredCurrentLevel());
+}
+
+void DataManager::LoadCurrentLevel() {
+    const int count = static_cast<int>(_levelDatas.size());
+    int c = currentLevel();
+    if (c >= count && _replaying) {
+        // Played again past the last level: back to where the stored progress stands.
+        _replaying.reset();
+        c = currentLevel();
+    }
+    if (c >= count) {
+        if (_loaded) showComplete();
+        return;
+    }
+    const int stored = StoredCurrentLevel();
+    if (!_replaying && c != stored && _reportedPassOver != stored) {
+        // Passed over for this run only: the stored progress moves when a level is won, never here,
+        // so a library that cannot be read today costs the player nothing tomorrow.
+        _reportedPassOver = stored;
+        Log::Info("level " + std::to_string(stored) + " cannot be played; moving on to level " +
                   std::to_string(c));
-        setCurrentLevel(c);
-        if (c >= count) return;
     }
     if (GamePlay* play = GamePlay::instance()) play->LoadLevel(_levelDatas[c], c);
+}
+
+void DataManager::showComplete() {
+    const int count = static_cast<int>(_levelDatas.size());
+    if (GamePlay* play = GamePlay::instance()) play->ClearBoard(count > 0 ? "ALL LEVELS DONE" : "NO LEVELS");
+    if (completePanel) completePanel->Show(count);
+}
+
+bool DataManager::ReplayLevel(int level) {
+    const int count = static_cast<int>(_levelDatas.size());
+    if (!_loaded || playableFrom(StoredCurrentLevel()) < count || level < 0 || level >= count) return false;
+    if (isBroken(playableFrom(level))) return false;
+    _replaying = level;
+    Log::Info("playing level " + std::to_string(level) + " again");
+    LoadCurrentLevel();
+    return true;
 }
 
 void DataManager::FinishCurrentLevel() {
     const int c = currentLevel();
     Log::Info("level cu " + std::to_string(c));
-    if (c < INT_MAX) setCurrentLevel(c + 1);
+    if (_replaying)
+        _replaying = c + 1;  // a level played again moves on in memory; the stored progress stays
+    else if (c < INT_MAX)
+        setCurrentLevel(c + 1);
     Log::Info("level moi " + std::to_string(currentLevel()));
 }
 
@@ -94,6 +153,7 @@ void DataManager::click(bool increase) {
     const int c = currentLevel();
     const int count = static_cast<int>(_levelDatas.size());
     int next = c;
+    if (_replaying) return;  // the developer steps the stored progress, not a level played again
     if (increase) {
         if (c < count) next = c + 1;
     } else if (c >= 1) {
@@ -119,37 +179,49 @@ void DataManager::Start() {
 
 Routine DataManager::loadAllData() {
     _loading = true;
+    _loaded = false;
     if (loadingSlider) loadingSlider->maxValue = static_cast<float>(kLibrarySize);
     if (GamePlay* play = GamePlay::instance(); play && play->levelText)
         play->levelText->text = "Loading The Levels";
     _levelDatas.clear();
     _broken.clear();
     int n = 0;
-    std::optional<std::string> text = LevelText(n);
-    while (text) {
+    LevelResource resource = ReadLevel(n);
+    while (resource.present) {
         const int r = Random::Range(1, 4);
         const int batch = r * r * 100;
-        for (int i = 0; i < batch && text; ++i) {
+        for (int i = 0; i < batch && resource.present; ++i) {
             const std::string name = Extension::ConvertToStt(n, 4);
-            LevelParseResult parsed = LevelFile::Parse(*text, name);
-            if (parsed.level) {
+            LevelParseResult parsed;
+            if (resource.refused.empty())
+                parsed = LevelFile::Parse(resource.text, name);
+            else
+                parsed.error = resource.refused;
+            std::string unplayable;
+            if (parsed.level) unplayable = LevelRules::Describe(LevelRules::Problems(*parsed.level));
+            if (parsed.level && unplayable.empty()) {
                 _levelDatas.push_back(std::move(*parsed.level));
                 _broken.push_back(false);
             } else {
                 // Keep its number taken, so every later level keeps its own; play passes over it.
-                // A shipped level that cannot be read is a real fault of the build: say so as an error.
-                Log::Error(parsed.error + "; level " + name + " is skipped");
+                // A shipped level that cannot be read or played is a real fault of the build: say so
+                // as an error.
+                if (!parsed.level)
+                    Log::Error(parsed.error + "; level " + name + " is skipped");
+                else
+                    Log::Error("level " + name + " cannot be played (" + unplayable + "); it is skipped");
                 _levelDatas.emplace_back();
                 _broken.push_back(true);
             }
             ++n;
-            text = LevelText(n);
+            resource = ReadLevel(n);
         }
         if (loadingSlider) loadingSlider->SetValue(static_cast<float>(n + 1));
         co_await NextFrame();
     }
     co_await Wait(Random::Range(0.2f, 0.5f));
     _loading = false;
+    _loaded = true;
     finishLoadEvt.Invoke();
     LoadCurrentLevel();
 }

@@ -1,6 +1,7 @@
 // The game scene's keeper of levels and progress: loads the shipped level library over several frames
 // with a progress bar, then starts the current level; serves the current level and the water-drop balance.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "core/CallbackEvent.h"
@@ -10,6 +11,7 @@
 #include "levels/LevelData.h"
 
 class CanvasGroup;
+class LevelsCompletePanel;
 class Slider;
 
 class DataManager : public Singleton<DataManager> {
@@ -20,28 +22,42 @@ public:
     // ---- design time ----
     Slider* loadingSlider = nullptr;
     CanvasGroup* canvasGroup = nullptr;
+    // Shown in place of a level once none is left to play (may be absent: tools, tests).
+    LevelsCompletePanel* completePanel = nullptr;
 
-    // The loaded library, index = level number. A level whose text could not be read keeps its place
-    // as an empty record (see `isBroken`), so every later level keeps its number.
+    // The loaded library, index = level number. A level whose text could not be read, or whose record
+    // cannot be played (see LevelRules), keeps its place as an empty record (see `isBroken`), so every
+    // later level keeps its number.
     const std::vector<LevelData>& levelDatas() const { return _levelDatas; }
     MFunc onWaterDropChanged;
     CallbackEvent finishLoadEvt;
 
-    // Stored progress (no in-memory copy: every read and write goes to the preference store).
-    int currentLevel() const { return StoredCurrentLevel(); }
+    // The level to play: the stored progress (no in-memory copy: every read goes to the preference
+    // store), passed over broken levels for this run only, or the level being played again after
+    // every level was complete. It may equal the library's size: nothing is left to play.
+    int currentLevel() const;
     int waterDrop() const;
     // The stored current level, for the services that live outside the game scene. A negative stored
     // value (never written by the game) reads as 0 and is repaired, with one log line.
     static int StoredCurrentLevel();
 
+    // Starts the current level; with none left, shows `completePanel` over an empty board instead.
     void LoadCurrentLevel();
+    // The win: the stored progress moves on to the level after the one won (the caller groups it with
+    // the drops in a Prefs::Batch). A level played again moves on in memory only.
     void FinishCurrentLevel();
     bool AddWaterDrop(int amount);
-    // Whether level `level` was left out of play because its text could not be read.
+    // Whether level `level` was left out of play because its text could not be read or played.
     bool isBroken(int level) const;
+    // After every level is complete: plays `level` again, and the levels after it on "next", without
+    // touching the stored progress. Refused (false) while levels are left or for a level not loaded.
+    bool ReplayLevel(int level);
+    bool replaying() const { return _replaying.has_value(); }
 
     void Start() override;
     bool loading() const { return _loading; }
+    // True once the whole library has been read.
+    bool loaded() const { return _loaded; }
 
     // Developer shortcut that steps the current level (bound to developer keys only).
     void click(bool increase);
@@ -49,7 +65,14 @@ public:
 private:
     Routine loadAllData();
     static void setCurrentLevel(int value);
+    // The first level from `level` on that can be played (the library's size when none can).
+    int playableFrom(int level) const;
+    void showComplete();
     std::vector<LevelData> _levelDatas;
     std::vector<bool> _broken;
     bool _loading = false;
+    bool _loaded = false;
+    std::optional<int> _replaying;
+    // The stored level last reported as passed over, so the line is written once, not at every load.
+    int _reportedPassOver = -1;
 };

@@ -62,20 +62,40 @@ bool ReadInt(const Json& object, const char* key, int& out, std::string& error) 
     return false;
 }
 
+// The JSON library's own words, cut short: it quotes the offending number whole.
+std::string Shortened(const std::string& what) {
+    return what.size() > 120 ? what.substr(0, 120) + "..." : what;
+}
+
 std::string LevelLabel(const std::string& levelName) {
     return levelName.empty() ? std::string("level (unnamed)") : "level " + levelName;
 }
 
 }  // namespace
 
+std::string LevelFile::TooLarge(size_t bytes, const std::string& levelName) {
+    if (bytes <= kMaxBytes) return {};
+    return LevelLabel(levelName) + ": the text is " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(kMaxBytes) + " a level may hold";
+}
+
 LevelParseResult LevelFile::Parse(const std::string& text, const std::string& levelName) {
     LevelParseResult result;
     const std::string label = LevelLabel(levelName);
+    result.error = TooLarge(text.size(), levelName);
+    if (!result.error.empty()) return result;
     Json root;
     try {
         root = Json::parse(text);
     } catch (const Json::parse_error& e) {
         result.error = label + ": not valid JSON (syntax error at byte " + std::to_string(e.byte) + ")";
+        return result;
+    } catch (const Json::out_of_range& e) {
+        // A number beyond what a double holds (1e309, a 400-digit integer), wherever it stands.
+        result.error = label + ": a number is out of range (" + Shortened(e.what()) + ")";
+        return result;
+    } catch (const Json::exception& e) {
+        result.error = label + ": not a level text (" + Shortened(e.what()) + ")";
         return result;
     }
     if (!root.is_object()) {
@@ -135,9 +155,17 @@ std::string LevelFile::Write(const LevelData& level) {
 
 LevelParseResult LevelFile::ReadFile(const std::string& path) {
     const std::string name = std::filesystem::path(path).stem().string();
+    LevelParseResult result;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        result.error = LevelLabel(name) + ": " + path + " is not a file that can be read";
+        return result;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    result.error = ec ? LevelLabel(name) + ": cannot read " + path : TooLarge(static_cast<size_t>(size), name);
+    if (!result.error.empty()) return result;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        LevelParseResult result;
         result.error = LevelLabel(name) + ": cannot read " + path;
         return result;
     }

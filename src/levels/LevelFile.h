@@ -1,6 +1,7 @@
 // The level text layout: reads a level text into a LevelData and writes one back in the compact layout
 // the shipped library and the authoring tools share. Reading refuses malformed texts with a message.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,15 +17,23 @@ struct LevelParseResult {
 
 class LevelFile {
 public:
+    // The largest level text read. Real levels are a few kilobytes; anything beyond this is refused
+    // before it is read, so a damaged or hostile file cannot take the memory with it.
+    static constexpr size_t kMaxBytes = 1 << 20;
+
     // Members are found by key in any order; unknown members are ignored; a missing integer reads 0
-    // and a missing "balls" reads as no units. Text that is not JSON, or a member of the wrong type,
-    // is refused: no record, and `error` says which level and what is wrong.
+    // and a missing "balls" reads as no units. Text that is not JSON, a member of the wrong type, a
+    // number no integer or double can hold (in any member, read or not), or a text over kMaxBytes is
+    // refused: no record, and `error` says which level and what is wrong.
     static LevelParseResult Parse(const std::string& text, const std::string& levelName);
+    // The refusal of a level text of `bytes` bytes, or empty when the size is fine.
+    static std::string TooLarge(size_t bytes, const std::string& levelName);
     // The compact layout, byte for byte: members in the order "tube_count", "empty", "balls" and
     // "color_id", "pos_x", "pos_y"; no whitespace, no byte-order mark, no trailing line break.
     static std::string Write(const LevelData& level);
 
-    // Reads a level file; the level is named after the file's stem (e.g. "0042").
+    // Reads a level file; the level is named after the file's stem (e.g. "0042"). Anything but a
+    // regular file, or one over kMaxBytes, is refused without reading it.
     static LevelParseResult ReadFile(const std::string& path);
     // Writes (replacing) a level file in the compact layout; false and `error` set when it cannot.
     static bool WriteFile(const std::string& path, const LevelData& level, std::string* error = nullptr);

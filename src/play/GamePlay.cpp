@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -22,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
+#include "levels/LevelRules.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
@@ -38,8 +40,7 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
-// Far above any board the layout is made for (16 tubes); beyond it a level record is taken as damaged.
-constexpr int64_t kMostTubes = 64;
+constexpr int64_t kMostTubes = LevelRules::kMostTubes;
 constexpr const char* kPourHint = "Click to Pour Water";
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
@@ -173,6 +174,22 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     won = false;
 }
 
+void GamePlay::ClearBoard(const std::string& label) {
+    Tween::KillAll();
+    CancelInvoke();
+    if (vicotryPS) vicotryPS->Stop();
+    giver = nullptr;
+    for (Tube* t : tubes)
+        if (t) t->Reset();
+    tubes.clear();
+    moves = {};
+    levelData = {};
+    won = false;
+    Show(hand, false);
+    if (tutorialText) Show(tutorialText->gameObject(), false);
+    if (levelText) levelText->text = label;
+}
+
 // ---- taps ----------------------------------------------------------------------------------
 
 void GamePlay::SpeedUp() {
@@ -251,6 +268,9 @@ void GamePlay::CheckWin() {
     if (won) return;
     for (Tube* t : tubes) {
         if (!t) continue;
+        // A tube still pouring or filling is not settled: reserved slots look full before their water
+        // has arrived, and the colour it completes has not paid its drops yet.
+        if (t->busy()) return;
         t->GetCurrentStatus();
         // Complete by its slots, not by the flag: a tube that starts a level already full of one colour
         // never had its flag set, and a rewind leaves the flag of a tube it took water from.
@@ -263,6 +283,8 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
+    // The level advance and its drops are one step: a kill keeps both or neither.
+    std::optional<Prefs::Batch> win(std::in_place);
     if (data) data->FinishCurrentLevel();
 
     const int r = Random::Range(0, 4);
@@ -286,6 +308,7 @@ void GamePlay::doWin() {
     const int n = data ? data->currentLevel() : level + 1;
     if (finishPanel) finishPanel->Show(collected, n > 3);
     if (data) data->AddWaterDrop(collected);
+    win.reset();
     if (n < 20 || n % 5 == 0)
         if (BridgeController* bridge = BridgeController::instance())
             bridge->TrackingDataGame("level_finish_" + std::to_string(n));

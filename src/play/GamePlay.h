@@ -63,6 +63,8 @@ public:
 
     // ---- operations ----
     void LoadLevel(const LevelData& data, int level);
+    // Empties the board with no level in its place (every level is done); `label` takes the level line.
+    void ClearBoard(const std::string& label);
     void SelectTube(int tubeID);
     void UseTube(Tube* tube);
     // A tap on the board where there is no tube: the lifted tube goes back, as tapping it again would.

@@ -88,6 +88,15 @@ void Autoplayer::Update() {
     if (finished_) return;
     GamePlay* gp = GamePlay::instance();
     DataManager* dm = DataManager::instance();
+    if (gp && dm && dm->loaded() && dm->currentLevel() >= static_cast<int>(dm->levelDatas().size())) {
+        // Nothing is left to play: waiting would never end.
+        std::fprintf(stderr,
+                     "autoplay: every level is complete (the stored current level is %d, the library holds "
+                     "%zu levels); nothing to play\n",
+                     DataManager::StoredCurrentLevel(), dm->levelDatas().size());
+        ++failures_;
+        return Finish();
+    }
     if (!gp || !dm || dm->loading() || gp->tubes.empty()) return;
     if (waitFrames_ > 0) {
         --waitFrames_;

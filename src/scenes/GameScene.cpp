@@ -144,6 +144,7 @@ void GameScene::Build() {
     Hud::TopBar top = Hud::BuildTopBar(hudCanvas);
     Hud::HelpRow help = Hud::BuildHelpRow(hudCanvas);
     Text* tutorial = Hud::BuildTutorialText(hudCanvas);
+    Hud::BuildSaveNotice(hudCanvas);
     GameObject* panelCanvas = Hud::MakeCanvas("PanelCanvas", kPanelCanvasOrder);
     Hud::FinishCard finish = Hud::BuildFinishPanel(panelCanvas);
     finish.panel->x4Clip = ArtAssets::Effect("x4Bonus");
@@ -195,6 +196,7 @@ void GameScene::Build() {
     auto* data = dataObj->AddComponent<DataManager>();
     data->loadingSlider = loadingBar;
     data->canvasGroup = loadingGroup;
+    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas);
     Handle<Camera> cameraHandle(camera);
     Handle<GameObject> loadingHandle(loadingCanvas);
     Handle<GameObject> handHandle(handPicture);

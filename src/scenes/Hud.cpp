@@ -12,6 +12,8 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "ui/FinishPanel.h"
+#include "ui/LevelsCompletePanel.h"
+#include "ui/SaveProblemNotice.h"
 
 using namespace Design;
 
@@ -51,6 +53,20 @@ Image* CornerBadge(GameObject* button, const std::string& name, const std::share
     }
     image->raycastTarget = false;
     return image;
+}
+
+// A panel's card over a dim backdrop that takes every press, so the board cannot be played under it.
+// Sliced, so the card keeps its round corners at any height; everything on it hangs from its top.
+RectTransform* CardOverBackdrop(GameObject* root) {
+    auto* backdrop = GameObject::Create("Backdrop", root);
+    Hud::Stretch(backdrop, -4);
+    backdrop->AddComponent<Image>()->color = kBackdrop;
+    Image* face = Hud::Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
+    face->preserveAspect = false;
+    face->raycastTarget = true;
+    face->type = Image::Type::Sliced;
+    face->border = {kCardSlice, kCardSlice, kCardSlice, kCardSlice};
+    return Hud::Place(face->gameObject(), kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
 }
 }  // namespace
 
@@ -236,19 +252,9 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     card.panel->appearScale = kPanelPopFrom;
     card.panel->appearSeconds = kPanelPopSeconds;
 
-    // The dim backdrop takes every press, so the finished board cannot be played under the panel.
-    auto* backdrop = GameObject::Create("Backdrop", root);
-    Stretch(backdrop, -4);
-    backdrop->AddComponent<Image>()->color = kBackdrop;
-
-    // Sliced, so the card keeps its round corners at either height; everything on it hangs from its top.
-    Image* face = Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
-    face->preserveAspect = false;
-    face->raycastTarget = true;
-    face->type = Image::Type::Sliced;
-    face->border = {kCardSlice, kCardSlice, kCardSlice, kCardSlice};
-    GameObject* cardObj = face->gameObject();
-    card.panel->card = Place(cardObj, kCentre, kCentre, {kCardWidth, kCardHeight}, {0, kCardY});
+    RectTransform* cardRect = CardOverBackdrop(root);
+    GameObject* cardObj = cardRect->gameObject();
+    card.panel->card = cardRect;
     card.panel->cardSizeWithOffer = {kCardWidth, kCardHeight};
     card.panel->cardSizeAlone = {kCardWidth, kCardHeightAlone};
 
@@ -307,6 +313,91 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
 
     root->SetActive(false);
     return card;
+}
+
+// The last-level screen shares the level-complete card's look.
+namespace {
+constexpr float kDoneTitleY = -130;
+constexpr float kDoneTitleFontSize = 72;
+constexpr float kDoneMessageY = -330;
+constexpr float kDoneMessageFontSize = 50;
+constexpr float kPickY = -560;
+constexpr float kPickFontSize = 72;
+constexpr float kPickStepSize = 150;
+constexpr float kPickStepX = 300;
+constexpr float kPlayY = -800;
+constexpr float kPlaySize = 200;
+constexpr float kNoticeWidth = 980;
+constexpr float kNoticeHeight = 150;
+constexpr float kNoticeY = 90;  // above the bottom edge
+constexpr float kNoticeFontSize = 40;
+constexpr Color kNoticeColour = Color(0.12f, 0.1f, 0.16f, 0.82f);
+}  // namespace
+
+SaveProblemNotice* Hud::BuildSaveNotice(GameObject* canvas) {
+    auto* obj = GameObject::Create("SaveNotice", canvas);
+    auto* notice = obj->AddComponent<SaveProblemNotice>();
+    Image* box = Rounded(obj, "Box", kNoticeColour, kNoticeHeight * 0.3f);
+    box->raycastTarget = false;
+    Place(box->gameObject(), {0.5f, 0.0f}, {0.5f, 0.0f}, {kNoticeWidth, kNoticeHeight}, {0, kNoticeY});
+    Text* line = Label(box->gameObject(), "Line", "", kNoticeFontSize, true, kWhite);
+    line->bestFit = true;
+    line->minFontSize = 20;
+    Stretch(line->gameObject(), 24);
+    notice->box = box->gameObject();
+    notice->text = line;
+    box->gameObject()->SetActive(false);
+    return notice;
+}
+
+LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
+    auto* root = GameObject::Create("LevelsCompletePanel", canvas);
+    Stretch(root);
+    auto* panel = root->AddComponent<LevelsCompletePanel>();
+    GameObject* cardObj = CardOverBackdrop(root)->gameObject();
+
+    Text* title = Label(cardObj, "Title", "ALL LEVELS COMPLETE", kDoneTitleFontSize, true, kPraiseColour);
+    SoftShadow(title);  // the praise line's look
+    title->shadowColor = kPraiseShadow;
+    title->outlineColor = kPraiseRim;
+    title->outlineWidth = kPraiseRimWidth;
+    title->bestFit = true;
+    title->minFontSize = 24;
+    Place(title->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kDoneTitleFontSize * 1.5f},
+          {0, kDoneTitleY});
+    panel->messageText = Label(cardObj, "Message", "", kDoneMessageFontSize, false, kInk);
+    Place(panel->messageText->gameObject(), kTopCentre, kCentre, {kCardWidth - 100, kDoneMessageFontSize * 3.2f},
+          {0, kDoneMessageY});
+    panel->levelText = Label(cardObj, "Pick", "", kPickFontSize, true, kInk);
+    Place(panel->levelText->gameObject(), kTopCentre, kCentre, {kCardWidth - 2 * kPickStepX + 120, kPickFontSize * 1.4f},
+          {0, kPickY});
+
+    auto step = [&](const char* name, const char* sign, float x) {
+        Button* b = MakeButton(cardObj, name,
+                               ArtAssets::Button(Px(kPickStepSize), Px(kPickStepSize), kPickStepSize * 0.5f,
+                                                 UiArt::Green(), "green"));
+        Place(b->gameObject(), kTopCentre, kCentre, {kPickStepSize, kPickStepSize}, {x, kPickY});
+        Text* label = Label(b->gameObject(), "Sign", sign, kPickFontSize, true, kWhite);
+        SoftShadow(label);
+        Stretch(label->gameObject())->anchorMin = {0, 0.12f};
+        return b;
+    };
+    panel->lessBtn = step("LessButton", "-", -kPickStepX);
+    panel->moreBtn = step("MoreButton", "+", kPickStepX);
+    panel->playBtn = RoundButton(cardObj, "PlayButton", IconKind::Play, UiArt::Green(), "green", kPlaySize);
+    Place(panel->playBtn->gameObject(), kTopCentre, kCentre, {kPlaySize, kPlaySize}, {0, kPlayY});
+
+    Handle<LevelsCompletePanel> handle(panel);
+    auto with = [handle](void (LevelsCompletePanel::*action)()) {
+        return [handle, action] {
+            if (LevelsCompletePanel* p = handle.get()) (p->*action)();
+        };
+    };
+    panel->lessBtn->onClick.AddListener(with(&LevelsCompletePanel::_Less));
+    panel->moreBtn->onClick.AddListener(with(&LevelsCompletePanel::_More));
+    panel->playBtn->onClick.AddListener(with(&LevelsCompletePanel::_Play));
+    root->SetActive(false);
+    return panel;
 }
 
 Slider* Hud::BuildProgressBar(GameObject* canvas, const std::string& name, float y) {

@@ -15,6 +15,8 @@ class Button;
 class FinishPanel;
 class GameObject;
 class Image;
+class LevelsCompletePanel;
+class SaveProblemNotice;
 class RectTransform;
 class Slider;
 
@@ -67,6 +69,13 @@ public:
     };
     // The level-complete panel, hidden, on a canvas of its own.
     static FinishCard BuildFinishPanel(GameObject* canvas);
+
+    // The screen after the last level (message and a picker to play any level again), hidden, on the
+    // panel canvas.
+    static LevelsCompletePanel* BuildLevelsCompletePanel(GameObject* canvas);
+
+    // The line that tells, once, that progress cannot be saved and why; hidden until then.
+    static SaveProblemNotice* BuildSaveNotice(GameObject* canvas);
 
     // A progress bar (track and glossy fill) centred `y` canvas pixels from the centre of `canvas`.
     static Slider* BuildProgressBar(GameObject* canvas, const std::string& name, float y);

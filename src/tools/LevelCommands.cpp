@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "levels/LevelFile.h"
+#include "levels/LevelRules.h"
 #include "tools/LevelGenerator.h"
 #include "tools/LevelSolver.h"
 #include "tubes/TubeRules.h"
@@ -39,14 +40,15 @@ const char* const kSolveUsage =
     "  tube numbers), then the number of pours; prints \"unsolvable\" and exits 1 when it cannot be won.\n";
 
 const char* const kCheckUsage =
-    "usage: decant check-levels DIR [--report CSV] [--plot SVG] [--no-generated-rules]\n"
+    "usage: decant check-levels DIR [--report OUT] [--no-generated-rules]\n"
     "  Checks every level file NNNN.txt in DIR: exact compact layout, positions, no water over a free\n"
     "  slot, four units of every colour, spare tubes empty, not won at the start, solvable (optimal\n"
     "  pour count), the tutorial's first pour on level 0, and no gap in the numbering. Levels 0002 and\n"
     "  up must also have the generator's shape (colour ids 0..tube_count-1, every colour tube full,\n"
     "  3 to 12 colour tubes) unless --no-generated-rules is given.\n"
     "  Writes a CSV report (level,tube_count,empty,optimal_pours) and an SVG chart of optimal pours\n"
-    "  against level number; by default levels_report.csv and levels_plot.svg in the current folder.\n"
+    "  against level number, levels_report.csv and levels_plot.svg, into the folder OUT (made when\n"
+    "  missing), by default the data folder, and prints where they went.\n"
     "  Exits 1 when any level fails.\n";
 
 bool IsHelp(const std::string& a) {
@@ -243,6 +245,12 @@ LevelCommands::LevelCheck LevelCommands::CheckLevel(const std::string& text, int
                                  ")");
     }
 
+    // What the game itself refuses to play, in the game's own words.
+    const std::vector<std::string> unplayable = LevelRules::Problems(level);
+    if (!unplayable.empty()) {
+        check.problems.insert(check.problems.end(), unplayable.begin(), unplayable.end());
+        return check;
+    }
     LevelSolver::Board board;
     std::string error;
     if (!LevelSolver::BoardFromLevel(level, board, &error)) {
@@ -269,10 +277,6 @@ LevelCommands::LevelCheck LevelCommands::CheckLevel(const std::string& text, int
         if (TubeRules::IsComplete(board[t]))
             check.warnings.push_back("tube " + std::to_string(t) + " starts complete");
     }
-    for (const auto& [color, count] : counts)
-        if (count != 4)
-            check.problems.push_back("colour " + std::to_string(color) + " is used " + std::to_string(count) +
-                                     " times, not 4");
 
     if (generatedRules) {
         if (level.tubeCount < 3 || level.tubeCount > 12)
@@ -391,8 +395,8 @@ std::string LevelCommands::PlotSvg(const std::vector<LevelCheck>& levels) {
     return svg.str();
 }
 
-int LevelCommands::RunCheckLevels(const std::vector<std::string>& args) {
-    std::string dir, reportPath = "levels_report.csv", plotPath = "levels_plot.svg";
+int LevelCommands::RunCheckLevels(const std::vector<std::string>& args, const std::string& dataDir) {
+    std::string dir, outDir = dataDir;
     bool generatedRules = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -400,10 +404,9 @@ int LevelCommands::RunCheckLevels(const std::vector<std::string>& args) {
             std::fputs(kCheckUsage, stdout);
             return 0;
         }
-        if (a == "--report" || a == "--plot") {
-            if (i + 1 >= args.size())
-                return BadArgs("check-levels: " + a + " needs a file name", kCheckUsage);
-            (a == "--report" ? reportPath : plotPath) = args[++i];
+        if (a == "--report") {
+            if (i + 1 >= args.size()) return BadArgs("check-levels: --report needs a folder", kCheckUsage);
+            outDir = args[++i];
         } else if (a == "--no-generated-rules") {
             generatedRules = false;
         } else if (!a.empty() && a[0] == '-') {
@@ -438,11 +441,19 @@ int LevelCommands::RunCheckLevels(const std::vector<std::string>& args) {
     std::vector<LevelCheck> checks;
     int failed = 0, warned = 0;
     for (const auto& [number, file] : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        LevelCheck c = CheckLevel(text.str(), number, generatedRules && number >= 2, solver);
         const std::string name = Extension::ConvertToStt(number, 4);
+        LevelCheck c;
+        c.number = number;
+        // Far too large a file is refused before it is read.
+        const std::string tooLarge = LevelFile::TooLarge(static_cast<size_t>(fs::file_size(file, ec)), name);
+        if (!tooLarge.empty()) {
+            c.problems.push_back(tooLarge);
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            c = CheckLevel(text.str(), number, generatedRules && number >= 2, solver);
+        }
         if (c.ok()) {
             std::printf("%s ok    %2d+%d tubes  %2d pours  %7zu states", name.c_str(), c.tubeCount, c.empty,
                         c.optimalPours, c.states);
@@ -500,6 +511,9 @@ int LevelCommands::RunCheckLevels(const std::vector<std::string>& args) {
     std::printf("\n");
 
     bool wrote = true;
+    fs::create_directories(outDir.empty() ? "." : outDir, ec);
+    const std::string reportPath = (fs::path(outDir.empty() ? "." : outDir) / kReportFile).string();
+    const std::string plotPath = (fs::path(outDir.empty() ? "." : outDir) / kPlotFile).string();
     if (WriteWhole(reportPath, csv.str())) {
         std::printf("report: %s\n", reportPath.c_str());
     } else {

@@ -17,8 +17,11 @@ public:
     static int RunGenerate(const std::vector<std::string>& args, const std::string& dataDir);
     // decant solve FILE
     static int RunSolve(const std::vector<std::string>& args);
-    // decant check-levels DIR [--report CSV] [--plot SVG] [--no-generated-rules]
-    static int RunCheckLevels(const std::vector<std::string>& args);
+    // decant check-levels DIR [--report OUT] [--no-generated-rules]: the report and the chart go into
+    // OUT, or into `dataDir` without it.
+    static int RunCheckLevels(const std::vector<std::string>& args, const std::string& dataDir);
+    static constexpr const char* kReportFile = "levels_report.csv";
+    static constexpr const char* kPlotFile = "levels_plot.svg";
 
     // The verdict on one level text; `problems` empty means it passes.
     struct LevelCheck {

@@ -409,6 +409,18 @@ void Tube::updateWave() {
     GameObject* holder = wave->gameObject()->parent();
     if (!holder) return;
 
+    // The wave rides the surface of water that rose. Water taken away under it (a rewind, or a pour
+    // out of a tube whose wave is still settling) would leave it floating over nothing: it goes too.
+    if (!filling && totalVolume < prevTotalVolume - 1e-3f) {
+        prevTotalVolume = totalVolume;
+        if (holder->activeSelf() || waveAppear) {
+            tweener2.Kill();
+            waveAppear = false;
+            holder->SetActive(false);
+        }
+        return;
+    }
+
     if (waveAppear) {
         if (prevTotalVolume == totalVolume) {
             waveAppear = false;

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -46,7 +47,7 @@ void GrowIn(Button* button, float width, float height) {
 
 void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
     _collectAmount = waterDropCollectAmount;
-    _bonusPaid = false;
+    _bonusPaid = std::make_shared<bool>(false);
     ++_opening;
     if (waterDropText) {
         waterDropText->text = std::to_string(_collectAmount);
@@ -90,7 +91,7 @@ Routine FinishPanel::showing(bool x4Offer) {
     }
     if (x4Offer) {
         // A bonus already paid in this opening keeps its button hidden.
-        if (!_bonusPaid) GrowIn(x4Btn, kX4Width, kX4Height);
+        if (!*_bonusPaid) GrowIn(x4Btn, kX4Width, kX4Height);
         left += kOfferWait;
         while (left > kWaitTolerance) {
             co_await NextFrame();
@@ -103,28 +104,38 @@ Routine FinishPanel::showing(bool x4Offer) {
 void FinishPanel::_x4() {
     auto* bridge = Tovrin::Bridge::BridgeController::instance();
     if (!bridge) return;
-    // The reward may come frames later: the scene may be gone by then, or the panel open for another level.
+    // The reward may come frames later: the scene may be gone by then, or the panel open for another
+    // level. What the video pays is fixed now, and paid once for this opening whenever it arrives.
     Handle<FinishPanel> self(this);
     const int opening = _opening;
-    bridge->ShowRewardedAd(CallbackEvent([self, opening] {
+    const int bonus = static_cast<int>(std::min<int64_t>(3LL * _collectAmount, INT32_MAX));
+    std::shared_ptr<bool> paid = _bonusPaid;
+    bridge->ShowRewardedAd(CallbackEvent([self, opening, bonus, paid] {
+        if (*paid) return;
         FinishPanel* panel = self.get();
-        if (!panel) return;
-        if (panel->_opening != opening) {
-            Log::Info("finish panel: a bonus for an earlier level arrived late; not paid");
-            return;
-        }
-        panel->payBonus();
+        if (panel && panel->_opening == opening) return panel->payBonus();
+        // Late: the panel shows another level now, so nothing on it changes; the balance still gets
+        // what the player watched the video for.
+        *paid = true;
+        DataManager* data = DataManager::instance();
+        Prefs::Batch batch;
+        const bool applied = data && data->AddWaterDrop(bonus);
+        Log::Info("finish panel: a bonus for an earlier level arrived late; " +
+                  (applied ? "paid " + std::to_string(bonus) + " drops" : std::string("could not be paid")));
     }));
 }
 
 void FinishPanel::payBonus() {
-    if (_bonusPaid) return;
-    _bonusPaid = true;
+    if (*_bonusPaid) return;
+    *_bonusPaid = true;
     SetShown(x4Btn, false);
     if (waterDropText) waterDropText->text = std::to_string(4LL * _collectAmount);
     // Widened so an absurd amount is refused by the balance rather than wrapping round.
     _collectAmount = static_cast<int>(std::min<int64_t>(3LL * _collectAmount, INT32_MAX));
-    if (DataManager* data = DataManager::instance()) data->AddWaterDrop(_collectAmount);
+    if (DataManager* data = DataManager::instance()) {
+        Prefs::Batch bonus;  // with whatever else a bonus comes to store later
+        data->AddWaterDrop(_collectAmount);
+    }
     if (SoundManager* sound = SoundManager::instance()) sound->PlaySfx(x4Clip, 0);
     if (waterDropText) {
         GameObject* textObj = waterDropText->gameObject();

@@ -49,8 +49,9 @@ private:
     Routine showing(bool x4Offer);
     void payBonus();
     int _collectAmount = 0;
-    // Paid in this opening: a late second reward must not pay again.
-    bool _bonusPaid = false;
+    // Paid in this opening, shared with every reward requested in it: a second reward, early or late,
+    // must not pay again.
+    std::shared_ptr<bool> _bonusPaid = std::make_shared<bool>(false);
     // Counts openings, so a reward that arrives after the panel opened again is not paid to the new one.
     int _opening = 0;
 };

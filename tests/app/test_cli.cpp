@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/Prefs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,6 +93,64 @@ TEST_F(Cli, PrefsListAndResetWithConfirmation) {
     EXPECT_EQ(Decant("prefs reset " + data(), "y\n").code, 0);
     EXPECT_EQ(Decant("prefs list " + data()).out, "");
     EXPECT_EQ(Decant("prefs reset --yes " + data()).code, 0);
+}
+
+// Listing only reads: no store, or a damaged one, is an error, and nothing is created or moved.
+TEST_F(Cli, PrefsListReportsWhatItCannotReadAndTouchesNothing) {
+    Outcome none = Decant("prefs list " + data());
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.out.find("no preference store"), std::string::npos) << none.out;
+    EXPECT_TRUE(fs::is_empty(dir_)) << "listing created a file";
+    Outcome noFolder = Decant("prefs list --data-dir " + (dir_ / "absent").string());
+    EXPECT_EQ(noFolder.code, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "absent"));
+
+    { std::ofstream(dir_ / "prefs.sqlite3") << "not a database, but the player's file"; }
+    Outcome damaged = Decant("prefs list " + data());
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.out.find("damaged"), std::string::npos) << damaged.out;
+    EXPECT_EQ(Slurp(dir_ / "prefs.sqlite3"), "not a database, but the player's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Outside level text never crashes a tool: each refusal exits 1 with a message naming the file.
+TEST_F(Cli, DamagedLevelFilesAreRefusedByEveryToolThatReadsThem) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"overflow.txt", R"({"tube_count":3,"unread":1e309})", "out of range"},
+        {"digits.txt", "{\"tube_count\":" + std::string(400, '7') + "}", "out of range"},
+        {"large.txt", std::string(2 << 20, ' '), "more than the 1048576"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir_ / c.file;
+        { std::ofstream(file, std::ios::binary) << c.text; }
+        for (const std::string& run : {"solve " + file.string(),
+                                       "--headless --board " + file.string() + " --pour 0 1 --at 0.5 " +
+                                           data() + " --screenshot " + (dir_ / "x.png").string()}) {
+            const Outcome r = Decant(run);
+            EXPECT_EQ(r.code, 1) << run << "\n" << r.out.substr(0, 400);
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << run << "\n" << r.out.substr(0, 400);
+            EXPECT_NE(r.out.find(fs::path(c.file).stem().string()), std::string::npos) << run;
+        }
+    }
+}
+
+// With every level won there is nothing to autoplay: it says so and fails at once.
+TEST_F(Cli, AutoplayAfterTheLastLevelFailsAtOnceWithAMessage) {
+    ASSERT_EQ(Decant("--headless autoplay 1 " + data()).code, 0);
+    const std::string db = (dir_ / "prefs.sqlite3").string();
+    ASSERT_TRUE(Prefs::Open(db));
+    Prefs::SetInt("currentLevel", 2021);
+    Prefs::Close();
+    const Outcome r = Decant("--headless autoplay 3 " + data());
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("every level is complete"), std::string::npos) << r.out;
+    EXPECT_NE(Decant("prefs list " + data()).out.find("currentLevel\tint\t2021"), std::string::npos)
+        << "the stored level is neither clamped nor reset";
 }
 
 TEST_F(Cli, HeadlessScreenshotIsRepeatableWithTheSoftwareRenderer) {

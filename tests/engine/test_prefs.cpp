@@ -1,11 +1,15 @@
-// Preference store: types and defaults, cross-type reads, listing, durability across a kill, and
-// damaged files moved aside while play goes on with defaults.
+// Preference store: types and defaults, cross-type reads, listing, durability across a kill, batches
+// that commit as one, damaged files moved aside while play goes on with defaults, unwritable stores
+// played from, values of the wrong type kept, and read-only listing that touches nothing.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +35,56 @@ std::string ReadAll(const fs::path& p) {
 void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Runs SQL on the store's file through a connection of its own, as a hand edit would.
+void Sql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// Runs `body` in a child process that is killed with SIGKILL once it reports (through `ready`) that it
+// got where the test wants it. Returns true when the child reported and died by the signal.
+bool RunChildUntilKilled(const std::function<void(const std::function<void()>& ready)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(fds[0]);
+        body([&] {
+            const char done = '1';
+            if (write(fds[1], &done, 1) != 1) _exit(4);
+            for (;;) pause();
+        });
+        _exit(3);
+    }
+    close(fds[1]);
+    pollfd wait{fds[0], POLLIN, 0};
+    const bool signalled = poll(&wait, 1, 30000) == 1;
+    char got = 0;
+    const bool reported = signalled && read(fds[0], &got, 1) == 1;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    return reported && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Every file in `dir` with its size and modification time, to see that nothing was touched.
+std::vector<std::string> Snapshot(const fs::path& dir) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files.push_back(e.path().filename().string() + " " + std::to_string(fs::file_size(e.path())) + " " +
+                        std::to_string(fs::last_write_time(e.path()).time_since_epoch().count()));
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 class PrefsFile : public ::testing::Test {
@@ -186,31 +240,13 @@ TEST_F(PrefsFile, KeysAreDataNeverSql) {
 // A child process writes, tells us the writes returned, and is killed before it can close anything.
 TEST_F(PrefsFile, CommittedWritesSurviveKill) {
     Prefs::Close();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        if (!Prefs::Open(path_)) _exit(3);
+    ASSERT_TRUE(RunChildUntilKilled([&](const std::function<void()>& ready) {
+        if (!Prefs::Open(path_)) _exit(5);
         for (int i = 0; i < 50; ++i) Prefs::SetInt("level" + std::to_string(i), i * 10);
         Prefs::SetFloat("TimeShowAdDefault", 30.0f);
         Prefs::SetString("lastWaterDropAds", "812");
-        const char done = '1';
-        if (write(fds[1], &done, 1) != 1) _exit(4);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    pollfd wait{fds[0], POLLIN, 0};
-    const bool signalled = poll(&wait, 1, 30000) == 1;
-    char got = 0;
-    const bool read1 = signalled && read(fds[0], &got, 1) == 1;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_TRUE(read1) << "the child never reported its writes";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ready();
+    })) << "the child never reported its writes, or was not killed";
     // The writes sit in the journal, not yet copied into the main file: reopening must replay them.
     EXPECT_GT(fs::file_size(path_ + "-wal"), 0u);
 
@@ -331,6 +367,270 @@ TEST(PrefsMemory, WithoutOpenTheStoreLivesInMemoryUntilClose) {
     Prefs::Close();
     EXPECT_EQ(Prefs::GetInt("waterDrop"), 0);
     EXPECT_TRUE(Prefs::List().empty());
+}
+
+
+// ---- batches -------------------------------------------------------------------------------
+
+// A kill at any moment keeps a batch whole or not at all: here inside it, after every write returned,
+// and just after it ended.
+TEST_F(PrefsFile, ABatchSurvivesAKillWholeOrNotAtAll) {
+    struct Case {
+        const char* what;
+        bool killInside;
+    };
+    for (const Case c : {Case{"killed inside the batch", true}, Case{"killed after it ended", false}}) {
+        SCOPED_TRACE(c.what);
+        Prefs::Close();
+        fs::remove(path_);
+        fs::remove(path_ + "-wal");
+        fs::remove(path_ + "-shm");
+        ASSERT_TRUE(RunChildUntilKilled([&](const std::function<void()>& ready) {
+            if (!Prefs::Open(path_)) _exit(5);
+            Prefs::SetInt("currentLevel", 821);
+            Prefs::SetInt("waterDrop", 100);
+            {
+                Prefs::Batch win;
+                Prefs::SetInt("currentLevel", 822);
+                Prefs::SetInt("waterDrop", 148);
+                if (Prefs::GetInt("waterDrop") != 148) _exit(6);  // the batch reads its own writes
+                if (c.killInside) ready();
+            }
+            ready();
+        }));
+        ASSERT_TRUE(Prefs::Open(path_));
+        const int level = Prefs::GetInt("currentLevel"), drops = Prefs::GetInt("waterDrop");
+        if (c.killInside) {
+            EXPECT_EQ(level, 821);
+            EXPECT_EQ(drops, 100);
+        } else {
+            EXPECT_EQ(level, 822);
+            EXPECT_EQ(drops, 148);
+        }
+    }
+}
+
+// Nothing of a batch reaches the file before the outermost one ends; a nested one joins it.
+TEST_F(PrefsFile, NestedBatchesCommitWithTheOutermost) {
+    auto onFile = [&](const std::string& key) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        const int value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return value;
+    };
+    {
+        Prefs::Batch outer;
+        Prefs::SetInt("currentLevel", 3);
+        {
+            Prefs::Batch inner;
+            Prefs::SetInt("waterDrop", 40);
+        }
+        EXPECT_EQ(onFile("waterDrop"), -1) << "the inner batch must not commit the outer one's writes";
+        EXPECT_EQ(Prefs::GetInt("waterDrop"), 40);
+        EXPECT_TRUE(outer.ok());
+    }
+    EXPECT_EQ(onFile("currentLevel"), 3);
+    EXPECT_EQ(onFile("waterDrop"), 40);
+}
+
+// One refused write takes the whole batch with it, and play goes on storing afterwards.
+TEST_F(PrefsFile, AFailedWriteInABatchKeepsNoneOfIt) {
+    Prefs::SetInt("waterDrop", 10);
+    Prefs::Close();
+    Sql(path_,
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END;");
+    Reopen();
+    Log::StartCapture();
+    {
+        Prefs::Batch batch;
+        Prefs::SetInt("currentLevel", 5);
+        Prefs::SetInt("refused", 1);
+        Prefs::SetInt("waterDrop", 58);
+        EXPECT_FALSE(batch.ok());
+    }
+    EXPECT_FALSE(Prefs::HasKey("currentLevel"));
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 10);
+    EXPECT_TRUE(Log::Contains("Progress cannot be saved"));
+    Prefs::SetInt("currentLevel", 6);
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 6);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 10);
+}
+
+// ---- stores that cannot be written ---------------------------------------------------------
+
+// A read-only folder (the permission bits of a user who may not write; root drops to nobody): the
+// stored progress is played with, writes are refused, and the player is told once, with the reason.
+TEST_F(PrefsFile, AStoreThatCannotBeWrittenIsReadAndToldOnce) {
+    Prefs::SetInt("currentLevel", 822);
+    Prefs::SetInt("waterDrop", 4100);
+    Prefs::Close();
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+        }
+        Log::StartCapture();
+        std::string report;
+        if (!Prefs::Open(path_)) report += "not opened;";
+        if (Prefs::GetInt("currentLevel") != 822) report += "level lost;";
+        if (Prefs::GetInt("waterDrop") != 4100) report += "drops lost;";
+        Prefs::SetInt("currentLevel", 823);
+        {
+            Prefs::Batch win;
+            Prefs::SetInt("waterDrop", 4148);
+        }
+        if (Prefs::GetInt("currentLevel") != 822) report += "a refused write changed the level;";
+        int told = 0;
+        for (const auto& line : Log::Captured())
+            if (line.find("Progress cannot be saved") != std::string::npos) ++told;
+        if (told != 1) report += "told " + std::to_string(told) + " times;";
+        if (Prefs::SaveProblem().find("not writable") == std::string::npos &&
+            Prefs::SaveProblem().find("read-only") == std::string::npos)
+            report += "reason: " + Prefs::SaveProblem() + ";";
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(11);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WIFEXITED(status)) << report;
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(DamagedCopies().empty()) << "an unwritable store is not damage";
+}
+
+// ---- values of the wrong type --------------------------------------------------------------
+
+TEST_F(PrefsFile, AValueOfTheWrongTypeIsReportedAndKeptBeforeItIsReplaced) {
+    struct Case {
+        const char* what;
+        const char* edit;   // SQL run on the file
+        const char* found;  // what the log line says was found
+        const char* typeofValue;
+    };
+    const Case cases[] = {
+        {"text under an int", "UPDATE prefs SET value = 'twelve' WHERE key = 'k'", "the text \"twelve\"",
+         "text"},
+        {"stored as a string", "UPDATE prefs SET type = 'string', value = '12' WHERE key = 'k'",
+         "the text \"12\" (stored as string)", "text"},
+        {"a blob", "UPDATE prefs SET value = x'0102ff' WHERE key = 'k'", "a blob of 3 bytes (0102ff)", "blob"},
+        {"NULL", "UPDATE prefs SET value = NULL WHERE key = 'k'", "NULL", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::Close();
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        ASSERT_TRUE(Prefs::Open(path_));
+        Prefs::SetInt("k", 48);
+        Prefs::Close();
+        Sql(path_, c.edit);
+        ASSERT_TRUE(Prefs::Open(path_));
+        Log::StartCapture();
+        EXPECT_EQ(Prefs::GetInt("k", 0), 0);
+        EXPECT_EQ(Prefs::GetInt("k", 0), 0);
+        int lines = 0;
+        for (const auto& line : Log::Captured())
+            if (line.find("\"k\" holds " + std::string(c.found)) != std::string::npos) ++lines;
+        EXPECT_EQ(lines, 1) << "one line naming the key and what was found";
+
+        auto copies = [&] {
+            std::vector<fs::path> found;
+            for (const auto& e : fs::directory_iterator(dir_))
+                if (e.path().filename().string().find(".before-repair-") != std::string::npos)
+                    found.push_back(e.path());
+            return found;
+        };
+        EXPECT_TRUE(copies().empty()) << "reading alone copies nothing";
+        Prefs::SetInt("other", 1);
+        EXPECT_TRUE(copies().empty()) << "only replacing that value calls for a copy";
+        {
+            Prefs::Batch win;  // as a win replaces it: the copy is taken beside the batch under way
+            Prefs::SetInt("k", 60);
+        }
+        const auto kept = copies();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(Log::Contains("kept a copy of the store at " + kept[0].string()));
+        // The copy holds the value as it was found.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(kept[0].c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT typeof(value) FROM prefs WHERE key = 'k'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), c.typeofValue);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        EXPECT_EQ(Prefs::GetInt("k"), 60);
+        Prefs::SetInt("k", 61);
+        EXPECT_EQ(copies().size(), 1u) << "one copy is enough";
+        Log::StopCapture();
+    }
+}
+
+// ---- reading only --------------------------------------------------------------------------
+
+TEST_F(PrefsFile, ReadOnlyOpeningNeverTouchesAFile) {
+    Prefs::SetInt("currentLevel", 12);
+    Prefs::SetString("lastWaterDropAds", "1478");
+    Prefs::Close();
+    const auto before = Snapshot(dir_);
+    std::string error;
+    ASSERT_TRUE(Prefs::OpenReadOnly(path_, &error)) << error;
+    const auto list = Prefs::List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].value, "12");
+    Prefs::Close();
+    EXPECT_EQ(Snapshot(dir_), before) << "nothing created, moved or rewritten";
+
+    // Damaged or missing: refused with a reason, and the file stays where it is.
+    WriteAll(path_, "hello, not a store");
+    const auto damaged = Snapshot(dir_);
+    EXPECT_FALSE(Prefs::OpenReadOnly(path_, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    EXPECT_EQ(Snapshot(dir_), damaged);
+    EXPECT_TRUE(DamagedCopies().empty());
+    fs::remove(path_);
+    EXPECT_FALSE(Prefs::OpenReadOnly(path_, &error));
+    EXPECT_NE(error.find("no preference store"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+// After a kill the newest progress sits in the journal; reading only still sees it.
+TEST_F(PrefsFile, ReadOnlyOpeningReadsWhatAKilledGameLeftInTheJournal) {
+    Prefs::Close();
+    ASSERT_TRUE(RunChildUntilKilled([&](const std::function<void()>& ready) {
+        if (!Prefs::Open(path_)) _exit(5);
+        Prefs::SetInt("currentLevel", 77);
+        ready();
+    }));
+    std::string error;
+    ASSERT_TRUE(Prefs::OpenReadOnly(path_, &error)) << error;
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 77);
+    Prefs::SetInt("currentLevel", 78);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 77) << "a read-only store takes no writes";
+    Prefs::Close();
+    EXPECT_TRUE(DamagedCopies().empty());
 }
 
 }  // namespace

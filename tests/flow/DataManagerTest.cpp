@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "FlowFixture.h"
 #include "core/Extension.h"
@@ -14,6 +15,7 @@
 #include "levels/DataManager.h"
 #include "levels/LevelFile.h"
 #include "play/GamePlay.h"
+#include "ui/LevelsCompletePanel.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +40,10 @@ protected:
         if (!folder.empty()) fs::remove_all(folder);
     }
 
-    // A library folder with the given levels; `broken` ones hold text that is not JSON.
-    void Library(const std::vector<int>& levels, const std::vector<int>& broken = {}) {
+    // A library folder with the given levels; `broken` ones hold text that is not JSON, and `texts`
+    // holds levels of any text.
+    void Library(const std::vector<int>& levels, const std::vector<int>& broken = {},
+                 const std::map<int, std::string>& texts = {}) {
         folder =
             fs::temp_directory_path() / ("decant_flow_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,6 +56,10 @@ protected:
         for (int n : broken) {
             std::ofstream out(folder / "Levels" / LevelFile::FileName(n));
             out << "{\"tube_count\": 3, \"empty\": ";
+        }
+        for (const auto& [n, text] : texts) {
+            std::ofstream out(folder / "Levels" / LevelFile::FileName(n), std::ios::binary);
+            out << text;
         }
         Resources::SetRoot(folder.string());
     }
@@ -67,6 +75,11 @@ protected:
             auto* dataObj = GameObject::Create("DataManager");
             data = dataObj->AddComponent<DataManager>();
             data->loadingSlider = GameObject::Create("Slider", dataObj)->AddComponent<Slider>();
+            auto* doneObj = GameObject::Create("LevelsCompletePanel", dataObj);
+            complete = doneObj->AddComponent<LevelsCompletePanel>();
+            complete->levelText = GameObject::Create("Pick", doneObj)->AddComponent<Text>();
+            doneObj->SetActive(false);
+            data->completePanel = complete;
             data->finishLoadEvt.AddListener([this] {
                 ++finished;
                 levelsAtFinish = static_cast<int>(data->levelDatas().size());
@@ -85,6 +98,7 @@ protected:
     }
 
     fs::path folder;
+    LevelsCompletePanel* complete = nullptr;
     GamePlay* play = nullptr;
     DataManager* data = nullptr;
     int finished = 0;
@@ -169,11 +183,105 @@ TEST_F(DataManagerTest, UnreadableLevelKeepsItsNumberAndIsPassedOver) {
     EXPECT_TRUE(data->isBroken(2));
     EXPECT_EQ(data->levelDatas()[3], TestLevel(3));
     EXPECT_EQ(data->levelDatas()[4], TestLevel(4));
-    // The player stored on the broken level moves on to the next playable one.
+    // The player stored on the broken level moves on to the next playable one, for this run only.
     EXPECT_EQ(play->level, 3);
     EXPECT_EQ(play->levelData, TestLevel(3));
     EXPECT_EQ(data->currentLevel(), 3);
     EXPECT_TRUE(Logged("level 2 cannot be played; moving on to level 3"));
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 2) << "a broken library never rewrites progress";
+    // Winning the level played is what moves the stored progress: to the level after it.
+    data->FinishCurrentLevel();
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 4);
+}
+
+// Level texts that load no playable record, each in place of level 2: every one is passed over with
+// one line naming the level and the reason, and none of them changes the stored progress.
+TEST_F(DataManagerTest, TextsThatCannotBePlayedArePassedOverWithOneLine) {
+    const std::string canonical = LevelFile::Write(TestLevel(2));
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    LevelData fiveReds = TestLevel(2);
+    fiveReds.ballDatas.push_back({0, {4, 3}});
+    LevelData noSuchTube = TestLevel(2);
+    noSuchTube.ballDatas[0].startPosition.x = 9;
+    LevelData noWater = TestLevel(2);
+    noWater.ballDatas.clear();
+    LevelData negative = TestLevel(2);
+    negative.empty = -1;
+    LevelData huge = TestLevel(2);
+    huge.tubeCount = 100000;
+    const Case cases[] = {
+        {"a number too large for a double, unread", R"({"tube_count":1,"x":1e309,"balls":[]})", "out of range"},
+        {"a 400-digit integer", "{\"tube_count\":" + std::string(400, '9') + "}", "out of range"},
+        {"over a megabyte", canonical + std::string(LevelFile::kMaxBytes, ' '), "more than the 1048576"},
+        {"a unit in a tube that does not exist", LevelFile::Write(noSuchTube), "no such tube"},
+        {"five units of one colour", LevelFile::Write(fiveReds), "colour 0 is used 5 times, not 4"},
+        {"no water", LevelFile::Write(noWater), "no water"},
+        {"a negative tube count", LevelFile::Write(negative), "negative tube count"},
+        {"a huge tube count", LevelFile::Write(huge), "100002 tubes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.reset();  // the old world goes before the new one starts its log
+        harness = std::make_unique<SceneHarness>();
+        finished = 0;
+        Library({0, 1, 3}, {}, {{2, c.text}});
+        Prefs::DeleteAll();
+        Prefs::SetInt("currentLevel", 2);
+        Make();
+        ::testing::internal::CaptureStderr();
+        LoadAll();
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(finished, 1);
+        ASSERT_EQ(data->levelDatas().size(), 4u);
+        EXPECT_TRUE(data->isBroken(2));
+        EXPECT_EQ(CountLogged("level 0002"), 1);
+        EXPECT_TRUE(Logged(c.reason));
+        EXPECT_EQ(play->level, 3);
+        EXPECT_EQ(Prefs::GetInt("currentLevel"), 2);
+    }
+}
+
+// After the last level: a screen says so over an empty board, the stored level stays at the library's
+// size, and any level can be played again (and the ones after it) without that progress going back.
+TEST_F(DataManagerTest, AfterTheLastLevelAnyLevelCanBePlayedAgainWithoutLosingProgress) {
+    Library({0, 1, 2});
+    Prefs::SetInt("currentLevel", 3);
+    Make();
+    LoadAll();
+    ASSERT_TRUE(complete->gameObject()->activeSelf());
+    EXPECT_TRUE(play->tubes.empty());
+    EXPECT_EQ(play->levelText->text, "ALL LEVELS DONE");
+    EXPECT_EQ(complete->levelText->text, "LEVEL 3");
+    complete->_Less();
+    complete->_Play();
+    EXPECT_FALSE(complete->gameObject()->activeSelf());
+    EXPECT_EQ(play->level, 1);
+    EXPECT_EQ(play->levelText->text, "LEVEL 2");
+    data->FinishCurrentLevel();  // won again
+    EXPECT_EQ(data->currentLevel(), 2);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 3);
+    data->LoadCurrentLevel();  // next
+    EXPECT_EQ(play->level, 2);
+    data->FinishCurrentLevel();
+    data->LoadCurrentLevel();
+    EXPECT_TRUE(complete->gameObject()->activeSelf()) << "past the last level the screen comes back";
+    EXPECT_TRUE(play->tubes.empty());
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 3);
+    EXPECT_EQ(data->currentLevel(), 3);
+}
+
+TEST_F(DataManagerTest, PlayingAgainIsRefusedWhileLevelsAreLeft) {
+    Library({0, 1, 2});
+    Prefs::SetInt("currentLevel", 1);
+    Make();
+    LoadAll();
+    EXPECT_FALSE(data->ReplayLevel(0));
+    EXPECT_EQ(play->level, 1);
+    EXPECT_FALSE(complete->gameObject()->activeSelf());
 }
 
 TEST_F(DataManagerTest, AnEmptyLibraryStillFinishesAndStartsNothing) {
@@ -182,7 +290,9 @@ TEST_F(DataManagerTest, AnEmptyLibraryStillFinishesAndStartsNothing) {
     LoadAll();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(data->levelDatas().empty());
-    EXPECT_EQ(play->levelText->text, "Loading The Levels");
+    // Not left saying it is loading for ever.
+    EXPECT_EQ(play->levelText->text, "NO LEVELS");
+    EXPECT_TRUE(play->tubes.empty());
 }
 
 TEST_F(DataManagerTest, WithoutTheStartSceneItGoesBackToIt) {

@@ -223,8 +223,11 @@ TEST_F(FinishPanelTest, TheOpeningFrameCountsTowardTheWaits) {
     }
 }
 
-TEST_F(FinishPanelTest, ABonusForAnEarlierOpeningIsNotPaidToTheNextOne) {
+// A reward that arrives after the panel opened for the next level pays what its own video was for
+// (three times the earlier level's drops), once, and nothing of it shows on or goes to the new level.
+TEST_F(FinishPanelTest, ALateBonusIsPaidOnceAtItsOwnAmountNotToTheNextLevel) {
     Prefs::SetInt("currentLevel", 5);
+    client->reports = 2;  // a careless client reports the reward twice
     Win(3, true);
     Seconds(0.6f);
     client->rewardedLoaded = true;
@@ -232,18 +235,19 @@ TEST_F(FinishPanelTest, ABonusForAnEarlierOpeningIsNotPaidToTheNextOne) {
     panel->Close();
     Win(4, true);
     client->Finish(true);
-    Frames(1);
-    EXPECT_EQ(data->waterDrop(), 7);
+    Frames(2);
+    EXPECT_EQ(data->waterDrop(), 3 + 4 + 9);
     EXPECT_EQ(panel->waterDropText->text, "4");
-    EXPECT_TRUE(Logged("arrived late"));
+    EXPECT_EQ(CountLogged("arrived late; paid 9 drops"), 1);
     Seconds(0.6f);
-    ASSERT_TRUE(Shown(panel->x4Btn));
+    ASSERT_TRUE(Shown(panel->x4Btn)) << "the new level's own offer stands";
+    client->reports = 1;
     WatchBonus(true);  // this opening's own bonus still pays
     EXPECT_EQ(panel->waterDropText->text, "16");
-    EXPECT_EQ(data->waterDrop(), 19);
+    EXPECT_EQ(data->waterDrop(), 3 + 4 + 9 + 12);
 }
 
-TEST_F(FinishPanelTest, ARewardAfterThePanelIsGoneDoesNothing) {
+TEST_F(FinishPanelTest, ARewardAfterThePanelIsGoneIsStillPaidOnce) {
     Prefs::SetInt("currentLevel", 5);
     Win(6, true);
     Seconds(0.6f);
@@ -253,7 +257,7 @@ TEST_F(FinishPanelTest, ARewardAfterThePanelIsGoneDoesNothing) {
     Frames(1);
     client->Finish(true);
     Frames(2);
-    EXPECT_EQ(data->waterDrop(), 6);
+    EXPECT_EQ(data->waterDrop(), 6 + 18);
 }
 
 TEST_F(FinishPanelTest, ACarelessClientsRewardIsPaidOnceOnTheMainThread) {

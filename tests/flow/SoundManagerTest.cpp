@@ -1,5 +1,6 @@
 // Sound manager: the three stored switches, the shared source pool, effects refused when off, the
 // endless random music and the vibration switch in front of the device.
+#include <map>
 #include <set>
 
 #include "FlowFixture.h"
@@ -235,6 +236,40 @@ TEST_F(SoundManagerTest, EmptyClipListsPlayNothing) {
     sm->PlayRndSfx({});
     EXPECT_FALSE(origin->isPlaying());
     EXPECT_EQ(sm->poolSize(), 1u);
+}
+
+// A random effect draws from the whole list, the last clip too, and nothing outside it; the named
+// sounds each play their own clip.
+TEST_F(SoundManagerTest, RandomEffectsDrawFromTheWholeListAndNamedSoundsPlayTheirOwn) {
+    SoundManager* sm = Make();
+    Frames(1);
+    const std::vector<std::shared_ptr<AudioClip>> clips = {Clip("a", 0.2f), Clip("b", 0.2f), Clip("c", 0.2f)};
+    std::map<const AudioClip*, int> drawn;
+    for (int i = 0; i < 300; ++i) {
+        sm->PlayRndSfx(clips);
+        ASSERT_TRUE(origin->isPlaying());
+        ++drawn[origin->clip.get()];
+        origin->Stop();  // the same source serves the next draw
+    }
+    ASSERT_EQ(drawn.size(), 3u) << "some clip was never drawn, or one outside the list was";
+    for (const auto& clip : clips) EXPECT_GT(drawn[clip.get()], 60) << clip->name;
+
+    sm->errorClip = Clip("error", 0.2f);
+    sm->btnClickClip = Clip("click", 0.2f);
+    sm->victoryClips = {Clip("jingle", 0.2f)};
+    struct Named {
+        const char* what;
+        void (SoundManager::*play)();
+        std::shared_ptr<AudioClip> clip;
+    };
+    for (const Named& n : {Named{"error", &SoundManager::PlayError, sm->errorClip},
+                           Named{"click", &SoundManager::PlayBtnClick, sm->btnClickClip},
+                           Named{"victory", &SoundManager::PlayVictory, sm->victoryClips[0]}}) {
+        (sm->*n.play)();
+        EXPECT_EQ(origin->clip, n.clip) << n.what;
+        EXPECT_TRUE(origin->isPlaying()) << n.what;
+        origin->Stop();
+    }
 }
 
 TEST_F(SoundManagerTest, VibrationSwitchGuardsTheDevice) {

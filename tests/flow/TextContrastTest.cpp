@@ -28,6 +28,7 @@
 #include "tools/LevelEditor.h"
 #include "tools/SelectColorBtn.h"
 #include "ui/FinishPanel.h"
+#include "ui/LevelsCompletePanel.h"
 
 namespace {
 
@@ -252,7 +253,15 @@ TEST_F(TextContrastTest, EveryTextReadsOverEveryBackgroundItCanAppearOn) {
     play->finishPanel->Show(12, true);
     Seconds(3.5f);
     ASSERT_TRUE(play->finishPanel->x4Btn->gameObject()->activeInHierarchy());
-    EXPECT_GE(ExpectReadable("game"), 9) << "the HUD, the hint line and the card's texts";
+    // And the screens few players see (each text is judged against its own card, so they may overlap):
+    // every level done, and progress that cannot be saved.
+    DataManager::instance()->completePanel->Show(2021);
+    GameObject* notice = nullptr;
+    for (Text* t : AllTexts())
+        if (t->gameObject()->name == "Line") notice = t->gameObject()->parent();
+    ASSERT_NE(notice, nullptr);
+    notice->SetActive(true);
+    EXPECT_GE(ExpectReadable("game"), 9 + 6) << "the HUD, the hint line and the cards' texts";
 }
 
 // The editor draws on its own plain page. Its texts that change colour with what they say (the

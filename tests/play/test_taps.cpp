@@ -78,6 +78,33 @@ TEST_F(BoardTest, TapDecisionTable) {
     }
 }
 
+// The tube that stops being the selection goes home: when another tube is lifted instead, when it is
+// tapped again, and when the level is won while it hovers.
+TEST_F(BoardTest, ALiftedTubeThatIsLetGoReturnsToItsPlace) {
+    struct Case {
+        const char* name;
+        std::vector<Slots> board;
+        std::vector<int> taps;  // 0.3 s apart
+        int letGo;              // the tube that must be back at rest
+    };
+    const std::vector<Slots> lastPour = {{_, _, _, R}, {_, R, R, R}, {B, B, B, B}};
+    const Case cases[] = {
+        {"another tube lifted instead", kBoard, {0, 1}, 0},
+        {"the lifted tube tapped again", kBoard, {0, 0}, 0},
+        {"the level won while it hovers", lastPour, {0, 1, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        Load(c.board);
+        for (size_t k = 0; k < c.taps.size(); ++k) {
+            if (k > 0) h.Seconds(0.3f);
+            Tap(c.taps[k]);
+        }
+        h.Seconds(1.5f);  // a return takes under a second
+        EXPECT_LT(Vec2::Distance(tube(c.letGo)->transform().position().xy(), tube(c.letGo)->idlePos), 1e-3f)
+            << c.name << ": the let-go tube stayed up";
+    }
+}
+
 TEST_F(BoardTest, PourStacksDrawingOrderByPoursInFlight) {
     Load({{_, _, _, R}, {_, _, _, B}, {_, _, _, _}, {_, _, _, _}, {G, G, G, G}});
     Tap(0);

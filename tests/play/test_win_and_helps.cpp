@@ -200,6 +200,26 @@ TEST_F(HelpsTest, PanelShowsAndPaysTheCollectedDropsWithTheBonusAfterTheThirdLev
     }
 }
 
+// A level that starts with a complete tube: it is poured whole into an empty one while a short pour
+// finishes the last colour. The win waits for the long pour, and its colour's drops are paid too.
+TEST_F(HelpsTest, TheWinWaitsForEveryPourAndPaysEveryColour) {
+    LoadWithServices({{B, B, B, B}, {_, _, _, _}, {_, _, _, R}, {_, R, R, R}}, 5);
+    AddCollector();
+    Prefs::SetInt("waterDrop", 10);
+    Pour(0, 1);
+    h.Seconds(0.1f);
+    Pour(2, 3);
+    bool wonWhileBusy = false;
+    ASSERT_TRUE(h.StepUntil(
+        [&] {
+            if (play->won && (tube(0)->busy() || tube(1)->busy())) wonWhileBusy = true;
+            return Prefs::GetInt("currentLevel") == 6;
+        },
+        8));
+    EXPECT_FALSE(wonWhileBusy) << "the win came while the blue pour was still under way";
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 10 + 8) << "both colours' drops are in the payout";
+}
+
 TEST_F(HelpsTest, LevelLoadedDuringTheWinPauseIsNotFinishedByIt) {
     LoadWithServices(kLastMove, 5);
     Pour(0, 1);
@@ -260,6 +280,25 @@ TEST_F(HelpsTest, ThreeRewindsRestoreTheBoardAndLeaveTwo) {
     EXPECT_EQ(play->rewindRemain(), 2);
     play->_Rewind();
     EXPECT_EQ(play->rewindRemain(), 2) << "nothing left to undo costs nothing";
+}
+
+// Rewound while the receiver's wave is still settling: the wave goes with the water it rode on, and
+// no drawn water stays where no unit is.
+TEST_F(HelpsTest, ARewindLeavesNoWaveOverTheWaterItTookAway) {
+    LoadWithServices({{_, R, R, B}, {G, G, G, G}, {B, B, B, B}, {_, _, _, R}}, 5);
+    GameObject* holder = tube(3)->wave->gameObject()->parent();
+    Pour(0, 3);
+    ASSERT_TRUE(h.StepUntil([&] { return !tube(0)->busy() && !tube(3)->busy(); }, 5));
+    h.Seconds(0.1f);
+    ASSERT_TRUE(holder->activeSelf()) << "the wave should still be settling when the rewind comes";
+    play->_Rewind();
+    h.Frames(1);
+    EXPECT_EQ(SlotsOf(3), (Slots{_, _, _, R}));
+    EXPECT_FALSE(holder->activeSelf()) << "a wave left floating above the emptied slots";
+    // The next fill still shows its wave.
+    Pour(0, 3);
+    h.Seconds(0.9f);
+    EXPECT_TRUE(holder->activeSelf());
 }
 
 TEST_F(HelpsTest, RewindDuringAPourDoesNothing) {

@@ -52,17 +52,19 @@ TEST(CheckLevels, TheShippedLibraryPasses) {
     for (int n : {0, 1, 2, 1000, 2020}) EXPECT_TRUE(fs::exists(levels / LevelFile::FileName(n))) << n;
     const fs::path out = TempFolder("library");
     testing::internal::CaptureStdout();
-    const int rc = LevelCommands::RunCheckLevels(
-        {levels.string(), "--report", (out / "r.csv").string(), "--plot", (out / "p.svg").string()});
+    const int rc = LevelCommands::RunCheckLevels({levels.string(), "--report", (out / "reports").string()},
+                                                 (out / "data").string());
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rc, 0) << printed.substr(0, 4000);
     EXPECT_NE(printed.find("checked 2021 levels: 2021 ok, 0 failed"), std::string::npos);
+    EXPECT_NE(printed.find("report: " + (out / "reports" / "levels_report.csv").string()), std::string::npos);
+    EXPECT_NE(printed.find("plot: " + (out / "reports" / "levels_plot.svg").string()), std::string::npos);
 
-    const std::string csv = ReadAll(out / "r.csv");
+    const std::string csv = ReadAll(out / "reports" / "levels_report.csv");
     EXPECT_EQ(csv.rfind("level,tube_count,empty,optimal_pours\n0,3,0,2\n1,2,1,3\n", 0), 0u)
         << csv.substr(0, 80);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2022);
-    const std::string svg = ReadAll(out / "p.svg");
+    const std::string svg = ReadAll(out / "reports" / "levels_plot.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("level number"), std::string::npos);
     EXPECT_NE(svg.find("optimal pours"), std::string::npos);
@@ -140,21 +142,27 @@ TEST(CheckLevels, FailsOnAGapInTheNumberingAndOnABrokenFile) {
     const std::string level = Level(2, 1, {{0, 0, 1, 1}, {1, 1, 0, 0}});
     WriteText(dir / "0000.txt", Level(3, 0, {{0, 1, 1, 1}, {N, 0, 0, 0}, {N, N, N, 1}}));
     WriteText(dir / "0001.txt", level);
-    const std::vector<std::string> args = {dir.string(), "--no-generated-rules",
-                                           "--report",   (dir / "r.csv.out").string(),
-                                           "--plot",     (dir / "p.svg.out").string()};
+    const fs::path data = TempFolder("gap-data");
+    const std::vector<std::string> args = {dir.string(), "--no-generated-rules"};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(LevelCommands::RunCheckLevels(args), 0);
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args, data.string()), 0);
+    EXPECT_TRUE(fs::exists(data / "levels_report.csv")) << "without --report the data folder holds it";
+    EXPECT_TRUE(fs::exists(data / "levels_plot.svg"));
+    EXPECT_FALSE(fs::exists(dir / "levels_report.csv"));
     WriteText(dir / "0003.txt", level);
-    EXPECT_EQ(LevelCommands::RunCheckLevels(args), 1);
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args, data.string()), 1);
     fs::remove(dir / "0003.txt");
     WriteText(dir / "0002.txt", "{\"tube_count\":3,\"balls\":5}");
-    EXPECT_EQ(LevelCommands::RunCheckLevels(args), 1);
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args, data.string()), 1);
+    WriteText(dir / "0002.txt", "{\"tube_count\":3,\"x\":1e309}");
+    EXPECT_EQ(LevelCommands::RunCheckLevels(args, data.string()), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
+    fs::remove_all(data);
     EXPECT_NE(printed.find("0002 is missing"), std::string::npos) << printed;
     EXPECT_NE(printed.find("0002 FAIL  level 0002: \"balls\" is a number, expected an array"),
               std::string::npos)
         << printed;
+    EXPECT_NE(printed.find("0002 FAIL  level 0002: a number is out of range"), std::string::npos) << printed;
     fs::remove_all(dir);
 }
 
@@ -162,9 +170,9 @@ TEST(LevelCommandsArgs, BadArgumentsExitTwo) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LevelCommands::RunSolve({}), 2);
     EXPECT_EQ(LevelCommands::RunSolve({"a.txt", "b.txt"}), 2);
-    EXPECT_EQ(LevelCommands::RunCheckLevels({}), 2);
-    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--bogus"}), 2);
-    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--report"}), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--bogus"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--report"}, "/nonexistent"), 2);
     EXPECT_EQ(LevelCommands::RunGenerate({"--seed", "x"}, "/nonexistent"), 2);
     EXPECT_EQ(LevelCommands::RunGenerate({"--from", "5"}, "/nonexistent"), 2);
     EXPECT_EQ(LevelCommands::RunGenerate({"--from", "9", "--to", "5"}, "/nonexistent"), 2);

@@ -169,6 +169,29 @@ TEST(LevelGenerator, TheSameSeedGivesTheSameFiles) {
     for (const auto& d : {a, b, c}) fs::remove_all(d);
 }
 
+// The packaged library is the generator's output for seed 2021, byte for byte: one test pins the
+// generator and the shipped levels together, so neither can drift without the other.
+TEST(LevelGenerator, Seed2021ReproducesTheShippedLibrary) {
+    const fs::path dir = TempFolder("shipped");
+    Log::SetQuiet(true);
+    Generate(dir, 2021, 2, 2020);
+    Log::SetQuiet(false);
+    const fs::path shipped = testfiles::Assets() / "Levels";
+    int compared = 0, differing = 0;
+    std::string first;
+    for (int n = 2; n <= 2020; ++n) {
+        const std::string name = LevelFile::FileName(n);
+        ++compared;
+        if (ReadAll(dir / name) != ReadAll(shipped / name) || !fs::exists(shipped / name)) {
+            if (differing++ == 0) first = name;
+        }
+    }
+    EXPECT_EQ(compared, 2019);
+    EXPECT_EQ(differing, 0) << "first difference in " << first;
+    EXPECT_EQ(Files(dir).size(), 2019u);
+    fs::remove_all(dir);
+}
+
 TEST(LevelGenerator, ASecondRunReplacesTheFiles) {
     const fs::path dir = TempFolder("twice");
     Generate(dir, 5, 2, 60);

@@ -318,6 +318,33 @@ TEST_F(BoardTest, LevelLoadCutsAPourShortAtAnyMoment) {
     }
 }
 
+// Tubes whose pour a level load cut short serve the next level like any other: each can be lifted,
+// put back and poured from.
+TEST_F(BoardTest, ATubeCutShortByALoadCanBeTappedInTheNextLevel) {
+    for (float after : {0.1f, 0.6f, 0.95f}) {
+        Load({{_, _, _, R}, {_, R, R, R}, {B, B, B, B}});
+        Tap(0);
+        h.Seconds(0.3f);
+        Tap(1);
+        h.Seconds(after);  // flying, tilting, or just completed with its drops and wave still due
+        play->LoadLevel(LevelOf({{_, _, B, B}, {_, _, _, R}, {_, _, _, _}}), 2);
+        h.Frames(1);
+        for (int i : {0, 1}) {
+            Tap(i);
+            EXPECT_EQ(play->giver, tube(i)) << "cut at " << after << " s: tube " << i << " cannot be lifted";
+            h.Seconds(0.3f);
+            Tap(i);
+            EXPECT_EQ(play->giver, nullptr) << after;
+            ASSERT_TRUE(Settle()) << after;
+        }
+        Tap(1);
+        h.Seconds(0.3f);
+        Tap(2);
+        ASSERT_TRUE(Settle()) << after;
+        EXPECT_EQ(SlotsOf(2), (Slots{_, _, _, R})) << "cut at " << after << " s: the pour did not happen";
+    }
+}
+
 TEST_F(BoardTest, FlightEndsBesideTheReceiverAndTheSoundStartsWhereTheFillBegins) {
     // The pouring clip is the sound of filling a whole tube: it starts at the quarter of the receiver
     // that held water before, counted as 4 - receiver's free slots (after reserving) - giver's top run.
