@@ -14,6 +14,7 @@
 
 #include "engine/App.h"
 #include "engine/AudioMixer.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Platform.h"
@@ -59,6 +60,8 @@ const char* kUsage =
     "  --software                 draw with the software renderer (bit-identical pictures)\n"
     "  --size WxH                 the screen in pixels when headless (default 1080x1920)\n"
     "  --dev                      developer keys (keypad Enter wipes preferences, Space adds drops)\n"
+    "  --tap X,Y@FRAME            press the screen at pixel X,Y in frame FRAME (released a frame\n"
+    "                             later); repeatable, for pictures of a played board\n"
     "  --board FILE --pour A B --at SECONDS\n"
     "                             show one board mid-pour (with --headless --screenshot)\n"
     "  --help, --version\n";
@@ -72,6 +75,11 @@ struct Options {
     int pourFrom = -1, pourTo = -1;
     float pourAt = 0;
     std::vector<std::string> words;  // mode and its own arguments, options removed
+    struct Tap {
+        float x = 0, y = 0;
+        long long frame = 0;
+    };
+    std::vector<Tap> taps;
 };
 
 int BadArguments(const std::string& why) {
@@ -138,6 +146,16 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.app.width = static_cast<int>(sw);
             o.app.height = static_cast<int>(sh);
             o.app.fixedSize = true;
+        } else if (w == "--tap") {
+            auto v = value("X,Y@FRAME");
+            const size_t comma = v ? v->find(',') : std::string::npos;
+            const size_t at = v ? v->find('@') : std::string::npos;
+            long long x = 0, y = 0, f = 0;
+            if (!v || comma == std::string::npos || at == std::string::npos || at < comma ||
+                !ParseInt(v->substr(0, comma), x) || !ParseInt(v->substr(comma + 1, at - comma - 1), y) ||
+                !ParseInt(v->substr(at + 1), f) || x < 0 || y < 0 || f < 0)
+                return BadArguments("--tap needs X,Y@FRAME (pixels and a frame number, none negative)");
+            o.taps.push_back({static_cast<float>(x), static_cast<float>(y), f});
         } else if (w == "--board") {
             auto v = value("FILE");
             if (!v) return BadArguments("--board needs a level file");
@@ -291,6 +309,15 @@ int main(int argc, char** argv) {
     World::Get().frameStartHooks.push_back([] { MainThread::Drain(); });
     World::Get().frameEndHooks.push_back(&AudioMixer::Step);
     App::InstallFrameHooks();
+    if (!o.taps.empty()) {
+        World::Get().frameStartHooks.push_back([taps = o.taps, frame = 0LL]() mutable {
+            for (const auto& t : taps) {
+                if (t.frame == frame) Input::QueuePointerDown({t.x, t.y});
+                if (t.frame + 1 == frame) Input::QueuePointerUp({t.x, t.y});
+            }
+            ++frame;
+        });
+    }
 
     int code = 0;
     if (!o.board.empty()) {

@@ -17,4 +17,5 @@ enum class IconKind {
     Check,      // tick (selected item)
     Play,       // triangle
     Home,       // house
+    Hint,       // light bulb (show a good pour)
 };

@@ -145,6 +145,20 @@ float Home(Vec2 p) {
     const float door = Sdf::RoundedBox(p, {0, -0.46f}, {0.15f, 0.26f}, 0.05f);
     return Sdf::Subtract(std::min(roof, house), door);
 }
+
+float Hint(Vec2 p) {
+    // A bulb: a round glass narrowing into a neck, a screw base of two bands, and three short rays.
+    const float glass = Sdf::SmoothUnion(Sdf::Circle(p, {0, 0.22f}, 0.42f),
+                                         Sdf::RoundedBox(p, {0, -0.22f}, {0.2f, 0.16f}, 0.08f), 0.18f);
+    const float base = std::min(Sdf::RoundedBox(p, {0, -0.50f}, {0.19f, 0.055f}, 0.05f),
+                                Sdf::RoundedBox(p, {0, -0.66f}, {0.14f, 0.05f}, 0.05f));
+    const float shine = Sdf::Arc(p, {0, 0.22f}, 0.25f, 100.0f, 160.0f, 0.06f);
+    float rays = 1e9f;
+    for (float deg : {150.0f, 90.0f, 30.0f})
+        rays = std::min(rays, Sdf::Capsule(p, Vec2{0, 0.22f} + Dir(deg) * 0.6f, Vec2{0, 0.22f} + Dir(deg) * 0.78f,
+                                           0.06f));
+    return std::min({Sdf::Subtract(glass, shine), base, rays});
+}
 }  // namespace
 
 float Icons::Distance(IconKind icon, Vec2 p) {
@@ -179,6 +193,8 @@ float Icons::Distance(IconKind icon, Vec2 p) {
             return Play(p);
         case IconKind::Home:
             return Home(p);
+        case IconKind::Hint:
+            return Hint(p);
     }
     return 1e9f;
 }
@@ -193,7 +209,8 @@ PixelImage Icons::Glyph(IconKind icon, int size, Color color) {
 const char* Icons::Name(IconKind icon) {
     static const char* const names[kCount] = {"rewind",    "addtube", "replay", "next",  "settings",
                                               "shop",      "video",   "close",  "music", "sound",
-                                              "vibration", "lock",    "check",  "play",  "home"};
+                                              "vibration", "lock",    "check",  "play",  "home",
+                                              "hint"};
     const int i = static_cast<int>(icon);
     return i >= 0 && i < kCount ? names[i] : "?";
 }

@@ -26,6 +26,10 @@ constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kWaterDropKey = "waterDrop";
 constexpr int kStartScene = 0;
 
+std::string BestPoursKey(int level) {
+    return "bestPours" + std::to_string(level);
+}
+
 // One level resource as the library meets it: absent (the library ends there), refused without being
 // read (far too large, unreadable), or its text.
 struct LevelResource {
@@ -147,6 +151,17 @@ void DataManager::FinishCurrentLevel() {
     else if (c < INT_MAX)
         setCurrentLevel(c + 1);
     Log::Info("level moi " + std::to_string(currentLevel()));
+}
+
+int DataManager::BestPours(int level) {
+    const int stored = Prefs::GetInt(BestPoursKey(level), 0);
+    return stored > 0 ? stored : -1;  // a win takes at least one pour: 0 or less was never written
+}
+
+void DataManager::RecordPours(int level, int pours) {
+    if (level < 0 || pours < 1) return;
+    const int best = BestPours(level);
+    if (best < 0 || pours < best) Prefs::SetInt(BestPoursKey(level), pours);
 }
 
 void DataManager::click(bool increase) {

@@ -46,6 +46,10 @@ public:
     // The win: the stored progress moves on to the level after the one won (the caller groups it with
     // the drops in a Prefs::Batch). A level played again moves on in memory only.
     void FinishCurrentLevel();
+    // The fewest pours any win of level `level` took ("bestPours" + the level number), -1 before the
+    // first win. Recording keeps the smaller of the stored and the new count.
+    static int BestPours(int level);
+    static void RecordPours(int level, int pours);
     bool AddWaterDrop(int amount);
     // Whether level `level` was left out of play because its text could not be read or played.
     bool isBroken(int level) const;

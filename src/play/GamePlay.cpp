@@ -24,11 +24,13 @@
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
 #include "levels/LevelRules.h"
+#include "play/SolverHelp.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
 #include "tubes/TubeRules.h"
 #include "ui/FinishPanel.h"
+#include "ui/PourScoreLine.h"
 
 namespace {
 constexpr const char* kTubeKey = "CurrentTubeID";
@@ -172,6 +174,9 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
 
     calculateSpace();
     won = false;
+    ++_boardGeneration;
+    ++_levelLoads;
+    _poursMade = 0;
 }
 
 void GamePlay::ClearBoard(const std::string& label) {
@@ -247,6 +252,8 @@ void GamePlay::UseTube(Tube* tube) {
         giver->TranslateWater(tube, amount);
         giver = nullptr;
         ++plusOrder;
+        ++_boardGeneration;
+        ++_poursMade;
         return;
     }
     if (tube->busy()) {
@@ -254,6 +261,14 @@ void GamePlay::UseTube(Tube* tube) {
         return;
     }
     giver->ReturnToIdle(0);
+    giver = tube;
+    tube->Prepare();
+}
+
+void GamePlay::LiftForHint(Tube* tube) {
+    if (won || !tube || tube->busy() || tube == giver) return;
+    if (std::find(tubes.begin(), tubes.end(), tube) == tubes.end()) return;
+    if (giver) giver->ReturnToIdle(0);
     giver = tube;
     tube->Prepare();
 }
@@ -283,9 +298,13 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
-    // The level advance and its drops are one step: a kill keeps both or neither.
+    // The level advance, its drops and the level's best pour count are one step: a kill keeps all or none.
+    const int previousBest = DataManager::BestPours(level);
     std::optional<Prefs::Batch> win(std::in_place);
-    if (data) data->FinishCurrentLevel();
+    if (data) {
+        data->FinishCurrentLevel();
+        DataManager::RecordPours(level, _poursMade);
+    }
 
     const int r = Random::Range(0, 4);
     if (finishText) {
@@ -307,6 +326,10 @@ void GamePlay::doWin() {
     // Read after FinishCurrentLevel: the store already names the next level, i.e. the one just won, 1-based.
     const int n = data ? data->currentLevel() : level + 1;
     if (finishPanel) finishPanel->Show(collected, n > 3);
+    if (pourScoreLine) {
+        const SolverHelp* help = SolverHelp::instance();
+        pourScoreLine->Show(_poursMade, help ? help->fewestPours() : -1, previousBest);
+    }
     if (data) data->AddWaterDrop(collected);
     win.reset();
     if (n < 20 || n % 5 == 0)
@@ -410,6 +433,7 @@ void GamePlay::_Rewind() {
             r->GetCurrentStatus();
         }
     }
+    ++_boardGeneration;
     SetRewindRemain(_rewindRemain - 1);
     if (rewindText) rewindText->text = std::to_string(_rewindRemain);
     if (SoundManager* sound = SoundManager::instance(); sound && rewindClip) sound->PlaySfx(rewindClip, 0);
@@ -430,6 +454,7 @@ void GamePlay::_MoreTube() {
                 t->SetID(static_cast<int>(play->tubes.size()));
                 t->gameObject()->SetActive(true);
                 play->tubes.push_back(t);
+                ++play->_boardGeneration;
             }
         }
         if (SoundManager* sound = SoundManager::instance(); sound && play->moreTubeClip)

@@ -2,6 +2,7 @@
 // win and runs the win sequence; owns the heads-up texts, the tutorial hints, the stored tube style and
 // the rewind and extra-tube buttons. One per game scene, reached through `instance()`.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stack>
 #include <string>
@@ -17,6 +18,7 @@ class Button;
 class Camera;
 class FinishPanel;
 class GameObject;
+class PourScoreLine;
 class ParticleSystem;
 class RectTransform;
 class Text;
@@ -38,6 +40,7 @@ public:
     GameObject* rewindAdsObj = nullptr;
     GameObject* moreTubeAdsObj = nullptr;
     FinishPanel* finishPanel = nullptr;
+    PourScoreLine* pourScoreLine = nullptr;  // "pours used / fewest possible" on the level-complete panel
     Text* finishText = nullptr;
     ParticleSystem* vicotryPS = nullptr;
     GameObject* hand = nullptr;
@@ -60,6 +63,14 @@ public:
     void SetAddedMoreTube(bool value);
     // The stored tube style ("CurrentTubeID"); a value outside the pools reads as style 0.
     int currentTubeID() const;
+    // Counts every change of the board's water (a load, a pour as it starts, a rewind, the extra tube),
+    // so work done for one board can tell that the board has moved on.
+    uint64_t boardGeneration() const { return _boardGeneration; }
+    // Counts level loads; pours started in this level (a rewind does not take a pour back from it).
+    int levelLoads() const { return _levelLoads; }
+    int poursMade() const { return _poursMade; }
+    // Lifts `tube` as a player's first tap would (putting back any other lifted tube); for the hint.
+    void LiftForHint(Tube* tube);
 
     // ---- operations ----
     void LoadLevel(const LevelData& data, int level);
@@ -91,6 +102,9 @@ private:
     void setTutorialText(const std::string& line, bool shown);
     TubePool* currentPool() const;
     int _rewindRemain = -1;
+    uint64_t _boardGeneration = 0;
+    int _levelLoads = 0;
+    int _poursMade = 0;
     bool _addedMoreTube = true;
     // The last bad stored style that was reported, so a bad value is logged once, not at every load.
     mutable int _reportedTubeID = 0;

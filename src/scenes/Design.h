@@ -19,6 +19,7 @@ constexpr float OrthographicSize(float w, float h) {
 // Drawing orders of the world, back to front (tubes use 3 and up, pours a few more).
 constexpr int kBackgroundOrder = -1000;
 constexpr int kHandOrder = 80;
+constexpr int kHintMarkerOrder = 85;
 constexpr int kDropOrder = 90;
 constexpr int kConfettiOrder = 95;
 
@@ -69,6 +70,27 @@ constexpr float kCounterIconSize = 58;
 constexpr float kCounterFontSize = 50;
 constexpr float kCounterTextWidth = 220;
 constexpr float kCounterIconX = -40;  // the icon's centre left of the row's centre; the number starts at it
+// The hint button stands beside the rewind button; its price sits on a pill across its foot.
+constexpr float kHintButtonInset = 236;  // its left edge from the left side
+constexpr float kHintPriceWidth = 112;
+constexpr float kHintPriceHeight = 46;
+constexpr float kHintPriceIconSize = 34;
+constexpr float kHintPriceFontSize = 32;
+constexpr int kHintPrice = 25;  // drops per hint
+constexpr bool kFirstHintFree = true;  // the first hint of each level
+constexpr Color kHintPriceFace = Color::RGB8(255, 255, 255);
+
+// ---- the dead-end notice, under the help row -------------------------------------------------------
+constexpr float kDeadEndTop = 336;  // its top from the screen's top
+constexpr float kDeadEndWidth = 860;
+constexpr float kDeadEndHeight = 150;
+constexpr float kDeadEndFontSize = 42;
+constexpr Color kDeadEndFace = Color(1, 1, 1, 0.88f);
+
+// ---- the hint's marker over the receiving tube (world) -------------------------------------------
+constexpr float kHintMarkerSize = 1.0f;
+constexpr float kHintMarkerHeight = 1.05f;  // its centre above the tube's resting place
+constexpr Color kHintMarkerColour = Color::RGB8(255, 196, 40);
 
 // ---- board-relative texts (anchored to the centre, which is the world origin) --------------------
 constexpr float kTutorialY = -640;  // below the single row and the hand (world y -6.4)
@@ -103,6 +125,8 @@ constexpr float kX4Y = -590;
 constexpr float kX4FontSize = 84;
 constexpr float kX4Radius = 60;
 constexpr float kX4BadgeSize = 96;
+constexpr float kPourLineY = -464;  // between the amount and the bonus (or next) row
+constexpr float kPourLineFontSize = 38;
 constexpr Color kX4Rim = Color::RGB8(104, 44, 0);
 constexpr Color kX4Badge = Color::RGB8(178, 78, 8);  // the video mark, darker than the gold it sits on
 constexpr float kNextY = -850;

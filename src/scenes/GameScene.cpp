@@ -27,6 +27,7 @@
 #include "engine/Time.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
+#include "play/SolverHelp.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
@@ -100,6 +101,19 @@ FlyingWaterDrop* BuildDrop(GameObject* parent) {
     return obj->AddComponent<FlyingWaterDrop>();
 }
 
+// The hint's marker: a round badge with an arrow pointing down into the receiving tube.
+GameObject* BuildHintMarker() {
+    auto* marker = GameObject::Create("HintMarker");
+    auto* picture = GameObject::Create("HintMarkerPicture", marker);
+    picture->transform().SetLocalRotation(-90);
+    auto* sr = picture->AddComponent<SpriteRenderer>();
+    sr->sprite = ArtAssets::SpriteOf(ArtAssets::Badge(IconKind::Next, 96, kHintMarkerColour));
+    sr->size = {kHintMarkerSize, kHintMarkerSize};
+    sr->sortingOrder = kHintMarkerOrder;
+    marker->SetActive(false);
+    return marker;
+}
+
 SoundManager* BuildSound() {
     auto* obj = GameObject::Create("SoundManager");
     auto* sound = obj->AddComponent<SoundManager>();
@@ -145,6 +159,7 @@ void GameScene::Build() {
     Hud::HelpRow help = Hud::BuildHelpRow(hudCanvas);
     Text* tutorial = Hud::BuildTutorialText(hudCanvas);
     Hud::BuildSaveNotice(hudCanvas);
+    Hud::Notice deadEnd = Hud::BuildDeadEndNotice(hudCanvas);
     GameObject* panelCanvas = Hud::MakeCanvas("PanelCanvas", kPanelCanvasOrder);
     Hud::FinishCard finish = Hud::BuildFinishPanel(panelCanvas);
     finish.panel->x4Clip = ArtAssets::Effect("x4Bonus");
@@ -169,6 +184,7 @@ void GameScene::Build() {
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
+    play->pourScoreLine = finish.pourLine;
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();
     play->hand = hand;
@@ -185,6 +201,22 @@ void GameScene::Build() {
     help.rewindBtn->onClick.AddListener(withPlay(&GamePlay::_Rewind));
     help.moreTubeBtn->onClick.AddListener(withPlay(&GamePlay::_MoreTube));
     top.replayBtn->onClick.AddListener(withPlay(&GamePlay::_ReplayOrNext));
+
+    auto* solverHelp = GameObject::Create("SolverHelp")->AddComponent<SolverHelp>();
+    solverHelp->hintPrice = kHintPrice;
+    solverHelp->firstHintFree = kFirstHintFree;
+    solverHelp->hintBtn = help.hintBtn;
+    solverHelp->hintPriceText = help.hintPriceText;
+    solverHelp->hintMarker = BuildHintMarker();
+    solverHelp->markerHeight = kHintMarkerHeight;
+    solverHelp->deadEndNotice = deadEnd.root;
+    solverHelp->deadEndText = deadEnd.text;
+    solverHelp->rewindObj = help.rewindBtn->gameObject();
+    solverHelp->replayObj = top.replayBtn->gameObject();
+    solverHelp->moreTubeObj = help.moreTubeBtn->gameObject();
+    help.hintBtn->onClick.AddListener([h = Handle<SolverHelp>(solverHelp)] {
+        if (SolverHelp* s = h.get()) s->_Hint();
+    });
     // Moving on closes the panel first; the next level loads once any advert has closed.
     finish.panel->nextBtn->onClick.AddListener([panel = Handle<FinishPanel>(finish.panel)] {
         if (FinishPanel* p = panel.get()) p->Close();

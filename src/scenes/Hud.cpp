@@ -13,6 +13,7 @@
 #include "scenes/Design.h"
 #include "ui/FinishPanel.h"
 #include "ui/LevelsCompletePanel.h"
+#include "ui/PourScoreLine.h"
 #include "ui/SaveProblemNotice.h"
 
 using namespace Design;
@@ -233,6 +234,23 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
     SoftShadow(row.dropCountText);
     Place(row.dropCountText->gameObject(), kCentre, kLeftMiddle, {kCounterTextWidth, kCounterIconSize + 30},
           {0, 0});
+
+    row.hintBtn = RoundButton(rowObj, "Hint", IconKind::Hint, UiArt::Purple(), "purple", kHelpButtonSize);
+    Place(row.hintBtn->gameObject(), kLeftMiddle, kLeftMiddle, {kHelpButtonSize, kHelpButtonSize},
+          {kHintButtonInset, 0});
+    // The price across the button's foot: a white pill with a drop and the number (or "FREE").
+    Image* price = Rounded(row.hintBtn->gameObject(), "HintPrice", kHintPriceFace, kHintPriceHeight * 0.5f);
+    Place(price->gameObject(), {0.5f, 0.0f}, kCentre, {kHintPriceWidth, kHintPriceHeight}, {0, 4});
+    Image* priceIcon = Picture(price->gameObject(), "HintPriceIcon", ArtAssets::WaterDrop(Px(kHintPriceIconSize)));
+    Place(priceIcon->gameObject(), kLeftMiddle, kLeftMiddle, {kHintPriceIconSize, kHintPriceIconSize}, {8, 0});
+    row.hintPriceText = Label(price->gameObject(), "HintPriceText", "", kHintPriceFontSize, true, kInk);
+    row.hintPriceText->wrap = false;
+    row.hintPriceText->bestFit = true;
+    row.hintPriceText->minFontSize = 18;
+    auto* prt = Stretch(row.hintPriceText->gameObject());
+    const float priceLeft = kHintPriceIconSize + 10;
+    prt->sizeDelta = {-(priceLeft + 8), 0};
+    prt->anchoredPosition = {(priceLeft - 8) * 0.5f, 0};
     return row;
 }
 
@@ -242,6 +260,17 @@ Text* Hud::BuildTutorialText(GameObject* canvas) {
     Place(t->gameObject(), kCentre, kCentre, {kTutorialWidth, kTutorialHeight}, {0, kTutorialY});
     t->gameObject()->SetActive(false);
     return t;
+}
+
+Hud::Notice Hud::BuildDeadEndNotice(GameObject* canvas) {
+    Notice notice;
+    Image* face = Rounded(canvas, "DeadEndNotice", kDeadEndFace, 40);
+    notice.root = face->gameObject();
+    Place(notice.root, kTopCentre, kTopCentre, {kDeadEndWidth, kDeadEndHeight}, {0, -kDeadEndTop});
+    notice.text = Label(notice.root, "DeadEndText", "", kDeadEndFontSize, true, kInk);
+    Stretch(notice.text->gameObject(), 16);
+    notice.root->SetActive(false);
+    return notice;
 }
 
 Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
@@ -277,6 +306,15 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     Place(amount->gameObject(), kTopCentre, kLeftMiddle, {kAmountTextWidth, kAmountFontSize * 1.4f},
           {kAmountGap * 0.5f, kAmountY});
     card.panel->waterDropText = amount;
+
+    Text* pours = Label(cardObj, "PourLine", "", kPourLineFontSize, true, kInk);
+    pours->wrap = false;
+    pours->bestFit = true;
+    pours->minFontSize = 24;
+    Place(pours->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kPourLineFontSize * 1.5f}, {0, kPourLineY});
+    card.pourLine = pours->gameObject()->AddComponent<PourScoreLine>();
+    card.pourLine->text = pours;
+    pours->gameObject()->SetActive(false);
 
     Button* x4 = MakeButton(cardObj, "X4Button",
                             ArtAssets::Button(Px(FinishPanel::kX4Width), Px(FinishPanel::kX4Height),

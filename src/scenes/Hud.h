@@ -16,6 +16,7 @@ class FinishPanel;
 class GameObject;
 class Image;
 class LevelsCompletePanel;
+class PourScoreLine;
 class SaveProblemNotice;
 class RectTransform;
 class Slider;
@@ -58,14 +59,24 @@ public:
         GameObject* moreTubeAdsObj = nullptr;
         Text* dropCountText = nullptr;
         Image* dropIcon = nullptr;
+        Button* hintBtn = nullptr;
+        Text* hintPriceText = nullptr;
     };
     static HelpRow BuildHelpRow(GameObject* canvas);
 
     static Text* BuildTutorialText(GameObject* canvas);
 
+    struct Notice {
+        GameObject* root = nullptr;
+        Text* text = nullptr;
+    };
+    // The calm card that says the board can no longer be won; hidden.
+    static Notice BuildDeadEndNotice(GameObject* canvas);
+
     struct FinishCard {
         FinishPanel* panel = nullptr;
         Text* praise = nullptr;
+        PourScoreLine* pourLine = nullptr;
     };
     // The level-complete panel, hidden, on a canvas of its own.
     static FinishCard BuildFinishPanel(GameObject* canvas);

@@ -101,10 +101,12 @@ ScreenRect RectOf(const GameObject* obj) {
     return r;
 }
 
-// The colour an image paints at screen point p (transparent outside it).
+// The colour an image paints at screen point p (transparent outside it). Only used for a text's own
+// ancestors, which draw whenever the text does: a picture hidden now (the hint's price pill on the
+// tutorial) still counts, only a disabled one is left out.
 Color ImageColorAt(const Image* image, Vec2 p) {
     const ScreenRect r = RectOf(image->gameObject());
-    if (!r.Contains(p) || !image->isActiveAndEnabled()) return Color(0, 0, 0, 0);
+    if (!r.Contains(p) || !image->enabled()) return Color(0, 0, 0, 0);
     const Texture* tex = image->sprite.texture.get();
     if (!tex || tex->width() == 0) return image->color;
     const float w = r.x1 - r.x0, h = r.y1 - r.y0, scale = image->borderScale;

@@ -1,0 +1,264 @@
+// Solver help: watches the play controller's board generation from frame to frame, asks the board
+// advisor about every settled board it has not yet seen, and acts on the answers that still fit the
+// board. A hint is paid for in the same step that shows it, and only when there is a pour to show.
+#include "play/SolverHelp.h"
+
+#include <cmath>
+
+#include "audio/SoundManager.h"
+#include "engine/Button.h"
+#include "engine/RectTransform.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
+#include "tubes/Tube.h"
+
+namespace {
+constexpr float kPulseSeconds = 1.4f;  // one breath of the buttons the notice points at
+constexpr float kPulseScale = 0.07f;
+constexpr float kMarkerBob = 0.14f;  // world units
+constexpr float kMarkerBobSeconds = 0.9f;
+
+void Show(GameObject* obj, bool shown) {
+    if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
+}
+
+void SetScale(GameObject* obj, float s) {
+    if (obj) obj->transform().SetLocalScale({s, s, 1});
+}
+
+// The board as the rule sees it. Only asked when no tube is busy, so no water is on its way.
+LevelSolver::Board BoardOf(const GamePlay* play) {
+    LevelSolver::Board board;
+    board.reserve(play->tubes.size());
+    for (const Tube* t : play->tubes) board.push_back(t ? t->Slots() : LevelSolver::Tube{-1, -1, -1, -1});
+    return board;
+}
+
+bool Settled(const GamePlay* play) {
+    for (const Tube* t : play->tubes)
+        if (t && t->busy()) return false;
+    return true;
+}
+}  // namespace
+
+std::string SolverHelp::NoticeText(bool extraTubeHelps) {
+    return extraTubeHelps ? "No way to win from here.\nRewind, restart, or add a tube."
+                          : "No way to win from here.\nRewind or restart.";
+}
+
+// The answer to a hint the balance does not cover: the error sound and a short shake of the button, a
+// "no" the player sees without reading anything. One place, so it can follow the shop's own answer to
+// a short balance once the two should match.
+void SolverHelp::refuseShortBalance() {
+    if (SoundManager* sound = SoundManager::instance()) sound->PlayError();
+    if (!hintBtn) return;
+    if (_shaking) StopCoroutine(_shaking);
+    _shaking = StartCoroutine(shake(Handle<RectTransform>(RectTransform::Of(hintBtn->gameObject()))));
+}
+
+Routine SolverHelp::shake(Handle<RectTransform> target) {
+    constexpr float kSeconds = 0.35f, kPixels = 14, kWobbles = 3;
+    for (float t = 0; t < kSeconds; t += Time::unscaledDeltaTime) {
+        RectTransform* rt = target.get();
+        if (!rt) co_return;
+        const float k = t / kSeconds;
+        rt->anchoredPosition = _hintRest + Vec2{kPixels * std::sin(k * 6.2831853f * kWobbles) * (1 - k), 0};
+        co_await NextFrame();
+    }
+    if (RectTransform* rt = target.get()) rt->anchoredPosition = _hintRest;
+    _shaking = 0;
+}
+
+void SolverHelp::Awake() {
+    _advisor = std::make_unique<BoardAdvisor>(maxStates);
+    if (hintBtn)
+        if (RectTransform* rt = RectTransform::Of(hintBtn->gameObject())) _hintRest = rt->anchoredPosition;
+    Show(hintMarker, false);
+    Show(deadEndNotice, false);
+}
+
+void SolverHelp::OnDestroy() {
+    _advisor.reset();  // waits for a search under way; its answer finds no help and is dropped
+}
+
+int SolverHelp::nextHintPrice() const {
+    return firstHintFree && _hintsShown == 0 ? 0 : hintPrice;
+}
+
+bool SolverHelp::deadEndShown() const {
+    return _noticeShown;
+}
+
+const BoardAdvisor::Advice* SolverHelp::currentAdvice() const {
+    const GamePlay* play = GamePlay::instance();
+    if (!play || !_haveAdvice || _advice.generation != play->boardGeneration()) return nullptr;
+    return &_advice;
+}
+
+bool SolverHelp::extraTubeAvailable(const GamePlay* play) const {
+    return play->level != 0 && !play->addedMoreTube();
+}
+
+void SolverHelp::refreshPrice() {
+    if (!hintPriceText) return;
+    const int price = nextHintPrice();
+    hintPriceText->text = price == 0 ? "FREE" : std::to_string(price);
+}
+
+void SolverHelp::levelLoaded(GamePlay* play) {
+    _seenLoads = play->levelLoads();
+    _hintsShown = 0;
+    _fewestPours = -1;
+    clearHint();
+    showNotice(false, false);
+    refreshPrice();
+    // The tutorial teaches the rule by hand: no hint button there.
+    if (hintBtn) Show(hintBtn->gameObject(), play->level != 0);
+
+    // The fewest pours for the level come from its starting board, whatever the player does meanwhile.
+    LevelSolver::Board start;
+    if (_advisor && LevelSolver::BoardFromLevel(play->levelData, start)) {
+        Handle<SolverHelp> self(this);
+        const int loads = _seenLoads;
+        _advisor->Ask(std::move(start), false, 0, [self, loads](const BoardAdvisor::Advice& a) {
+            SolverHelp* help = self.get();
+            if (!help || help->_seenLoads != loads) return;
+            if (a.kind == BoardAdvisor::Kind::Winnable) help->_fewestPours = a.pours;
+            else if (a.kind == BoardAdvisor::Kind::Unknown)
+                Log::Info("solver help: no fewest pours for this level (" + a.error + ")");
+        });
+    }
+}
+
+void SolverHelp::Update() {
+    GamePlay* play = GamePlay::instance();
+    if (!play) return;
+    if (play->levelLoads() != _seenLoads) levelLoaded(play);
+    const uint64_t generation = play->boardGeneration();
+    if (generation != _seenGeneration) {
+        _seenGeneration = generation;
+        // The board moved: a hint asked for the old board is void and its marks go.
+        _hintWanted = false;
+        clearHint();
+    }
+    // The player acted on the hint some other way (put the giver back, lifted another tube).
+    if (hintShown() && (play->giver != _hintGiver.get() || !_hintReceiver.get())) clearHint();
+
+    if (play->won || play->level == 0) {
+        showNotice(false, false);
+        return;
+    }
+    if (!_advisor || _asking || (_haveAdvice && _advice.generation == generation) || !Settled(play)) return;
+
+    LevelSolver::Board board = BoardOf(play);
+    // Not a single pour left: no need to wait for the solver to say so.
+    if (!BoardAdvisor::AnyPour(board) && !LevelSolver::IsWon(board)) showNotice(true, _noticeExtraTube);
+    _asking = true;
+    Handle<SolverHelp> self(this);
+    _advisor->Ask(std::move(board), extraTubeAvailable(play), generation, [self](const BoardAdvisor::Advice& a) {
+        if (SolverHelp* help = self.get()) help->onAdvice(a);
+    });
+}
+
+void SolverHelp::onAdvice(const BoardAdvisor::Advice& advice) {
+    _asking = false;
+    GamePlay* play = GamePlay::instance();
+    if (!play) return;
+    if (advice.generation != play->boardGeneration()) {
+        Log::Info("solver help: an answer for an earlier board was dropped");
+        return;
+    }
+    _advice = advice;
+    _haveAdvice = true;
+    if (advice.kind == BoardAdvisor::Kind::Unknown)
+        Log::Info("solver help: gave up on this board (" + advice.error + "); no hint and no notice");
+    if (!play->won && play->level != 0)
+        showNotice(advice.kind == BoardAdvisor::Kind::DeadEnd, advice.extraTubeHelps && extraTubeAvailable(play));
+    if (_hintWanted) deliverHint(play);
+}
+
+void SolverHelp::_Hint() {
+    GamePlay* play = GamePlay::instance();
+    if (!play || play->won || play->level == 0 || hintShown()) return;
+    const int price = nextHintPrice();
+    DataManager* data = DataManager::instance();
+    const int balance = data ? data->waterDrop() : 0;
+    if (price > balance) {
+        refuseShortBalance();
+        return;
+    }
+    _hintWanted = true;
+    if (currentAdvice()) deliverHint(play);
+}
+
+void SolverHelp::deliverHint(GamePlay* play) {
+    _hintWanted = false;
+    const BoardAdvisor::Advice& a = _advice;
+    if (a.kind != BoardAdvisor::Kind::Winnable || !a.firstPour) return;  // nothing to show, nothing paid
+    const int n = static_cast<int>(play->tubes.size());
+    const LevelSolver::Move m = *a.firstPour;
+    if (m.from < 0 || m.from >= n || m.to < 0 || m.to >= n) return;
+    Tube* giver = play->tubes[m.from];
+    Tube* receiver = play->tubes[m.to];
+    if (!giver || !receiver || giver->busy()) return;
+
+    // Paid and shown in one step: the payment is the one stored write, and the marks follow at once.
+    const int price = nextHintPrice();
+    if (price > 0) {
+        DataManager* data = DataManager::instance();
+        if (!data || !data->AddWaterDrop(-price)) {
+            refuseShortBalance();
+            return;
+        }
+    }
+    ++_hintsShown;
+    refreshPrice();
+    play->LiftForHint(giver);
+    _hintGiver = giver;
+    _hintReceiver = receiver;
+    Show(hintMarker, true);
+    Log::Info("hint: pour tube " + std::to_string(m.from) + " into tube " + std::to_string(m.to) +
+              (price > 0 ? " for " + std::to_string(price) + " drops" : " (free)"));
+}
+
+void SolverHelp::clearHint() {
+    _hintGiver.reset();
+    _hintReceiver.reset();
+    Show(hintMarker, false);
+}
+
+void SolverHelp::showNotice(bool shown, bool extraTubeHelps) {
+    if (deadEndText && (shown != _noticeShown || extraTubeHelps != _noticeExtraTube))
+        deadEndText->text = NoticeText(extraTubeHelps);
+    const bool wasExtra = _noticeExtraTube;
+    _noticeExtraTube = shown && extraTubeHelps;
+    if (shown == _noticeShown && wasExtra == _noticeExtraTube) return;
+    _noticeShown = shown;
+    Show(deadEndNotice, shown);
+    if (!shown || !_noticeExtraTube) SetScale(moreTubeObj, 1);
+    if (!shown) {
+        SetScale(rewindObj, 1);
+        SetScale(replayObj, 1);
+    }
+    _pulseClock = 0;
+}
+
+void SolverHelp::LateUpdate() {
+    if (Tube* receiver = _hintReceiver.get(); receiver && hintMarker) {
+        const float bob = kMarkerBob * 0.5f *
+                          (1 - std::cos(static_cast<float>(Time::unscaledTime) * 6.2831853f / kMarkerBobSeconds));
+        const Vec2 at = receiver->idlePos + Vec2{0, markerHeight + bob};
+        hintMarker->transform().SetPosition({at.x, at.y, 0});
+    }
+    if (_noticeShown) {
+        _pulseClock += Time::unscaledDeltaTime;
+        const float s = 1 + kPulseScale * 0.5f * (1 - std::cos(_pulseClock * 6.2831853f / kPulseSeconds));
+        SetScale(rewindObj, s);
+        SetScale(replayObj, s);
+        if (_noticeExtraTube) SetScale(moreTubeObj, s);
+    }
+}
