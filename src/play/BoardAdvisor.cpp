@@ -11,7 +11,12 @@
 BoardAdvisor::BoardAdvisor(size_t maxStates) : solver_(maxStates) {}
 
 BoardAdvisor::~BoardAdvisor() {
-    Hold(false);  // a held question must not keep the worker from stopping
+    {
+        // A held or queued question must not keep the worker from stopping: it ends unanswered.
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        stopping_ = true;
+    }
+    holdChanged_.notify_all();
     worker_.Shutdown();
 }
 
@@ -23,9 +28,10 @@ void BoardAdvisor::Hold(bool held) {
     holdChanged_.notify_all();
 }
 
-void BoardAdvisor::waitWhileHeld() {
+bool BoardAdvisor::waitWhileHeld() {
     std::unique_lock<std::mutex> lock(holdMutex_);
-    holdChanged_.wait(lock, [this] { return !held_; });
+    holdChanged_.wait(lock, [this] { return !held_ || stopping_; });
+    return !stopping_;
 }
 
 bool BoardAdvisor::AnyPour(const LevelSolver::Board& board) {
@@ -39,8 +45,7 @@ bool BoardAdvisor::AnyPour(const LevelSolver::Board& board) {
     return false;
 }
 
-BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const LevelSolver::Board& board,
-                                        bool withExtraTube) {
+BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const LevelSolver::Board& board) {
     const auto start = std::chrono::steady_clock::now();
     Advice a;
     if (LevelSolver::IsWon(board)) {
@@ -64,24 +69,16 @@ BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const LevelSolver::
             a.error = r.error;
             break;
     }
-    if (a.kind == Kind::DeadEnd && withExtraTube) {
-        LevelSolver::Board wider = board;
-        wider.push_back({-1, -1, -1, -1});
-        const LevelSolver::Result more = solver.Solve(wider);
-        a.states += more.states;
-        a.extraTubeHelps = more.solved();
-    }
     a.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return a;
 }
 
-void BoardAdvisor::Ask(LevelSolver::Board board, bool withExtraTube, uint64_t generation,
-                       std::function<void(const Advice&)> done) {
+void BoardAdvisor::Ask(LevelSolver::Board board, uint64_t generation, std::function<void(const Advice&)> done) {
     ++*pending_;
-    worker_.Post([this, board = std::move(board), withExtraTube, generation, done = std::move(done),
+    worker_.Post([this, board = std::move(board), generation, done = std::move(done),
                   pending = pending_]() mutable {
-        waitWhileHeld();
-        Advice a = Work(solver_, board, withExtraTube);
+        if (!waitWhileHeld()) return;
+        Advice a = Work(solver_, board);
         a.generation = generation;
         MainThread::Post([a = std::move(a), done = std::move(done), pending = std::move(pending)] {
             --*pending;

@@ -1,6 +1,6 @@
-// Answers two questions about a board off the main thread: the first pour of an optimal solution, and
-// whether the board can still be won (and, if not, whether one more empty tube would save it). One
-// worker thread and one solver; the answer comes back on the main thread through the main-thread queue.
+// Answers questions about a board off the main thread: can it still be won, and with which first pour
+// of an optimal solution. One worker thread and one solver; each answer comes back on the main thread
+// through the main-thread queue, in the order asked.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -30,7 +30,6 @@ public:
         Kind kind = Kind::Unknown;
         std::optional<LevelSolver::Move> firstPour;
         int pours = -1;                // fewest pours from this board, when winnable
-        bool extraTubeHelps = false;   // a dead end that one more empty tube would make winnable
         bool noLegalPour = false;      // not a single pour is possible
         size_t states = 0;
         double milliseconds = 0;
@@ -43,9 +42,8 @@ public:
     BoardAdvisor& operator=(const BoardAdvisor&) = delete;
 
     // Queues the question; `done` runs later on the main thread (at the frame's queue drain) with the
-    // answer. With `withExtraTube`, a dead end is also tried with one more empty tube.
-    void Ask(LevelSolver::Board board, bool withExtraTube, uint64_t generation,
-             std::function<void(const Advice&)> done);
+    // answer.
+    void Ask(LevelSolver::Board board, uint64_t generation, std::function<void(const Advice&)> done);
     // Questions asked and not yet answered (their answers have not yet run on the main thread).
     int pending() const { return pending_->load(); }
     // While held, questions wait at the worker before they are worked on (tests use this to keep an
@@ -53,17 +51,19 @@ public:
     void Hold(bool held);
 
     // The same answer, worked out here and now with `solver` (the worker, tools and benchmarks).
-    static Advice Work(LevelSolver& solver, const LevelSolver::Board& board, bool withExtraTube);
+    static Advice Work(LevelSolver& solver, const LevelSolver::Board& board);
     // True when at least one pour is possible on `board`.
     static bool AnyPour(const LevelSolver::Board& board);
 
 private:
-    void waitWhileHeld();
+    // False when the advisor is stopping and the question should end unanswered.
+    bool waitWhileHeld();
 
     LevelSolver solver_;  // used only by the worker thread
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
     bool held_ = false;
+    bool stopping_ = false;
     // Shared with the answers in the queue, which may be drained after the advisor is gone.
     std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
     WorkerPool worker_{1};  // last member: stopped (and joined) first

@@ -104,9 +104,19 @@ bool SolverHelp::extraTubeAvailable(const GamePlay* play) const {
 }
 
 void SolverHelp::refreshPrice() {
-    if (!hintPriceText) return;
     const int price = nextHintPrice();
+    Show(hintPriceIcon, price != 0);
+    if (!hintPriceText) return;
     hintPriceText->text = price == 0 ? "FREE" : std::to_string(price);
+    // "FREE" has the whole pill; a price leaves room for the drop.
+    if (auto* rt = hintPriceText->GetComponent<RectTransform>()) {
+        if (!_priceTextPlaced) {
+            _priceTextRest = {rt->sizeDelta, rt->anchoredPosition};
+            _priceTextPlaced = true;
+        }
+        rt->sizeDelta = price == 0 ? Vec2{-16, 0} : _priceTextRest[0];
+        rt->anchoredPosition = price == 0 ? Vec2{0, 0} : _priceTextRest[1];
+    }
 }
 
 void SolverHelp::levelLoaded(GamePlay* play) {
@@ -124,7 +134,7 @@ void SolverHelp::levelLoaded(GamePlay* play) {
     if (_advisor && LevelSolver::BoardFromLevel(play->levelData, start)) {
         Handle<SolverHelp> self(this);
         const int loads = _seenLoads;
-        _advisor->Ask(std::move(start), false, 0, [self, loads](const BoardAdvisor::Advice& a) {
+        _advisor->Ask(std::move(start), 0, [self, loads](const BoardAdvisor::Advice& a) {
             SolverHelp* help = self.get();
             if (!help || help->_seenLoads != loads) return;
             if (a.kind == BoardAdvisor::Kind::Winnable) help->_fewestPours = a.pours;
@@ -154,12 +164,12 @@ void SolverHelp::Update() {
     }
     if (!_advisor || _asking || (_haveAdvice && _advice.generation == generation) || !Settled(play)) return;
 
-    LevelSolver::Board board = BoardOf(play);
+    _askedBoard = BoardOf(play);
     // Not a single pour left: no need to wait for the solver to say so.
-    if (!BoardAdvisor::AnyPour(board) && !LevelSolver::IsWon(board)) showNotice(true, _noticeExtraTube);
+    if (!BoardAdvisor::AnyPour(_askedBoard) && !LevelSolver::IsWon(_askedBoard)) showNotice(true, false);
     _asking = true;
     Handle<SolverHelp> self(this);
-    _advisor->Ask(std::move(board), extraTubeAvailable(play), generation, [self](const BoardAdvisor::Advice& a) {
+    _advisor->Ask(_askedBoard, generation, [self](const BoardAdvisor::Advice& a) {
         if (SolverHelp* help = self.get()) help->onAdvice(a);
     });
 }
@@ -174,11 +184,30 @@ void SolverHelp::onAdvice(const BoardAdvisor::Advice& advice) {
     }
     _advice = advice;
     _haveAdvice = true;
+    _extraTubeHelps = false;
     if (advice.kind == BoardAdvisor::Kind::Unknown)
         Log::Info("solver help: gave up on this board (" + advice.error + "); no hint and no notice");
-    if (!play->won && play->level != 0)
-        showNotice(advice.kind == BoardAdvisor::Kind::DeadEnd, advice.extraTubeHelps && extraTubeAvailable(play));
+    const bool deadEnd = advice.kind == BoardAdvisor::Kind::DeadEnd;
+    if (!play->won && play->level != 0) showNotice(deadEnd, false);
     if (_hintWanted) deliverHint(play);
+    // The notice shows at once; whether the extra tube would rescue the board is a second question,
+    // which may take longer (the bigger board can have many more positions to rule out).
+    if (deadEnd && extraTubeAvailable(play)) {
+        LevelSolver::Board wider = _askedBoard;
+        wider.push_back({-1, -1, -1, -1});
+        Handle<SolverHelp> self(this);
+        _advisor->Ask(std::move(wider), advice.generation, [self](const BoardAdvisor::Advice& a) {
+            if (SolverHelp* help = self.get()) help->onExtraTubeAdvice(a);
+        });
+    }
+}
+
+void SolverHelp::onExtraTubeAdvice(const BoardAdvisor::Advice& advice) {
+    GamePlay* play = GamePlay::instance();
+    // For an earlier board, or the tube was taken meanwhile (that changes the board too).
+    if (!play || advice.generation != play->boardGeneration() || !extraTubeAvailable(play)) return;
+    _extraTubeHelps = advice.kind == BoardAdvisor::Kind::Winnable;
+    if (_noticeShown && _extraTubeHelps) showNotice(true, true);
 }
 
 void SolverHelp::_Hint() {

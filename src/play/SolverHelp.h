@@ -3,6 +3,7 @@
 // the fewest pours the level can be won in. The solving runs on the board advisor's worker; the frame
 // never waits for it, and an answer for a board that has moved on since is dropped. One per game scene.
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ public:
     bool firstHintFree = true;   // the first hint shown in each level costs nothing
     Button* hintBtn = nullptr;
     Text* hintPriceText = nullptr;     // the price on the button ("FREE" while the next hint is free)
+    GameObject* hintPriceIcon = nullptr;  // the drop beside the price; hidden while the hint is free
     GameObject* hintMarker = nullptr;  // world marker over the receiver of the hinted pour
     float markerHeight = 1.0f;         // above the receiver's resting place, world units
     GameObject* deadEndNotice = nullptr;
@@ -48,10 +50,13 @@ public:
     Tube* hintGiver() const { return _hintGiver.get(); }
     Tube* hintReceiver() const { return _hintReceiver.get(); }
     bool deadEndShown() const;
+    // The board can no longer be won, but one more empty tube (still to be had) would make it winnable.
+    bool extraTubeHelps() const { return _extraTubeHelps; }
     // The advice for the board as it stands, once it has come back (tests, tools).
     const BoardAdvisor::Advice* currentAdvice() const;
     // Questions to the solver not yet answered.
     int pendingQuestions() const { return _advisor ? _advisor->pending() : 0; }
+    BoardAdvisor* advisorForTests() const { return _advisor.get(); }
 
     static std::string NoticeText(bool extraTubeHelps);
 
@@ -63,6 +68,7 @@ public:
 private:
     void levelLoaded(GamePlay* play);
     void onAdvice(const BoardAdvisor::Advice& advice);
+    void onExtraTubeAdvice(const BoardAdvisor::Advice& advice);
     void deliverHint(GamePlay* play);
     void clearHint();
     void showNotice(bool shown, bool extraTubeHelps);
@@ -77,6 +83,8 @@ private:
     bool _asking = false;  // a question about the board is with the worker
     bool _haveAdvice = false;
     BoardAdvisor::Advice _advice;
+    LevelSolver::Board _askedBoard;  // the board of the question with the worker
+    bool _extraTubeHelps = false;    // for the board of `_advice`
     bool _hintWanted = false;
     int _hintsShown = 0;  // in this level
     Handle<Tube> _hintGiver, _hintReceiver;
@@ -86,4 +94,6 @@ private:
     float _pulseClock = 0;
     Vec2 _hintRest{};  // the hint button's place, which a shake returns it to
     RoutineId _shaking = 0;
+    bool _priceTextPlaced = false;
+    std::array<Vec2, 2> _priceTextRest{};  // the price text's size and place beside the drop
 };

@@ -207,6 +207,7 @@ void GameScene::Build() {
     solverHelp->firstHintFree = kFirstHintFree;
     solverHelp->hintBtn = help.hintBtn;
     solverHelp->hintPriceText = help.hintPriceText;
+    solverHelp->hintPriceIcon = help.hintPriceIcon;
     solverHelp->hintMarker = BuildHintMarker();
     solverHelp->markerHeight = kHintMarkerHeight;
     solverHelp->deadEndNotice = deadEnd.root;

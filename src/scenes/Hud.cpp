@@ -243,6 +243,7 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
     Place(price->gameObject(), {0.5f, 0.0f}, kCentre, {kHintPriceWidth, kHintPriceHeight}, {0, 4});
     Image* priceIcon = Picture(price->gameObject(), "HintPriceIcon", ArtAssets::WaterDrop(Px(kHintPriceIconSize)));
     Place(priceIcon->gameObject(), kLeftMiddle, kLeftMiddle, {kHintPriceIconSize, kHintPriceIconSize}, {8, 0});
+    row.hintPriceIcon = priceIcon->gameObject();
     row.hintPriceText = Label(price->gameObject(), "HintPriceText", "", kHintPriceFontSize, true, kInk);
     row.hintPriceText->wrap = false;
     row.hintPriceText->bestFit = true;

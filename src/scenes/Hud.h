@@ -61,6 +61,7 @@ public:
         Image* dropIcon = nullptr;
         Button* hintBtn = nullptr;
         Text* hintPriceText = nullptr;
+        GameObject* hintPriceIcon = nullptr;
     };
     static HelpRow BuildHelpRow(GameObject* canvas);
 
