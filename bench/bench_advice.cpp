@@ -1,7 +1,8 @@
 // Time to a hint and to a dead-end verdict over the positions players meet: every position of a full
 // autoplay of the shipped library (the solver's own path, where each hint is asked), and every position
 // of a seeded random player on each level up to its first dead end, where the extra tube is tried too.
-// Reports the median, 99th percentile and worst answer in milliseconds and how many searches gave up. The library is $DECANT_ASSETS/Levels, else
+// Reports the median, 99th percentile and worst answer in milliseconds and how many searches gave up. The
+// library is $DECANT_ASSETS/Levels, else
 // ../assets/Levels beside this binary's folder; DECANT_BENCH_EVERY=K takes every K-th level only, and
 // DECANT_BENCH_MAX_STATES=N tries another search limit than the game's.
 #include <benchmark/benchmark.h>
@@ -30,7 +31,8 @@ fs::path LibraryFolder() {
 
 std::vector<LevelSolver::Board> LibraryBoards() {
     int every = 1;
-    if (const char* env = std::getenv("DECANT_BENCH_EVERY"); env && std::atoi(env) > 0) every = std::atoi(env);
+    if (const char* env = std::getenv("DECANT_BENCH_EVERY"); env && std::atoi(env) > 0)
+        every = std::atoi(env);
     std::vector<LevelSolver::Board> out;
     const fs::path dir = LibraryFolder();
     for (int n = 0;; n += every) {
@@ -76,8 +78,7 @@ struct Timings {
         state.counters["worst_ms"] = ms.back();
         LevelSolver solver(MaxStates());
         double best = 1e9;
-        for (int i = 0; i < 5; ++i)
-            best = std::min(best, BoardAdvisor::Work(solver, slowest).milliseconds);
+        for (int i = 0; i < 5; ++i) best = std::min(best, BoardAdvisor::Work(solver, slowest).milliseconds);
         state.counters["worst_again_ms"] = best;
         state.counters["gave_up"] = static_cast<double>(gaveUp);
         state.counters["dead_ends"] = static_cast<double>(deadEnds);

@@ -155,8 +155,8 @@ float Hint(Vec2 p) {
     const float shine = Sdf::Arc(p, {0, 0.22f}, 0.25f, 100.0f, 160.0f, 0.06f);
     float rays = 1e9f;
     for (float deg : {150.0f, 90.0f, 30.0f})
-        rays = std::min(rays, Sdf::Capsule(p, Vec2{0, 0.22f} + Dir(deg) * 0.6f, Vec2{0, 0.22f} + Dir(deg) * 0.78f,
-                                           0.06f));
+        rays = std::min(rays, Sdf::Capsule(p, Vec2{0, 0.22f} + Dir(deg) * 0.6f,
+                                           Vec2{0, 0.22f} + Dir(deg) * 0.78f, 0.06f));
     return std::min({Sdf::Subtract(glass, shine), base, rays});
 }
 }  // namespace
@@ -207,10 +207,9 @@ PixelImage Icons::Glyph(IconKind icon, int size, Color color) {
 }
 
 const char* Icons::Name(IconKind icon) {
-    static const char* const names[kCount] = {"rewind",    "addtube", "replay", "next",  "settings",
-                                              "shop",      "video",   "close",  "music", "sound",
-                                              "vibration", "lock",    "check",  "play",  "home",
-                                              "hint"};
+    static const char* const names[kCount] = {"rewind", "addtube", "replay", "next",  "settings",  "shop",
+                                              "video",  "close",   "music",  "sound", "vibration", "lock",
+                                              "check",  "play",    "home",   "hint"};
     const int i = static_cast<int>(icon);
     return i >= 0 && i < kCount ? names[i] : "?";
 }

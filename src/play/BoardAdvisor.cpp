@@ -69,20 +69,22 @@ BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const LevelSolver::
             a.error = r.error;
             break;
     }
-    a.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    a.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return a;
 }
 
-void BoardAdvisor::Ask(LevelSolver::Board board, uint64_t generation, std::function<void(const Advice&)> done) {
+void BoardAdvisor::Ask(LevelSolver::Board board, uint64_t generation,
+                       std::function<void(const Advice&)> done) {
     ++*pending_;
-    worker_.Post([this, board = std::move(board), generation, done = std::move(done),
-                  pending = pending_]() mutable {
-        if (!waitWhileHeld()) return;
-        Advice a = Work(solver_, board);
-        a.generation = generation;
-        MainThread::Post([a = std::move(a), done = std::move(done), pending = std::move(pending)] {
-            --*pending;
-            if (done) done(a);
+    worker_.Post(
+        [this, board = std::move(board), generation, done = std::move(done), pending = pending_]() mutable {
+            if (!waitWhileHeld()) return;
+            Advice a = Work(solver_, board);
+            a.generation = generation;
+            MainThread::Post([a = std::move(a), done = std::move(done), pending = std::move(pending)] {
+                --*pending;
+                if (done) done(a);
+            });
         });
-    });
 }

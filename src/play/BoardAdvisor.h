@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "engine/services/WorkerPool.h"
 #include "tools/LevelSolver.h"
@@ -29,11 +29,11 @@ public:
         uint64_t generation = 0;  // the caller's board generation, handed back unchanged
         Kind kind = Kind::Unknown;
         std::optional<LevelSolver::Move> firstPour;
-        int pours = -1;                // fewest pours from this board, when winnable
-        bool noLegalPour = false;      // not a single pour is possible
+        int pours = -1;            // fewest pours from this board, when winnable
+        bool noLegalPour = false;  // not a single pour is possible
         size_t states = 0;
         double milliseconds = 0;
-        std::string error;             // why the answer is Unknown
+        std::string error;  // why the answer is Unknown
     };
 
     explicit BoardAdvisor(size_t maxStates = kMaxStates);

@@ -7,9 +7,9 @@
 
 #include "audio/SoundManager.h"
 #include "engine/Button.h"
-#include "engine/RectTransform.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "levels/DataManager.h"
@@ -137,7 +137,8 @@ void SolverHelp::levelLoaded(GamePlay* play) {
         _advisor->Ask(std::move(start), 0, [self, loads](const BoardAdvisor::Advice& a) {
             SolverHelp* help = self.get();
             if (!help || help->_seenLoads != loads) return;
-            if (a.kind == BoardAdvisor::Kind::Winnable) help->_fewestPours = a.pours;
+            if (a.kind == BoardAdvisor::Kind::Winnable)
+                help->_fewestPours = a.pours;
             else if (a.kind == BoardAdvisor::Kind::Unknown)
                 Log::Info("solver help: no fewest pours for this level (" + a.error + ")");
         });
@@ -278,8 +279,9 @@ void SolverHelp::showNotice(bool shown, bool extraTubeHelps) {
 
 void SolverHelp::LateUpdate() {
     if (Tube* receiver = _hintReceiver.get(); receiver && hintMarker) {
-        const float bob = kMarkerBob * 0.5f *
-                          (1 - std::cos(static_cast<float>(Time::unscaledTime) * 6.2831853f / kMarkerBobSeconds));
+        const float bob =
+            kMarkerBob * 0.5f *
+            (1 - std::cos(static_cast<float>(Time::unscaledTime) * 6.2831853f / kMarkerBobSeconds));
         const Vec2 at = receiver->idlePos + Vec2{0, markerHeight + bob};
         hintMarker->transform().SetPosition({at.x, at.y, 0});
     }

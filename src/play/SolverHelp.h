@@ -24,13 +24,13 @@ class Text;
 class SolverHelp : public Singleton<SolverHelp> {
 public:
     // ---- design time ----
-    int hintPrice = 25;          // drops per hint
-    bool firstHintFree = true;   // the first hint shown in each level costs nothing
+    int hintPrice = 25;         // drops per hint
+    bool firstHintFree = true;  // the first hint shown in each level costs nothing
     Button* hintBtn = nullptr;
-    Text* hintPriceText = nullptr;     // the price on the button ("FREE" while the next hint is free)
+    Text* hintPriceText = nullptr;        // the price on the button ("FREE" while the next hint is free)
     GameObject* hintPriceIcon = nullptr;  // the drop beside the price; hidden while the hint is free
-    GameObject* hintMarker = nullptr;  // world marker over the receiver of the hinted pour
-    float markerHeight = 1.0f;         // above the receiver's resting place, world units
+    GameObject* hintMarker = nullptr;     // world marker over the receiver of the hinted pour
+    float markerHeight = 1.0f;            // above the receiver's resting place, world units
     GameObject* deadEndNotice = nullptr;
     Text* deadEndText = nullptr;
     // The buttons the notice points at; they pulse while it shows.

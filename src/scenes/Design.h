@@ -76,7 +76,7 @@ constexpr float kHintPriceWidth = 112;
 constexpr float kHintPriceHeight = 46;
 constexpr float kHintPriceIconSize = 34;
 constexpr float kHintPriceFontSize = 32;
-constexpr int kHintPrice = 25;  // drops per hint
+constexpr int kHintPrice = 25;         // drops per hint
 constexpr bool kFirstHintFree = true;  // the first hint of each level
 constexpr Color kHintPriceFace = Color::RGB8(255, 255, 255);
 

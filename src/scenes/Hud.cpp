@@ -241,8 +241,10 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
     // The price across the button's foot: a white pill with a drop and the number (or "FREE").
     Image* price = Rounded(row.hintBtn->gameObject(), "HintPrice", kHintPriceFace, kHintPriceHeight * 0.5f);
     Place(price->gameObject(), {0.5f, 0.0f}, kCentre, {kHintPriceWidth, kHintPriceHeight}, {0, 4});
-    Image* priceIcon = Picture(price->gameObject(), "HintPriceIcon", ArtAssets::WaterDrop(Px(kHintPriceIconSize)));
-    Place(priceIcon->gameObject(), kLeftMiddle, kLeftMiddle, {kHintPriceIconSize, kHintPriceIconSize}, {8, 0});
+    Image* priceIcon =
+        Picture(price->gameObject(), "HintPriceIcon", ArtAssets::WaterDrop(Px(kHintPriceIconSize)));
+    Place(priceIcon->gameObject(), kLeftMiddle, kLeftMiddle, {kHintPriceIconSize, kHintPriceIconSize},
+          {8, 0});
     row.hintPriceIcon = priceIcon->gameObject();
     row.hintPriceText = Label(price->gameObject(), "HintPriceText", "", kHintPriceFontSize, true, kInk);
     row.hintPriceText->wrap = false;
@@ -312,7 +314,8 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     pours->wrap = false;
     pours->bestFit = true;
     pours->minFontSize = 24;
-    Place(pours->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kPourLineFontSize * 1.5f}, {0, kPourLineY});
+    Place(pours->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kPourLineFontSize * 1.5f},
+          {0, kPourLineY});
     card.pourLine = pours->gameObject()->AddComponent<PourScoreLine>();
     card.pourLine->text = pours;
     pours->gameObject()->SetActive(false);

@@ -254,7 +254,6 @@ TEST_F(SolverHelpTest, TheExtraTubeCountsOnlyOnceItIsAdded) {
     ASSERT_TRUE(Answered());
     EXPECT_FALSE(help->deadEndShown()) << "with the tube added the board can be won";
     EXPECT_EQ(help->currentAdvice()->kind, Kind::Winnable);
-
 }
 
 TEST_F(SolverHelpTest, WithNoPourLeftTheNoticeShowsWithoutWaitingForTheSolver) {
@@ -299,7 +298,8 @@ int SolveCommandPours(const std::string& file) {
     std::array<char, 256> line{};
     int pours = -1;
     while (fgets(line.data(), line.size(), p))
-        if (std::sscanf(line.data(), "%d pours", &pours) == 1 && std::string(line.data()).find("pours") != std::string::npos)
+        if (std::sscanf(line.data(), "%d pours", &pours) == 1 &&
+            std::string(line.data()).find("pours") != std::string::npos)
             break;
     pclose(p);
     return pours;
@@ -308,7 +308,8 @@ int SolveCommandPours(const std::string& file) {
 
 TEST_F(SolverHelpTest, TheFewestPoursOfShippedLevelsMatchTheSolveCommand) {
     for (int n : {2, 12, 700, 2020}) {
-        const std::string file = std::string(std::getenv("DECANT_ASSETS")) + "/Levels/" + LevelFile::FileName(n);
+        const std::string file =
+            std::string(std::getenv("DECANT_ASSETS")) + "/Levels/" + LevelFile::FileName(n);
         const LevelParseResult parsed = LevelFile::ReadFile(file);
         ASSERT_TRUE(parsed) << file;
         Load(*parsed.level, n);
@@ -382,10 +383,18 @@ TEST(BoardAdvisor, AnswersEveryKindOfBoard) {
     } cases[] = {
         {"won", {{R, R, R, R}, {_, _, _, _}}, 1000, Kind::Won, -1, false},
         {"winnable", kTwoPours, 1000, Kind::Winnable, 2, false},
-        {"dead end with pours left", {{R, R, B, G}, {B, B, R, R}, {_, B, G, G}, {_, _, _, G}}, 100000,
-         Kind::DeadEnd, -1, false},
-        {"the same with one more tube", {{R, R, B, G}, {B, B, R, R}, {_, B, G, G}, {_, _, _, G}, {_, _, _, _}},
-         100000, Kind::Winnable, 6, false},
+        {"dead end with pours left",
+         {{R, R, B, G}, {B, B, R, R}, {_, B, G, G}, {_, _, _, G}},
+         100000,
+         Kind::DeadEnd,
+         -1,
+         false},
+        {"the same with one more tube",
+         {{R, R, B, G}, {B, B, R, R}, {_, B, G, G}, {_, _, _, G}, {_, _, _, _}},
+         100000,
+         Kind::Winnable,
+         6,
+         false},
         {"no pour at all", kStuck, 1000, Kind::DeadEnd, -1, true},
         {"gave up", kTrap, 3, Kind::Unknown, -1, false},
     };
@@ -413,10 +422,11 @@ TEST(BoardAdvisor, AnswersArriveOnTheMainThreadInOrder) {
     {
         BoardAdvisor advisor;
         for (uint64_t g : {7, 8, 9})
-            advisor.Ask(LevelSolver::Board(kTrap.begin(), kTrap.end()), g, [&](const BoardAdvisor::Advice& a) {
-                answered.push_back(a.generation);
-                onMain = onMain && std::this_thread::get_id() == main;
-            });
+            advisor.Ask(LevelSolver::Board(kTrap.begin(), kTrap.end()), g,
+                        [&](const BoardAdvisor::Advice& a) {
+                            answered.push_back(a.generation);
+                            onMain = onMain && std::this_thread::get_id() == main;
+                        });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (advisor.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
             MainThread::WaitForWork(std::chrono::milliseconds(5));
