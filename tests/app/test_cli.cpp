@@ -60,8 +60,9 @@ std::string Slurp(const fs::path& p) {
 
 TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
     const char* cases[] = {
-        "--frames",      "--frames 0", "--seed -3",        "nonsense", "autoplay",
-        "autoplay zero", "prefs",      "prefs frobnicate", "--pour 1", "--board x.txt --headless"};
+        "--frames",      "--frames 0", "--seed -3",        "nonsense",     "autoplay",
+        "autoplay zero", "prefs",      "prefs frobnicate", "--pour 1",     "--board x.txt --headless",
+        "--tap",         "--tap 1,2",  "--tap 5@3",        "--tap -1,2@3", "--tap 1,2@x"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
         EXPECT_EQ(r.code, 2) << c << "\n" << r.out;
