@@ -8,7 +8,9 @@
 #include "engine/MainThread.h"
 #include "tubes/TubeRules.h"
 
-BoardAdvisor::BoardAdvisor(size_t maxStates) : solver_(maxStates) {}
+BoardAdvisor::BoardAdvisor(size_t maxStates) : solver_(maxStates) {
+    solver_.SetStopFlag(&stop_);
+}
 
 BoardAdvisor::~BoardAdvisor() {
     {
@@ -16,6 +18,7 @@ BoardAdvisor::~BoardAdvisor() {
         std::lock_guard<std::mutex> lock(holdMutex_);
         stopping_ = true;
     }
+    stop_ = true;  // so the scene never waits long for a search it no longer wants
     holdChanged_.notify_all();
     worker_.Shutdown();
 }

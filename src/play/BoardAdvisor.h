@@ -64,6 +64,7 @@ private:
     std::condition_variable holdChanged_;
     bool held_ = false;
     bool stopping_ = false;
+    std::atomic<bool> stop_{false};  // tells a search under way to give up (the advisor is going)
     // Shared with the answers in the queue, which may be drained after the advisor is gone.
     std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
     WorkerPool worker_{1};  // last member: stopped (and joined) first
