@@ -269,6 +269,8 @@ void SolverHelp::showNotice(bool shown, bool extraTubeHelps) {
     if (shown == _noticeShown && wasExtra == _noticeExtraTube) return;
     _noticeShown = shown;
     Show(deadEndNotice, shown);
+    // No pour to hint at on a dead end: the button says so by greying out.
+    if (hintBtn) hintBtn->interactable = !shown;
     if (!shown || !_noticeExtraTube) SetScale(moreTubeObj, 1);
     if (!shown) {
         SetScale(rewindObj, 1);

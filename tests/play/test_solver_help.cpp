@@ -199,7 +199,9 @@ TEST_F(SolverHelpTest, NoHintAndNoChargeWhenTheBalanceIsShortOrNoPourCanBeShown)
     Pour(2, 3);
     ASSERT_TRUE(Answered());
     ASSERT_EQ(help->currentAdvice()->kind, Kind::DeadEnd);
-    TapButton(row.hintBtn);
+    TapButton(row.hintBtn);  // greyed out
+    help->_Hint();           // and even if a press came through
+    h.Frames(2);
     EXPECT_FALSE(help->hintShown());
     EXPECT_EQ(Balance(), 100);
 }
@@ -233,6 +235,7 @@ TEST_F(SolverHelpTest, TheDeadEndNoticeComesWithTheTrapAndARewindClearsIt) {
     EXPECT_TRUE(help->deadEndShown());
     EXPECT_TRUE(notice.root->activeSelf());
     EXPECT_EQ(notice.text->text, SolverHelp::NoticeText(true)) << "the extra tube is still to be had";
+    EXPECT_FALSE(row.hintBtn->interactable) << "nothing to hint at";
     h.Seconds(0.7f);
     EXPECT_GT(row.rewindBtn->gameObject()->transform().localScale().x, 1.01f) << "the rewind button pulses";
 
@@ -240,6 +243,7 @@ TEST_F(SolverHelpTest, TheDeadEndNoticeComesWithTheTrapAndARewindClearsIt) {
     ASSERT_TRUE(Answered());
     EXPECT_FALSE(help->deadEndShown());
     EXPECT_FALSE(notice.root->activeSelf());
+    EXPECT_TRUE(row.hintBtn->interactable);
     EXPECT_FLOAT_EQ(row.rewindBtn->gameObject()->transform().localScale().x, 1.0f);
 }
 
