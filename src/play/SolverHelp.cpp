@@ -228,7 +228,8 @@ void SolverHelp::_Hint() {
 void SolverHelp::deliverHint(GamePlay* play) {
     _hintWanted = false;
     const BoardAdvisor::Advice& a = _advice;
-    if (a.kind != BoardAdvisor::Kind::Winnable || !a.firstPour) return;  // nothing to show, nothing paid
+    // Nothing to show, nothing paid.
+    if (play->won || a.kind != BoardAdvisor::Kind::Winnable || !a.firstPour) return;
     const int n = static_cast<int>(play->tubes.size());
     const LevelSolver::Move m = *a.firstPour;
     if (m.from < 0 || m.from >= n || m.to < 0 || m.to >= n) return;
