@@ -206,6 +206,28 @@ TEST_F(SolverHelpTest, NoHintAndNoChargeWhenTheBalanceIsShortOrNoPourCanBeShown)
     EXPECT_EQ(Balance(), 100);
 }
 
+TEST_F(SolverHelpTest, AHintAskedDuringAPourIsShownOnceTheWaterHasLanded) {
+    LoadWithHelp(kTwoPours, 100);
+    ASSERT_TRUE(Answered());
+    Pour(0, 3);  // red into the empty tube: the board is now {_,B,B,B} {_,R,R,R} {_,_,_,B} {_,_,_,R}
+    h.Seconds(0.2f);
+    ASSERT_TRUE(tube(0)->busy());
+    TapButton(row.hintBtn);
+    EXPECT_FALSE(help->hintShown()) << "no hint for water still on its way";
+    // The hint lifts a tube, so the board never comes to rest: wait for the hint itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!help->hintShown() && std::chrono::steady_clock::now() < deadline) {
+        h.Frames(1);
+        MainThread::WaitForWork(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(help->hintShown());
+    EXPECT_FALSE(tube(0)->busy());
+    EXPECT_EQ(Balance(), 75);
+    // Two pours are left either way; both start from a settled board the player can see.
+    EXPECT_NE(help->hintGiver(), nullptr);
+    EXPECT_EQ(play->giver, help->hintGiver());
+}
+
 TEST_F(SolverHelpTest, AHintForABoardThatChangedMeanwhileIsDroppedUnpaid) {
     LoadWithHelp(kTwoPours, 100);
     ASSERT_TRUE(Answered());
