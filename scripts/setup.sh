@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-quicksand
   imagemagick
+  xvfb xauth
 )
 
 missing=()

@@ -329,6 +329,10 @@ int TubeArt::StyleCount() {
     return kShapeCount;
 }
 
+const char* TubeArt::StyleName(int id) {
+    return kShapes[std::clamp(id, 0, kShapeCount - 1)].name;
+}
+
 TubeStyleArt TubeArt::MakeStyle(int id) {
     const Shape& s = kShapes[std::clamp(id, 0, kShapeCount - 1)];
     TubeStyleArt art;

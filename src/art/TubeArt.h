@@ -13,6 +13,8 @@ public:
     static constexpr float kPixelsPerUnit = 100.0f;
 
     static int StyleCount();
+    // The name of style `id` (clamped into range), without making it.
+    static const char* StyleName(int id);
     // Builds style `id` (clamped into range): Classic, Flask, Crystal, Lab.
     static TubeStyleArt MakeStyle(int id);
     static std::vector<TubeStyleArt> MakeAll();

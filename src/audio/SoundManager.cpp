@@ -66,7 +66,21 @@ void SoundManager::Awake() {
 }
 
 void SoundManager::Start() {
-    playRandomBgMusic();
+    if (bgClips.empty() && lateBgClips)
+        StartCoroutine(awaitLateMusic());
+    else
+        playRandomBgMusic();
+}
+
+Routine SoundManager::awaitLateMusic() {
+    while (bgClips.empty()) {
+        if (auto clips = lateBgClips(); !clips.empty()) {
+            bgClips = std::move(clips);
+            playRandomBgMusic();
+            co_return;
+        }
+        co_await NextFrame();
+    }
 }
 
 // ---- effects -------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The one place that plays music and effects and makes the device vibrate; owns the three persisted
 // switches (0 on, 2020 off; any non-zero value reads as off) and a growing pool of audio sources.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     std::shared_ptr<AudioClip> errorClip;
     std::shared_ptr<AudioClip> btnClickClip;
     std::vector<std::shared_ptr<AudioClip>> victoryClips;
+    // Music still being made when the scene starts: while `bgClips` is empty the manager asks this once
+    // a frame, and the first tracks it returns become `bgClips` and start the music.
+    std::function<std::vector<std::shared_ptr<AudioClip>>()> lateBgClips;
     MFunc musicOnOff, sfxOnOff, vibrationOnOff;
 
     bool music() const;
@@ -47,6 +51,7 @@ public:
 private:
     void playRandomBgMusic();
     Routine playRndMusic();
+    Routine awaitLateMusic();
     AudioSource* GetAudioSource();
     // Handles, not pointers: the sources live on scene objects that may go before the manager does.
     Handle<AudioSource> bgAS;

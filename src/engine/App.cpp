@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -52,10 +55,21 @@ struct AppState {
     std::string pendingShot;
     bool shotFailed = false;
     int frame = 0;
+    bool presented = false;  // a frame has reached the screen since Init
     DrawList list;
+    // What is on the screen now: a frame that would draw exactly this again is not drawn.
+    DrawList shown;
+    std::vector<uint64_t> shownVersions;  // each batch's texture version when it was drawn
+    Color shownClear{0, 0, 0, 1};
+    int shownWidth = 0, shownHeight = 0;
+    bool redraw = true;  // the window was exposed or resized, or nothing is shown yet
+    int drawn = 0;
     bool fingerDown = false;
     SDL_FingerID finger = 0;
 };
+
+// Taken while the program is loaded, before main: the start of the time-to-first-frame figure.
+const std::chrono::steady_clock::time_point g_launch = std::chrono::steady_clock::now();
 
 AppState& A() {
     static AppState* state = new AppState();
@@ -148,8 +162,10 @@ void Pace(Uint64 frameStart) {
         const Uint64 now = SDL_GetPerformanceCounter();
         if (now >= end) return;
         const double left = static_cast<double>(end - now) / static_cast<double>(freq);
-        // Sleep most of the wait; the last couple of milliseconds are spun for an even frame rate.
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000.0));
+        // Sleep almost all of the wait (the system wakes us within a fraction of a millisecond); only the
+        // last 0.3 ms are spun, so an idle game costs next to nothing.
+        if (left > 0.0003)
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>((left - 0.0003) * 1e6)));
     }
 }
 }  // namespace
@@ -224,6 +240,8 @@ bool App::Init(const AppOptions& options) {
     Log::Info("renderer: " + Renderer::name());
     a.initialized = true;
     a.quit = false;
+    a.presented = false;
+    a.redraw = true;
     InstallFrameHooks();
     return true;
 }
@@ -257,6 +275,12 @@ const AppOptions& App::options() {
 const DrawList& App::drawList() {
     return A().list;
 }
+int App::drawnFrames() {
+    return A().drawn;
+}
+void App::Redraw() {
+    A().redraw = true;
+}
 int App::frameIndex() {
     return A().frame;
 }
@@ -280,6 +304,39 @@ void App::InstallFrameHooks() {
     world.drawPhase = &App::DrawFrame;
 }
 
+namespace {
+bool SameVertices(const std::vector<DrawVertex>& x, const std::vector<DrawVertex>& y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(DrawVertex)) == 0);
+}
+
+// Whether the frame in `a.list` draws exactly what is on the screen: same clear colour, same batches
+// with the same textures at the same versions, same triangles.
+bool SameAsShown(const AppState& a, Color clear) {
+    if (a.redraw || std::memcmp(&clear, &a.shownClear, sizeof(Color)) != 0) return false;
+    if (Screen::width() != a.shownWidth || Screen::height() != a.shownHeight) return false;
+    const auto& now = a.list.batches();
+    const auto& then = a.shown.batches();
+    if (now.size() != then.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i].texture != then[i].texture || now[i].indices != then[i].indices ||
+            !SameVertices(now[i].vertices, then[i].vertices))
+            return false;
+        if (now[i].texture && now[i].texture->version() != a.shownVersions[i]) return false;
+    }
+    return true;
+}
+
+void RememberShown(AppState& a, Color clear) {
+    a.shown = a.list;
+    a.shownVersions.clear();
+    for (const DrawBatch& b : a.shown.batches()) a.shownVersions.push_back(b.texture ? b.texture->version() : 0);
+    a.shownClear = clear;
+    a.shownWidth = Screen::width();
+    a.shownHeight = Screen::height();
+    a.redraw = false;
+}
+}  // namespace
+
 void App::DrawFrame() {
     AppState& a = A();
     a.list.Clear();
@@ -289,8 +346,13 @@ void App::DrawFrame() {
     Canvas::DrawAll(a.list, Screen::width(), Screen::height());
 #endif
     if (!Renderer::ready()) return;
-    Renderer::Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+    const Color clear = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    // A frame that changes nothing is not drawn again (a board at rest costs almost nothing); the
+    // frame loop, input, audio and routines run on regardless, and the first change draws at once.
+    if (a.pendingShot.empty() && SameAsShown(a, clear)) return;
+    Renderer::Clear(clear);
     Renderer::Submit(a.list);
+    ++a.drawn;
     if (!a.pendingShot.empty()) {
         const std::string path = a.pendingShot;
         a.pendingShot.clear();
@@ -300,6 +362,13 @@ void App::DrawFrame() {
             a.shotFailed = true;
     }
     Renderer::Present();
+    RememberShown(a, clear);
+    if (!a.presented) {
+        a.presented = true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              g_launch);
+        Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after launch");
+    }
 }
 
 bool App::PumpEvents() {
@@ -314,6 +383,14 @@ bool App::PumpEvents() {
             case SDL_WINDOWEVENT:
                 // Resizes keep the logical size; SDL letterboxes and maps pointer positions for us.
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keep = false;
+                // The window system may have lost what was shown: draw the next frame again.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    a.redraw = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                a.redraw = true;
                 break;
 #ifdef DECANT_HAS_INPUT
             case SDL_MOUSEBUTTONDOWN:

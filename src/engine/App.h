@@ -1,6 +1,7 @@
 // App: the window (or headless target), SDL's event pump and the frame loop. Init brings up SDL and
 // the Renderer; Run steps the World once per loop, paced to Time::targetFrameRate on the real clock;
-// DrawFrame is the World's draw phase (world pass, UI on top, screenshot, present).
+// DrawFrame is the World's draw phase (world pass, UI on top, screenshot, present; frames that change
+// nothing are not drawn again).
 #pragma once
 #include <string>
 
@@ -47,6 +48,11 @@ public:
     static const AppOptions& options();
     // The most recent frame's draw list.
     static const DrawList& drawList();
+    // Frames that reached the renderer: a frame that would draw exactly what the screen already shows
+    // is skipped.
+    static int drawnFrames();
+    // Draws the next frame even if nothing changed (the window system lost the picture).
+    static void Redraw();
     // Frames run by Run so far.
     static int frameIndex();
 };

@@ -33,6 +33,7 @@ struct State {
     int uploads = 0;
     bool warnedTexture = false;
     std::vector<SDL_Vertex> verts;
+    void (*glFinish)() = nullptr;  // the offscreen target's OpenGL, when it has one
 };
 
 // Never freed: textures owned by static objects may release their native side during exit.
@@ -121,6 +122,9 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
     s.maxTexture = std::min(info.max_texture_width, info.max_texture_height);
     SDL_RenderSetLogicalSize(s.renderer, w, h);
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    s.glFinish = nullptr;
+    if (backend == Renderer::Backend::Offscreen && s.name.rfind("opengl", 0) == 0)
+        s.glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     return true;
 }
 
@@ -330,7 +334,11 @@ bool Renderer::Screenshot(const std::string& path) {
 
 void Renderer::Present() {
     State& s = S();
-    if (s.renderer) SDL_RenderPresent(s.renderer);
+    if (!s.renderer) return;
+    SDL_RenderPresent(s.renderer);
+    // An offscreen surface is never shown, so nothing makes the driver finish its frames: without this
+    // every frame's commands stay queued and memory grows by each frame's worth of drawing.
+    if (s.backend == Renderer::Backend::Offscreen && s.glFinish) s.glFinish();
 }
 
 Vec2 Renderer::WindowToLogical(Vec2 windowPx) {

@@ -2,15 +2,18 @@
 // load asked for close together, the later one wins.
 #include "engine/SceneManager.h"
 
+#include <future>
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 namespace {
 struct Entry {
     std::string name;
     std::function<void()> builder;
+    SceneManager::Preparer prepare;
 };
 std::map<int, Entry>& Registry() {
     static std::map<int, Entry> r;
@@ -25,6 +28,7 @@ bool g_switchQueued = false;
 struct PendingAsync {
     int scene = -1;
     std::shared_ptr<AsyncOperation> op;
+    std::future<void> prepared;  // the scene's worker preparation, while it runs
     bool built = false;
 };
 PendingAsync g_async;
@@ -52,6 +56,16 @@ void PumpAsync() {
     if (!g_async.op) return;
     World& world = World::Get();
     if (!g_async.built) {
+        if (g_async.prepared.valid()) {
+            if (!Time::fixedClock && g_async.prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+            try {
+                g_async.prepared.get();
+            } catch (const std::exception& e) {
+                // The builder makes whatever the preparation did not.
+                Log::Warning("Preparing scene " + std::to_string(g_async.scene) + " failed (" + e.what() + ").");
+            }
+        }
         world.buildingHeldScene = true;
         {
             BuildScope scope;
@@ -78,8 +92,8 @@ void EnsurePump() {
 }
 }  // namespace
 
-void SceneManager::Register(int scene, std::string name, std::function<void()> builder) {
-    Registry()[scene] = {std::move(name), std::move(builder)};
+void SceneManager::Register(int scene, std::string name, std::function<void()> builder, Preparer prepare) {
+    Registry()[scene] = {std::move(name), std::move(builder), std::move(prepare)};
 }
 
 bool SceneManager::Exists(int scene) {
@@ -119,6 +133,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int scene) {
     }
     g_async.scene = scene;
     g_async.op = op;
+    if (const Preparer& prepare = Registry()[scene].prepare)
+        if (std::function<void()> work = prepare()) g_async.prepared = std::async(std::launch::async, std::move(work));
     EnsurePump();
     if (!World::Get().inFrame()) PumpAsync();
     return op;

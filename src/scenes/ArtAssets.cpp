@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "art/Backgrounds.h"
 #include "art/Pictures.h"
@@ -14,6 +15,9 @@
 #include "scenes/Design.h"
 
 namespace {
+// Pictures are made outside the lock, so a slow one never holds up the others; two threads asking for
+// the same new picture at once both make it and the first to finish is kept.
+std::mutex g_pictureLock;
 std::map<std::string, std::shared_ptr<Texture>>& PictureCache() {
     static std::map<std::string, std::shared_ptr<Texture>> cache;
     return cache;
@@ -25,11 +29,13 @@ std::string ColourKey(Color c) {
            std::to_string(static_cast<int>(c.a * 255));
 }
 
+// The music is made on a thread of its own that nobody joins: quitting while it is still being made
+// must not wait for it.
 struct MusicJob {
     std::once_flag started;
-    std::shared_future<std::vector<SoundClipData>> pending;
+    std::shared_future<std::vector<std::shared_ptr<AudioClip>>> pending;
     std::vector<std::shared_ptr<AudioClip>> clips;
-    bool converted = false;
+    bool taken = false;
 };
 MusicJob& Music() {
     static MusicJob job;
@@ -52,18 +58,21 @@ Sprite ArtAssets::SpriteOf(const std::shared_ptr<Texture>& texture, float pixels
     return s;
 }
 
-std::shared_ptr<AudioClip> ArtAssets::ClipOf(const SoundClipData& data) {
-    return AudioClip::FromSamples(data.name, data.sampleRate, 1, data.samples);
+std::shared_ptr<AudioClip> ArtAssets::ClipOf(SoundClipData data) {
+    return AudioClip::FromSamples(std::move(data.name), data.sampleRate, 1, std::move(data.samples));
 }
 
 // ---- pictures ------------------------------------------------------------------------------
 
 std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::function<PixelImage()>& make) {
-    auto& cache = PictureCache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> lock(g_pictureLock);
+        auto& cache = PictureCache();
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
     auto texture = Upload(make(), key);
-    cache[key] = texture;
-    return texture;
+    std::lock_guard<std::mutex> lock(g_pictureLock);
+    return PictureCache().emplace(key, texture).first->second;
 }
 
 std::shared_ptr<Texture> ArtAssets::WaterDrop(int size) {
@@ -137,7 +146,7 @@ namespace {
 const std::vector<std::shared_ptr<AudioClip>>& AllEffects() {
     static const std::vector<std::shared_ptr<AudioClip>> effects = [] {
         std::vector<std::shared_ptr<AudioClip>> out;
-        for (const SoundClipData& data : Sounds::MakeEffects()) out.push_back(ArtAssets::ClipOf(data));
+        for (SoundClipData& data : Sounds::MakeEffects()) out.push_back(ArtAssets::ClipOf(std::move(data)));
         return out;
     }();
     return effects;
@@ -162,25 +171,37 @@ const std::vector<std::shared_ptr<AudioClip>>& ArtAssets::Victories() {
     return clips;
 }
 
+void ArtAssets::PrepareEffects() {
+    AllEffects();
+}
+
 void ArtAssets::PrepareMusic() {
     MusicJob& job = Music();
     std::call_once(job.started, [&job] {
-        job.pending = std::async(std::launch::async, [] { return Sounds::MakeMusicTracks(); }).share();
+        auto made = std::make_shared<std::promise<std::vector<std::shared_ptr<AudioClip>>>>();
+        job.pending = made->get_future().share();
+        std::thread([made] {
+            std::vector<std::shared_ptr<AudioClip>> clips;
+            for (SoundClipData& data : Sounds::MakeMusicTracks()) clips.push_back(ClipOf(std::move(data)));
+            made->set_value(std::move(clips));
+        }).detach();
     });
 }
 
+// Main thread only, like MusicTracks.
 bool ArtAssets::musicReady() {
     MusicJob& job = Music();
-    if (job.converted) return true;
+    if (job.taken) return true;
     return job.pending.valid() && job.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 const std::vector<std::shared_ptr<AudioClip>>& ArtAssets::MusicTracks() {
     MusicJob& job = Music();
-    if (!job.converted) {
+    if (!job.taken) {
         PrepareMusic();
-        for (const SoundClipData& data : job.pending.get()) job.clips.push_back(ClipOf(data));
-        job.converted = true;
+        job.clips = job.pending.get();
+        job.pending = {};  // the clips are held here only
+        job.taken = true;
     }
     return job.clips;
 }

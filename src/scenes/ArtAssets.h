@@ -20,9 +20,10 @@ public:
     static std::shared_ptr<Texture> Upload(const PixelImage& image, const std::string& name);
     static Sprite SpriteOf(const std::shared_ptr<Texture>& texture, float pixelsPerUnit = 100.0f,
                            Vec2 pivot = {0.5f, 0.5f});
-    static std::shared_ptr<AudioClip> ClipOf(const SoundClipData& data);
+    // Takes the samples over: a clip is the one copy of its sound.
+    static std::shared_ptr<AudioClip> ClipOf(SoundClipData data);
 
-    // ---- pictures (cached by `key`) ----
+    // ---- pictures (cached by `key`; safe to call from a worker) ----
     static std::shared_ptr<Texture> Picture(const std::string& key, const std::function<PixelImage()>& make);
     static std::shared_ptr<Texture> WaterDrop(int size);
     static std::shared_ptr<Texture> Hand(int size);
@@ -43,9 +44,12 @@ public:
     // An effect by its art name ("click", "dropCollect", "x4Bonus"...); null with a warning when unknown.
     static std::shared_ptr<AudioClip> Effect(const std::string& name);
     static const std::vector<std::shared_ptr<AudioClip>>& Victories();
+    // Makes every effect now (on any thread); otherwise they are made on first use.
+    static void PrepareEffects();
     // Starts making the music on a worker (once); MusicTracks waits for it if it is not done yet.
     static void PrepareMusic();
     static const std::vector<std::shared_ptr<AudioClip>>& MusicTracks();
-    // Whether the music is made (MusicTracks would not wait).
+    // Whether the music is made (MusicTracks would not wait). The game never waits for it: the sound
+    // manager is handed the tracks when they are ready.
     static bool musicReady();
 };

@@ -20,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Slider.h"
@@ -120,7 +121,14 @@ SoundManager* BuildSound() {
     auto* origin = GameObject::Create("AudioSource", obj)->AddComponent<AudioSource>();
     origin->loop = false;  // music tracks must end by themselves so the next one can follow
     sound->originAS = origin;
-    sound->bgClips = ArtAssets::MusicTracks();
+    // The game never waits for the music: it starts when it is made. On the fixed clock the scene takes
+    // it as made, so every headless run and test hears (and draws random numbers) frame for frame alike.
+    if (Time::fixedClock || ArtAssets::musicReady())
+        sound->bgClips = ArtAssets::MusicTracks();
+    else
+        sound->lateBgClips = [] {
+            return ArtAssets::musicReady() ? ArtAssets::MusicTracks() : std::vector<std::shared_ptr<AudioClip>>{};
+        };
     sound->errorClip = ArtAssets::Effect("error");
     sound->btnClickClip = ArtAssets::Effect("click");
     sound->victoryClips = ArtAssets::Victories();
@@ -253,7 +261,19 @@ void GameScene::Build() {
     BuildSound();
 }
 
+SceneManager::Preparer GameScene::Prepare() {
+    return [] {
+        // What the game scene's first level needs that takes long to make; the rest is made when shown.
+        int style = Prefs::GetInt("CurrentTubeID", 0);
+        if (style < 0 || style >= TubeStyles::Count()) style = 0;
+        return [style] {
+            TubeStyles::Prepare(style);
+            ArtAssets::PrepareEffects();
+        };
+    };
+}
+
 void RegisterGameScenes() {
     SceneManager::Register(StartScene::kNumber, StartScene::kName, &StartScene::Build);
-    SceneManager::Register(GameScene::kNumber, GameScene::kName, &GameScene::Build);
+    SceneManager::Register(GameScene::kNumber, GameScene::kName, &GameScene::Build, GameScene::Prepare());
 }

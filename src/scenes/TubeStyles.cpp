@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "art/Pictures.h"
@@ -20,6 +21,7 @@
 #include "engine/Texture.h"
 #include "engine/World.h"
 #include "play/EmptySpaceTap.h"
+#include "scenes/ArtAssets.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
 #include "tubes/WaterBody.h"
@@ -59,54 +61,54 @@ struct SharedAssets {
     std::vector<std::shared_ptr<AudioClip>> rotClips;
 };
 
-std::shared_ptr<Texture> Upload(const PixelImage& img, const std::string& name) {
-    return Texture::FromPixels(img.width, img.height, img.rgba, name);
+StyleAssets MakeStyleAssets(int id) {
+    const TubeStyleArt art = TubeArt::MakeStyle(id);
+    StyleAssets s;
+    s.name = art.name;
+    s.geometry.innerPolygon = art.innerPolygon;
+    for (int k = 0; k < 2; ++k) {
+        s.geometry.tops[k] = art.tops[k];
+        s.geometry.bottoms[k] = art.bottoms[k];
+    }
+    s.geometry.width = art.width;
+    s.angles = TubeStyles::ComputeAngles(s.geometry);
+    s.back = ArtAssets::Upload(art.back, art.name + " glass back");
+    s.shine = ArtAssets::Upload(art.shine, art.name + " glass front");
+    s.glassSize = art.glassSize;
+    s.glassCenter = art.glassCenter;
+    s.outerWidth = art.outerWidth;
+    return s;
 }
 
-std::shared_ptr<AudioClip> ClipOf(const SoundClipData& data) {
-    return AudioClip::FromSamples(data.name, data.sampleRate, 1, data.samples);
-}
+// Each style is made the first time anything asks for it (the chosen style while the start screen
+// shows, the others when they are first shown), on whichever thread asks first.
+struct StyleSlot {
+    std::once_flag made;
+    std::unique_ptr<StyleAssets> assets;
+};
 
-const std::vector<StyleAssets>& Styles() {
-    static const std::vector<StyleAssets> styles = [] {
-        std::vector<StyleAssets> out;
-        for (int i = 0; i < TubeArt::StyleCount(); ++i) {
-            const TubeStyleArt art = TubeArt::MakeStyle(i);
-            StyleAssets s;
-            s.name = art.name;
-            s.geometry.innerPolygon = art.innerPolygon;
-            for (int k = 0; k < 2; ++k) {
-                s.geometry.tops[k] = art.tops[k];
-                s.geometry.bottoms[k] = art.bottoms[k];
-            }
-            s.geometry.width = art.width;
-            s.angles = TubeStyles::ComputeAngles(s.geometry);
-            s.back = Upload(art.back, art.name + " glass back");
-            s.shine = Upload(art.shine, art.name + " glass front");
-            s.glassSize = art.glassSize;
-            s.glassCenter = art.glassCenter;
-            s.outerWidth = art.outerWidth;
-            out.push_back(std::move(s));
-        }
-        return out;
-    }();
-    return styles;
+const StyleAssets& Style(int id) {
+    static std::vector<StyleSlot> slots(static_cast<size_t>(TubeArt::StyleCount()));
+    StyleSlot& slot = slots[static_cast<size_t>(std::clamp(id, 0, TubeArt::StyleCount() - 1))];
+    std::call_once(slot.made,
+                   [&slot, id] { slot.assets = std::make_unique<StyleAssets>(MakeStyleAssets(id)); });
+    return *slot.assets;
 }
 
 const SharedAssets& Shared() {
     static const SharedAssets shared = [] {
         SharedAssets a;
-        a.band = Upload(Pictures::WaterBand(false), "water band");
-        a.gloss = Upload(Pictures::WaterGloss(), "water gloss");
-        a.stream = Upload(Pictures::Stream(), "stream");
+        a.band = ArtAssets::Upload(Pictures::WaterBand(false), "water band");
+        a.gloss = ArtAssets::Upload(Pictures::WaterGloss(), "water gloss");
+        a.stream = ArtAssets::Upload(Pictures::Stream(), "stream");
         const PixelImage tile = Pictures::Wave();
         PixelImage strip(tile.width * kWaveTiles, tile.height);
         for (int i = 0; i < kWaveTiles; ++i) strip.Draw(tile, i * tile.width, 0);
-        a.wave = Upload(strip, "wave");
-        a.sparkle = Upload(Pictures::Sparkle(48), "sparkle");
-        a.glow = Upload(Pictures::Glow(32), "glow");
-        a.finishClip = ClipOf(Sounds::MakeTubeComplete());
-        a.rotClips = {ClipOf(Sounds::MakePour(0)), ClipOf(Sounds::MakePour(1))};
+        a.wave = ArtAssets::Upload(strip, "wave");
+        a.sparkle = ArtAssets::Upload(Pictures::Sparkle(48), "sparkle");
+        a.glow = ArtAssets::Upload(Pictures::Glow(32), "glow");
+        a.finishClip = ArtAssets::ClipOf(Sounds::MakeTubeComplete());
+        a.rotClips = {ArtAssets::ClipOf(Sounds::MakePour(0)), ArtAssets::ClipOf(Sounds::MakePour(1))};
         return a;
     }();
     return shared;
@@ -201,15 +203,15 @@ int TubeStyles::Count() {
 }
 
 const char* TubeStyles::Name(int style) {
-    return Styles()[Clamp(style)].name.c_str();
+    return TubeArt::StyleName(Clamp(style));
 }
 
 const TubeStyles::Geometry& TubeStyles::GeometryOf(int style) {
-    return Styles()[Clamp(style)].geometry;
+    return Style(Clamp(style)).geometry;
 }
 
 const TubeStyles::Angles& TubeStyles::AnglesOf(int style) {
-    return Styles()[Clamp(style)].angles;
+    return Style(Clamp(style)).angles;
 }
 
 float TubeStyles::SurfaceHeight(const Geometry& g, int side, int slots, float angle) {
@@ -250,10 +252,15 @@ TubeStyles::Angles TubeStyles::ComputeAngles(const Geometry& g) {
     return out;
 }
 
+void TubeStyles::Prepare(int style) {
+    Style(Clamp(style));
+    Shared();
+}
+
 // ---- templates -----------------------------------------------------------------------------
 
 Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
-    const StyleAssets& style = Styles()[Clamp(styleIndex)];
+    const StyleAssets& style = Style(Clamp(styleIndex));
     const SharedAssets& shared = Shared();
     BuildScope scope;
 
@@ -376,7 +383,7 @@ std::vector<TubePool*> BuildTubePools(GameObject* boardParent) {
     for (int style = 0; style < TubeStyles::Count(); ++style) {
         auto* poolObj = GameObject::Create(std::string("Tube pool ") + TubeStyles::Name(style), boardParent);
         auto* pool = poolObj->AddComponent<TubePool>();
-        pool->origin = TubeStyles::BuildTube(style, boardParent);
+        // The template is made when the style is first shown (TubePool::GetTube).
         pool->originBuilder.builder = [style](GameObject* parent) {
             return TubeStyles::BuildTube(style, parent);
         };

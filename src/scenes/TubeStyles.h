@@ -44,12 +44,15 @@ public:
     static float SurfaceHeight(const Geometry& g, int side, int slots, float angle);
     static float LipHeight(const Geometry& g, int side, float angle);
 
+    // Makes the pictures and sounds of `style` now, on any thread (they are otherwise made when the style
+    // is first shown).
+    static void Prepare(int style);
     // A complete tube of `style` under `parent`, inactive and empty: the template and every copy.
     static Tube* BuildTube(int style, GameObject* parent);
 };
 
-// One pool per style, in style order (the stored "CurrentTubeID" indexes it): each keeps its template,
-// inactive, under `boardParent`, and makes its copies there.
+// One pool per style, in style order (the stored "CurrentTubeID" indexes it): each makes its template,
+// inactive, under `boardParent` when its first tube is asked for, and makes its copies there.
 std::vector<TubePool*> BuildTubePools(GameObject* boardParent);
 
 // Makes the board's background tappable: a tap on no tube puts the lifted tube back.

@@ -10,7 +10,12 @@ Tube* TubePool::GetTube() {
     // tube of the level look free (and hand out the same one again).
     for (Tube* t : tubes)
         if (t && t->alive() && !t->gameObject()->activeSelf()) return t;
-    if (!origin) return nullptr;
+    if (!origin) {
+        // The template is made when the style is first shown, so unused styles cost nothing.
+        origin = originBuilder.Instantiate(gameObject()->parent());
+        if (!origin) return nullptr;
+        if (origin->gameObject()->activeSelf()) origin->gameObject()->SetActive(false);
+    }
     Tube* copy = originBuilder.Instantiate(origin->gameObject()->parent());
     if (!copy) return nullptr;
     if (copy->gameObject()->activeSelf()) copy->gameObject()->SetActive(false);

@@ -10,8 +10,8 @@ class Tube;
 class TubePool : public Component {
 public:
     // ---- design time ----
-    Tube* origin = nullptr;      // the template, kept inactive in the scene
-    Prefab<Tube> originBuilder;  // builds a fresh copy under a parent
+    Tube* origin = nullptr;      // the template, kept inactive in the scene; made on first use when absent
+    Prefab<Tube> originBuilder;  // builds a fresh copy (or the template) under a parent
 
     std::vector<Tube*> tubes;
 

@@ -4,8 +4,10 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +20,8 @@
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
+#include "engine/World.h"
 
 namespace {
 class AppLoop : public EngineTest {
@@ -126,6 +130,66 @@ TEST_F(AppLoop, RunsTheRequestedFramesAndSavesTheLastOne) {
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_GT(std::filesystem::file_size(path), 50u);
     std::filesystem::remove(path);
+}
+
+// A frame that would draw what the screen already shows is skipped; any change draws in its own frame,
+// and the picture on the screen is always the latest one.
+TEST_F(AppLoop, UnchangedFramesAreNotDrawnAgainAndTheFirstChangeIs) {
+    AppOptions o;
+    o.headless = true;
+    o.software = true;
+    o.width = 108;
+    o.height = 192;
+    ASSERT_TRUE(App::Init(o));
+    auto* camera = GameObject::Create("camera")->AddComponent<Camera>();
+    camera->orthographicSize = 9.6f;
+    auto texture = Texture::FromPixels(2, 2, std::vector<uint8_t>(16, 255), "white");
+    auto* sprite = GameObject::Create("sprite")->AddComponent<SpriteRenderer>();
+    sprite->sprite.texture = texture;
+    sprite->size = {2, 2};
+    auto pixelAtCentre = [] {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Renderer::ReadPixels(rgba, w, h));
+        const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        return std::array<uint8_t, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    World::Get().StepFrames(1);
+    const int first = App::drawnFrames();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::array<uint8_t, 3> centre;  // what the screen shows afterwards
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, {255, 255, 255}},
+        {"a tint", [&] { sprite->color = Color(0, 1, 0, 1); }, {0, 255, 0}},
+        {"a move away", [&] { sprite->transform().SetLocalPosition({4, 0, 0}); }, {0, 0, 0}},
+        {"the clear colour", [&] { camera->backgroundColor = Color(0, 0, 1, 1); }, {0, 0, 255}},
+        {"a move back", [&] { sprite->transform().SetLocalPosition({0, 0, 0}); }, {0, 255, 0}},
+        {"new pixels in the same texture",
+         [&] {
+             std::vector<uint8_t> red(16, 0);
+             for (int i = 0; i < 4; ++i) red[i * 4] = red[i * 4 + 3] = 255;
+             texture->SetPixels(2, 2, red);
+             sprite->color = Color::White();
+         },
+         {255, 0, 0}},
+    };
+    int drawn = first;
+    for (const Case& c : cases) {
+        c.apply();
+        World::Get().StepFrames(1);
+        const bool changed = std::string(c.change) != "nothing";
+        EXPECT_EQ(App::drawnFrames(), drawn + (changed ? 1 : 0)) << c.change << ": drawn in the same frame";
+        drawn = App::drawnFrames();
+        World::Get().StepFrames(3);
+        EXPECT_EQ(App::drawnFrames(), drawn) << c.change << ": then nothing is drawn while nothing changes";
+        EXPECT_EQ(pixelAtCentre(), c.centre) << c.change;
+    }
+    App::Redraw();
+    World::Get().StepFrames(1);
+    EXPECT_EQ(App::drawnFrames(), drawn + 1) << "a lost window draws again";
 }
 
 TEST_F(AppLoop, QuitEndsTheLoopAfterTheCurrentFrame) {

@@ -199,11 +199,13 @@ TEST_F(TubeTest, PoolReusesInactiveTubesBeforeMakingCopies) {
     h.Build([&] { pools = BuildTubePools(board); });
     ASSERT_EQ(static_cast<int>(pools.size()), TubeStyles::Count());
     TubePool* pool = pools[0];
-    ASSERT_NE(pool->origin, nullptr);
-    EXPECT_FALSE(pool->origin->gameObject()->activeSelf());
+    for (TubePool* p : pools) EXPECT_EQ(p->origin, nullptr) << "a style's template waits for its first tube";
 
     Tube* a = pool->GetTube();
     ASSERT_NE(a, nullptr);
+    ASSERT_NE(pool->origin, nullptr);
+    EXPECT_FALSE(pool->origin->gameObject()->activeSelf()) << "the template waits, inactive";
+    EXPECT_EQ(pools[1]->origin, nullptr) << "other styles are not made";
     EXPECT_NE(a, pool->origin);
     EXPECT_FALSE(a->gameObject()->activeSelf()) << "handed out inactive; the caller activates it";
     EXPECT_EQ(a->gameObject()->parent(), pool->origin->gameObject()->parent());

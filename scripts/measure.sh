@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Whole-process figures behind the README's performance table, each from fresh processes (medians):
+# time to the first drawn frame (cold: empty data folder; warm: the folder a previous run left), peak
+# memory, idle CPU of a window showing a level, time from a close request to the end of the process, and
+# the memory of long headless runs. Needs a built ./build/decant; window figures need xvfb-run.
+#   bash scripts/measure.sh [RUNS]        (default 5 runs per figure)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+game=./build/decant
+runs=${1:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "?"; else print v[int((NR + 1) / 2)]}'; }
+# Peak resident memory of one command, in MB.
+peak_mb() { /usr/bin/time -f %M -o "$work/time" "$@" >/dev/null 2>&1 || true; awk '{printf "%d", $1 / 1024}' "$work/time"; }
+first_frame_ms() { grep -o 'first frame drawn [0-9]* ms' "$1/decant.log" | tail -1 | awk '{print $4}'; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "runs per figure: $runs"
+
+# ---- time to the first frame, headless software renderer ----
+cold=() warm=()
+for i in $(seq "$runs"); do
+  d="$work/ff$i"
+  "$game" --headless --software --data-dir "$d" --frames 2 >/dev/null 2>&1
+  cold+=("$(first_frame_ms "$d")")
+  "$game" --headless --software --data-dir "$d" --frames 2 >/dev/null 2>&1
+  warm+=("$(first_frame_ms "$d")")
+done
+echo "first frame, headless software, cold: $(printf '%s\n' "${cold[@]}" | median) ms; warm: $(printf '%s\n' "${warm[@]}" | median) ms"
+
+# ---- peak memory, headless ----
+echo "peak memory, headless software, autoplay 200 levels: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw" autoplay 200) MB"
+echo "peak memory, headless offscreen OpenGL, 600 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl1" --frames 600) MB"
+echo "peak memory, headless offscreen OpenGL, 10000 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl2" --frames 10000) MB"
+echo "peak memory, headless software, 3000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 3000) MB"
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run missing: no window figures"
+  exit 0
+fi
+
+# ---- a window under Xvfb: first frame, idle CPU on a level, peak memory, quitting ----
+# One game per Xvfb; the inner script prints: first-frame ms, idle CPU %, quit ms, peak MB.
+cat >"$work/window.sh" <<'EOF'
+#!/usr/bin/env bash
+set -u
+game=$1 data=$2
+/usr/bin/time -f %M -o "$data.time" "$game" --data-dir "$data" >/dev/null 2>&1 &
+tpid=$!
+sleep 0.5
+pid=$(pgrep -P "$tpid" | head -1)
+sleep 7.5  # the loading screen, the library and the level's entrance are over
+hz=$(getconf CLK_TCK)
+t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+sleep 5
+t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+start=$(date +%s%N)
+kill -TERM "$pid"
+wait "$tpid"
+end=$(date +%s%N)
+ff=$(grep -o 'first frame drawn [0-9]* ms' "$data/decant.log" | tail -1 | awk '{print $4}')
+echo "$ff $(( (t1 - t0) * 100 / hz / 5 )) $(( (end - start) / 1000000 )) $(awk '{printf "%d", $1 / 1024}' "$data.time")"
+EOF
+ffw=() idle=() quit=() peak=()
+for i in $(seq "$runs"); do
+  read -r f c q p < <(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" "$game" "$work/win$i")
+  ffw+=("$f") idle+=("$c") quit+=("$q") peak+=("$p")
+done
+echo "window (Xvfb, Mesa software OpenGL): first frame $(printf '%s\n' "${ffw[@]}" | median) ms cold;" \
+  "idle on a level $(printf '%s\n' "${idle[@]}" | median)% of one core;" \
+  "close to exit $(printf '%s\n' "${quit[@]}" | median) ms; peak memory $(printf '%s\n' "${peak[@]}" | median) MB"
