@@ -23,6 +23,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "engine/services/Services.h"
+#include "scenes/ArtAssets.h"
 #include "scenes/Scenes.h"
 #include "tools/LevelCommands.h"
 
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
     if (!SetUpDataFolder(o)) return 1;
     Log::SetFile(Platform::DataPath() + "/decant.log");
     Prefs::OpenInDataFolder();
+    ArtAssets::UseCache(Platform::DataPath() + "/cache");
     Random::Seed(o.seed ? *o.seed : static_cast<unsigned long long>(std::time(nullptr)));
     if (o.app.headless) Log::SetQuiet(true);
 

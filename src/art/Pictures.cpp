@@ -300,6 +300,7 @@ PixelImage Pictures::Logo(int w, int h) {
     const Color glint = Color::RGB8(255, 214, 90);
     auto sparkle = [&](Vec2 c, float r) {
         pt.SetBounds(c - Vec2(r, r), c + Vec2(r, r));
+        pt.SetEveryPixel(true);  // a squashed norm, not a distance
         pt.Fill(
             [&](Vec2 p) {
                 const Vec2 q = (p - c) / r;
@@ -308,6 +309,7 @@ PixelImage Pictures::Logo(int w, int h) {
                 return (f - 1.0f) * r * 0.5f;
             },
             glint, 1.3f);
+        pt.SetEveryPixel(false);
         pt.ClearBounds();
     };
     sparkle({-1.30f, base + 0.95f}, 0.10f);

@@ -314,6 +314,7 @@ void DrawFront(const Shape& s, PixelImage& img) {
     if (s.style == Style::Crystal) {
         // A tiny four-pointed sparkle on the collar.
         const Vec2 c{-0.50f, s.mouthY - hh};
+        pt.SetEveryPixel(true);  // the star's value grows five times faster than its distance
         pt.Fill(
             [&](Vec2 p) {
                 const Vec2 q = p - c;
@@ -321,6 +322,7 @@ void DrawFront(const Shape& s, PixelImage& img) {
                 return std::min(std::max(ax * 5.0f + ay, 0.0f), std::max(ay * 5.0f + ax, 0.0f)) - 0.06f;
             },
             white.WithAlpha(0.9f), 1.2f);
+        pt.SetEveryPixel(false);
     }
 }
 }  // namespace
@@ -333,7 +335,7 @@ const char* TubeArt::StyleName(int id) {
     return kShapes[std::clamp(id, 0, kShapeCount - 1)].name;
 }
 
-TubeStyleArt TubeArt::MakeStyle(int id) {
+TubeStyleArt TubeArt::MakeStyle(int id, bool pictures) {
     const Shape& s = kShapes[std::clamp(id, 0, kShapeCount - 1)];
     TubeStyleArt art;
     art.name = s.name;
@@ -342,12 +344,14 @@ TubeStyleArt TubeArt::MakeStyle(int id) {
     art.glassCenter = (kFrameMin + kFrameMax) * 0.5f;
     const int w = static_cast<int>(std::lround(art.glassSize.x * kPixelsPerUnit));
     const int h = static_cast<int>(std::lround(art.glassSize.y * kPixelsPerUnit));
-    art.back = PixelImage(w, h);
-    art.shine = PixelImage(w, h);
-    DrawBack(s, art.back);
-    DrawFront(s, art.shine);
-    art.glass = art.back;
-    art.glass.Draw(art.shine, 0, 0);
+    if (pictures) {
+        art.back = PixelImage(w, h);
+        art.shine = PixelImage(w, h);
+        DrawBack(s, art.back);
+        DrawFront(s, art.shine);
+        art.glass = art.back;
+        art.glass.Draw(art.shine, 0, 0);
+    }
     art.innerPolygon = InnerPolygon(s);
     const float lipX = kHalf + s.wall * 0.5f;
     art.tops[0] = {lipX, s.mouthY};

@@ -2,15 +2,20 @@
 // worker thread. The art functions are pure, so the worker shares nothing with the main thread.
 #include "scenes/ArtAssets.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "art/Backgrounds.h"
 #include "art/Pictures.h"
+#include "ArtVersion.h"
 #include "art/Sounds.h"
+#include "engine/AssetCache.h"
 #include "engine/Log.h"
 #include "scenes/Design.h"
 
@@ -43,6 +48,105 @@ MusicJob& Music() {
 }
 }  // namespace
 
+namespace {
+// ---- the asset cache's entries ----
+// A picture: width and height (32-bit little-endian), then its RGBA bytes.
+std::vector<uint8_t> PackImage(const PixelImage& image) {
+    std::vector<uint8_t> out;
+    out.reserve(8 + image.rgba.size());
+    for (uint32_t v : {static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height)})
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.insert(out.end(), image.rgba.begin(), image.rgba.end());
+    return out;
+}
+
+std::optional<PixelImage> UnpackImage(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 8) return std::nullopt;
+    uint32_t w = 0, h = 0;
+    for (int i = 0; i < 4; ++i) {
+        w |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+        h |= static_cast<uint32_t>(bytes[4 + i]) << (8 * i);
+    }
+    if (w == 0 || h == 0 || w > 8192 || h > 8192 || bytes.size() != 8 + static_cast<size_t>(w) * h * 4)
+        return std::nullopt;
+    PixelImage image;
+    image.width = static_cast<int>(w);
+    image.height = static_cast<int>(h);
+    image.rgba.assign(bytes.begin() + 8, bytes.end());
+    return image;
+}
+
+PixelImage CachedImage(const std::string& key, const std::function<PixelImage()>& make) {
+    const std::string entry = "picture " + key;
+    if (auto bytes = AssetCache::Load(entry))
+        if (auto image = UnpackImage(*bytes)) return std::move(*image);
+    PixelImage image = make();
+    if (AssetCache::enabled()) AssetCache::Store(entry, PackImage(image));
+    return image;
+}
+
+// Sounds: an index entry lists each clip's name, sample rate and length; each clip's samples are an
+// entry of their own, read straight into the clip's storage (a long track is never held twice).
+std::vector<SoundClipData> CachedSounds(const std::string& key, const std::function<std::vector<SoundClipData>()>& make) {
+    if (auto index = AssetCache::Load(key + " index")) {
+        std::vector<SoundClipData> clips;
+        const std::string text(index->begin(), index->end());
+        size_t at = 0;
+        bool ok = !text.empty();
+        while (ok && at < text.size()) {
+            // One line per clip: rate, sample count, name.
+            const size_t end = text.find('\n', at);
+            if (end == std::string::npos) {
+                ok = false;
+                break;
+            }
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            unsigned long long rate = 0, count = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "%llu %llu %n", &rate, &count, &used) < 2 || rate == 0 ||
+                rate > 192000 || count > (64ull << 20)) {
+                ok = false;
+                break;
+            }
+            SoundClipData clip;
+            clip.name = line.substr(static_cast<size_t>(used));
+            clip.sampleRate = static_cast<int>(rate);
+            const std::string entry = key + " samples " + std::to_string(clips.size());
+            ok = AssetCache::LoadInto(entry, [&clip, count](size_t bytes) -> uint8_t* {
+                if (bytes != count * sizeof(float)) return nullptr;
+                clip.samples.resize(static_cast<size_t>(count));
+                return reinterpret_cast<uint8_t*>(clip.samples.data());
+            });
+            clips.push_back(std::move(clip));
+        }
+        if (ok) return clips;
+    }
+    std::vector<SoundClipData> clips = make();
+    if (AssetCache::enabled()) {
+        std::string index;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            index += std::to_string(clips[i].sampleRate) + " " + std::to_string(clips[i].samples.size()) + " " +
+                     clips[i].name + "\n";
+            AssetCache::Store(key + " samples " + std::to_string(i),
+                              reinterpret_cast<const uint8_t*>(clips[i].samples.data()),
+                              clips[i].samples.size() * sizeof(float));
+        }
+        // The index goes last: a run killed before it finds no index and makes everything again.
+        AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
+    }
+    return clips;
+}
+}  // namespace
+
+void ArtAssets::UseCache(const std::string& folder) {
+    AssetCache::Open(folder, DECANT_ART_VERSION);
+}
+
+PixelImage ArtAssets::Made(const std::string& key, const std::function<PixelImage()>& make) {
+    return CachedImage(key, make);
+}
+
 // ---- conversions ---------------------------------------------------------------------------
 
 std::shared_ptr<Texture> ArtAssets::Upload(const PixelImage& image, const std::string& name) {
@@ -70,7 +174,7 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::f
         auto& cache = PictureCache();
         if (auto it = cache.find(key); it != cache.end()) return it->second;
     }
-    auto texture = Upload(make(), key);
+    auto texture = Upload(CachedImage(key, make), key);
     std::lock_guard<std::mutex> lock(g_pictureLock);
     return PictureCache().emplace(key, texture).first->second;
 }
@@ -126,14 +230,29 @@ std::shared_ptr<Texture> ArtAssets::ProgressFill(int w, int h, Color fill) {
                    [=] { return UiArt::ProgressFill(w, h, fill); });
 }
 
+Sprite ArtAssets::Background(int id) {
+    // Each background is made on first use: the start screen needs only the chosen one.
+    static std::vector<std::once_flag> made(static_cast<size_t>(Backgrounds::Count()));
+    static std::vector<Sprite> sprites(static_cast<size_t>(Backgrounds::Count()));
+    const size_t i = static_cast<size_t>(std::clamp(id, 0, Backgrounds::Count() - 1));
+    std::call_once(made[i], [i] {
+        std::string name;
+        const PixelImage image = CachedImage("background " + std::to_string(i), [i, &name] {
+            BackgroundArt art = Backgrounds::Make(static_cast<int>(i));
+            name = art.name;
+            return std::move(art.image);
+        });
+        auto texture = Upload(image, "background " + (name.empty() ? std::to_string(i) : name));
+        texture->smooth = true;
+        sprites[i] = SpriteOf(texture, 100.0f);
+    });
+    return sprites[i];
+}
+
 const std::vector<Sprite>& ArtAssets::Backgrounds() {
     static const std::vector<Sprite> sprites = [] {
         std::vector<Sprite> out;
-        for (const BackgroundArt& art : Backgrounds::MakeAll()) {
-            auto texture = Upload(art.image, "background " + art.name);
-            texture->smooth = true;
-            out.push_back(SpriteOf(texture, 100.0f));
-        }
+        for (int i = 0; i < Backgrounds::Count(); ++i) out.push_back(Background(i));
         return out;
     }();
     return sprites;
@@ -146,7 +265,8 @@ namespace {
 const std::vector<std::shared_ptr<AudioClip>>& AllEffects() {
     static const std::vector<std::shared_ptr<AudioClip>> effects = [] {
         std::vector<std::shared_ptr<AudioClip>> out;
-        for (SoundClipData& data : Sounds::MakeEffects()) out.push_back(ArtAssets::ClipOf(std::move(data)));
+        for (SoundClipData& data : CachedSounds("effects", &Sounds::MakeEffects))
+            out.push_back(ArtAssets::ClipOf(std::move(data)));
         return out;
     }();
     return effects;
@@ -182,7 +302,8 @@ void ArtAssets::PrepareMusic() {
         job.pending = made->get_future().share();
         std::thread([made] {
             std::vector<std::shared_ptr<AudioClip>> clips;
-            for (SoundClipData& data : Sounds::MakeMusicTracks()) clips.push_back(ClipOf(std::move(data)));
+            for (SoundClipData& data : CachedSounds("music", &Sounds::MakeMusicTracks))
+                clips.push_back(ClipOf(std::move(data)));
             made->set_value(std::move(clips));
         }).detach();
     });

@@ -1,6 +1,6 @@
 // Turns the art layer's pictures and sounds into engine textures, sprites and audio clips, each made
-// once per run and shared by every scene. The music, the slowest to make, is made on a worker thread
-// while the start scene shows.
+// once per run and shared by every scene, and kept in the data folder's cache for later runs. The music,
+// the slowest to make, is made on a thread of its own while the game goes on.
 #pragma once
 #include <functional>
 #include <memory>
@@ -16,6 +16,11 @@
 
 class ArtAssets {
 public:
+    // Keeps what is made in `folder` (the data folder's cache) so later starts load it; off until called.
+    static void UseCache(const std::string& folder);
+    // A picture by its cache key: loaded from the cache when it holds this version's, else made (and kept).
+    static PixelImage Made(const std::string& key, const std::function<PixelImage()>& make);
+
     // ---- conversions (not cached) ----
     static std::shared_ptr<Texture> Upload(const PixelImage& image, const std::string& name);
     static Sprite SpriteOf(const std::shared_ptr<Texture>& texture, float pixelsPerUnit = 100.0f,
@@ -37,8 +42,9 @@ public:
     static std::shared_ptr<Texture> Panel(int w, int h, float radius);
     static std::shared_ptr<Texture> ProgressTrack(int w, int h);
     static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);
-    // The backgrounds in id order ("currentBGID"), drawn stretched over the view.
+    // The backgrounds in id order ("currentBGID"), drawn stretched over the view; one by its id (clamped).
     static const std::vector<Sprite>& Backgrounds();
+    static Sprite Background(int id);
 
     // ---- sounds ----
     // An effect by its art name ("click", "dropCollect", "x4Bonus"...); null with a warning when unknown.

@@ -269,6 +269,7 @@ SceneManager::Preparer GameScene::Prepare() {
         return [style] {
             TubeStyles::Prepare(style);
             ArtAssets::PrepareEffects();
+            ArtAssets::Backgrounds();
         };
     };
 }

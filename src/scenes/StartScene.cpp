@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "art/Backgrounds.h"
 #include "art/Pictures.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -62,12 +63,11 @@ void StartScene::Build() {
     camera->backgroundColor = kStartCameraColour;
 
     // The background the player chose, so the start flows into the game without a change of scene look.
-    const auto& backgrounds = ArtAssets::Backgrounds();
-    if (!backgrounds.empty()) {
+    {
         const int stored = Prefs::GetInt("currentBGID", 0);
-        const int id = stored >= 0 && stored < static_cast<int>(backgrounds.size()) ? stored : 0;
+        const int id = stored >= 0 && stored < Backgrounds::Count() ? stored : 0;
         auto* bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
-        bg->sprite = backgrounds[id];
+        bg->sprite = ArtAssets::Background(id);
         bg->size = {kWorldWidth, 2 * size};
         bg->sortingOrder = kBackgroundOrder;
     }

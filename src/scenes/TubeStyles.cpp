@@ -62,7 +62,7 @@ struct SharedAssets {
 };
 
 StyleAssets MakeStyleAssets(int id) {
-    const TubeStyleArt art = TubeArt::MakeStyle(id);
+    const TubeStyleArt art = TubeArt::MakeStyle(id, false);
     StyleAssets s;
     s.name = art.name;
     s.geometry.innerPolygon = art.innerPolygon;
@@ -72,8 +72,19 @@ StyleAssets MakeStyleAssets(int id) {
     }
     s.geometry.width = art.width;
     s.angles = TubeStyles::ComputeAngles(s.geometry);
-    s.back = ArtAssets::Upload(art.back, art.name + " glass back");
-    s.shine = ArtAssets::Upload(art.shine, art.name + " glass front");
+    // Both pictures come from one making of the style (or from the cache).
+    TubeStyleArt drawn;
+    bool isDrawn = false;
+    auto draw = [&]() -> TubeStyleArt& {
+        if (!isDrawn) drawn = TubeArt::MakeStyle(id);
+        isDrawn = true;
+        return drawn;
+    };
+    const std::string key = std::string("tube style ") + std::to_string(id) + " " + art.name;
+    s.back = ArtAssets::Upload(ArtAssets::Made(key + " back", [&] { return std::move(draw().back); }),
+                               art.name + " glass back");
+    s.shine = ArtAssets::Upload(ArtAssets::Made(key + " front", [&] { return std::move(draw().shine); }),
+                                art.name + " glass front");
     s.glassSize = art.glassSize;
     s.glassCenter = art.glassCenter;
     s.outerWidth = art.outerWidth;
@@ -98,15 +109,17 @@ const StyleAssets& Style(int id) {
 const SharedAssets& Shared() {
     static const SharedAssets shared = [] {
         SharedAssets a;
-        a.band = ArtAssets::Upload(Pictures::WaterBand(false), "water band");
-        a.gloss = ArtAssets::Upload(Pictures::WaterGloss(), "water gloss");
-        a.stream = ArtAssets::Upload(Pictures::Stream(), "stream");
-        const PixelImage tile = Pictures::Wave();
-        PixelImage strip(tile.width * kWaveTiles, tile.height);
-        for (int i = 0; i < kWaveTiles; ++i) strip.Draw(tile, i * tile.width, 0);
-        a.wave = ArtAssets::Upload(strip, "wave");
-        a.sparkle = ArtAssets::Upload(Pictures::Sparkle(48), "sparkle");
-        a.glow = ArtAssets::Upload(Pictures::Glow(32), "glow");
+        a.band = ArtAssets::Picture("water band", [] { return Pictures::WaterBand(false); });
+        a.gloss = ArtAssets::Picture("water gloss", [] { return Pictures::WaterGloss(); });
+        a.stream = ArtAssets::Picture("stream", [] { return Pictures::Stream(); });
+        a.wave = ArtAssets::Picture("wave strip", [] {
+            const PixelImage tile = Pictures::Wave();
+            PixelImage strip(tile.width * kWaveTiles, tile.height);
+            for (int i = 0; i < kWaveTiles; ++i) strip.Draw(tile, i * tile.width, 0);
+            return strip;
+        });
+        a.sparkle = ArtAssets::Picture("sparkle 48", [] { return Pictures::Sparkle(48); });
+        a.glow = ArtAssets::Picture("glow 32", [] { return Pictures::Glow(32); });
         a.finishClip = ArtAssets::ClipOf(Sounds::MakeTubeComplete());
         a.rotClips = {ArtAssets::ClipOf(Sounds::MakePour(0)), ArtAssets::ClipOf(Sounds::MakePour(1))};
         return a;

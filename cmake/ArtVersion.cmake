@@ -1,0 +1,16 @@
+# Writes ArtVersion.h: a hash of the code that makes the game's pictures and sounds, so the asset cache
+# in the data folder throws away what an older build made. Run by the build: -DOUT=file -DSOURCES=a;b;...
+set(text "")
+foreach(f IN LISTS SOURCES)
+  file(READ ${f} content)
+  string(APPEND text "${content}")
+endforeach()
+string(SHA256 hash "${text}")
+string(SUBSTRING ${hash} 0 24 hash)
+set(header "// Made by the build from the art code (cmake/ArtVersion.cmake); do not edit.\n#pragma once\n#define DECANT_ART_VERSION \"${hash}\"\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL header)
+  file(WRITE ${OUT} "${header}")
+endif()

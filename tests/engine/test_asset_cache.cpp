@@ -1,0 +1,126 @@
+// The asset cache in the data folder: what one version stored loads back byte for byte, and every file
+// that is missing, damaged, stale, foreign or not a cache file at all reads as missing (never trusted),
+// is written afresh by the next store, and loads again after that.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness/TestFiles.h"
+#include "engine/AssetCache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class AssetCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testfiles::FreshFolder("decant_cache_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        AssetCache::Open((folder / "cache").string(), "v1");
+    }
+    void TearDown() override {
+        AssetCache::Close();
+        fs::remove_all(folder);
+    }
+
+    static std::vector<uint8_t> Payload() {
+        std::vector<uint8_t> p(5000);
+        for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7 + 3);
+        return p;
+    }
+    static std::string Read(const std::string& path) { return testfiles::ReadAll(path); }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    fs::path folder;
+};
+}  // namespace
+
+TEST_F(AssetCacheTest, WhatIsStoredLoadsBackExactly) {
+    EXPECT_FALSE(AssetCache::Load("picture logo")) << "nothing made yet";
+    ASSERT_TRUE(AssetCache::Store("picture logo", Payload()));
+    auto loaded = AssetCache::Load("picture logo");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, Payload());
+
+    // Straight into the caller's storage, which must be the size the entry holds.
+    std::vector<uint8_t> into;
+    EXPECT_TRUE(AssetCache::LoadInto("picture logo", [&](size_t n) {
+        into.resize(n);
+        return into.data();
+    }));
+    EXPECT_EQ(into, Payload());
+    EXPECT_FALSE(AssetCache::LoadInto("picture logo", [](size_t) -> uint8_t* { return nullptr; }));
+
+    const std::string path = AssetCache::PathFor("picture logo");
+    EXPECT_EQ(fs::path(path).parent_path(), folder / "cache") << "entries stay inside the cache folder";
+    EXPECT_EQ(fs::path(AssetCache::PathFor("../../etc/passwd")).parent_path(), folder / "cache")
+        << "a key never becomes a path";
+}
+
+TEST_F(AssetCacheTest, AnUnusableFileIsNeverTrustedAndIsMadeAgain) {
+    ASSERT_TRUE(AssetCache::Store("picture logo", Payload()));
+    ASSERT_TRUE(AssetCache::Store("picture panel", std::vector<uint8_t>(300, 9)));
+    const std::string path = AssetCache::PathFor("picture logo");
+    const std::string good = Read(path);
+    const std::string other = Read(AssetCache::PathFor("picture panel"));
+    ASSERT_GT(good.size(), Payload().size());
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"a flipped payload byte",
+         [&] {
+             std::string b = good;
+             b[b.size() - 100] ^= 0x40;
+             Write(path, b);
+         }},
+        {"cut short", [&] { Write(path, good.substr(0, good.size() - 1)); }},
+        {"cut inside the header", [&] { Write(path, good.substr(0, 12)); }},
+        {"trailing bytes", [&] { Write(path, good + "x"); }},
+        {"empty", [&] { Write(path, ""); }},
+        {"not a cache file", [&] { Write(path, std::string(4096, 'z')); }},
+        {"another entry's file", [&] { Write(path, other); }},
+        {"made by another version",
+         [&] {
+             AssetCache::Open((folder / "cache").string(), "v0");
+             AssetCache::Store("picture logo", std::vector<uint8_t>(10, 1));
+             AssetCache::Open((folder / "cache").string(), "v1");
+         }},
+        {"an absurd length",
+         [&] {
+             std::string b = good;
+             const size_t at = 8 + 4 + 2 + 4 + std::string("picture logo").size();  // magic, version, key
+             for (int i = 0; i < 8; ++i) b[at + i] = '\xff';
+             Write(path, b);
+         }},
+        {"missing", [&] { fs::remove(path); }},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        EXPECT_FALSE(AssetCache::Load("picture logo")) << c.what;
+        ASSERT_TRUE(AssetCache::Store("picture logo", Payload())) << c.what;
+        auto again = AssetCache::Load("picture logo");
+        ASSERT_TRUE(again) << c.what << ": made again and stored afresh";
+        EXPECT_EQ(*again, Payload()) << c.what;
+    }
+}
+
+TEST_F(AssetCacheTest, OffOrUnwritableItStoresNothingAndSaysSo) {
+    AssetCache::Close();
+    EXPECT_FALSE(AssetCache::enabled());
+    EXPECT_FALSE(AssetCache::Store("picture logo", Payload()));
+    EXPECT_FALSE(AssetCache::Load("picture logo"));
+
+    // A file where the folder should be: nothing can be written, and nothing breaks.
+    Write((folder / "blocked").string(), "a file");
+    AssetCache::Open((folder / "blocked").string(), "v1");
+    EXPECT_FALSE(AssetCache::Store("picture logo", Payload()));
+    EXPECT_FALSE(AssetCache::Load("picture logo"));
+}
