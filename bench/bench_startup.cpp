@@ -1,12 +1,18 @@
 // Start-up cost: from building the start scene to the first playable frame of the game scene, on the
 // fixed clock and without drawing, with the frames that only sit out the loading screen's minimum second
 // and the library's closing pause counted apart; and the time to read and parse the whole level library.
+// Cold and warm starts each run in a fresh process of this program (cold: an empty asset cache; warm:
+// the cache a cold start filled), so nothing made by an earlier repetition is counted as warm.
 // Assets: $DECANT_ASSETS, else ../assets beside this binary's folder.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +32,7 @@
 #include "levels/DataManager.h"
 #include "levels/LevelFile.h"
 #include "play/GamePlay.h"
+#include "scenes/ArtAssets.h"
 #include "scenes/GameScene.h"
 
 namespace fs = std::filesystem;
@@ -127,8 +134,58 @@ void Report(benchmark::State& state, const StartupRun& run) {
     state.counters["wall_ms"] = run.wallSeconds * 1e3;
 }
 
-// Times each start, without the frames spent in the mandated waits.
-void MeasureStartups(benchmark::State& state) {
+// One start in a fresh process: this program run again with --startup-child CACHE, which prints the
+// figures of its one start.
+bool StartInFreshProcess(const fs::path& cache, StartupRun& run) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const std::string command = "'" + self.string() + "' --startup-child '" + cache.string() + "'";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return false;
+    int frames = 0, waitFrames = 0;
+    const int read = std::fscanf(child, "%d %d %lf %lf %lf", &frames, &waitFrames, &run.cpuSeconds,
+                                 &run.waitCpuSeconds, &run.wallSeconds);
+    run.frames = frames;
+    run.waitFrames = waitFrames;
+    return pclose(child) == 0 && read == 5;
+}
+
+// Cold: a fresh process and an empty cache each time. Warm: a fresh process with the cache a cold start
+// left behind. Each iteration times one start, without the frames spent in the mandated waits.
+void MeasureFreshStarts(benchmark::State& state, bool warm) {
+    const fs::path cache = fs::temp_directory_path() / ("decant-bench-cache-" + std::to_string(getpid()));
+    StartupRun run;
+    if (warm) {
+        fs::remove_all(cache);
+        if (!StartInFreshProcess(cache, run)) state.SkipWithError("the first start failed");
+    }
+    for (auto _ : state) {
+        if (!warm) fs::remove_all(cache);
+        if (!StartInFreshProcess(cache, run)) {
+            state.SkipWithError("a start failed");
+            break;
+        }
+        state.SetIterationTime(run.cpuSeconds - run.waitCpuSeconds);
+    }
+    Report(state, run);
+    std::error_code ec;
+    fs::remove_all(cache, ec);
+}
+
+void BM_ColdStartToFirstPlayableFrame(benchmark::State& state) {
+    MeasureFreshStarts(state, false);
+}
+BENCHMARK(BM_ColdStartToFirstPlayableFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WarmStartToFirstPlayableFrame(benchmark::State& state) {
+    MeasureFreshStarts(state, true);
+}
+BENCHMARK(BM_WarmStartToFirstPlayableFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Later starts in the same process (art already in memory): the scenes' own building and the library.
+void BM_RepeatedStartInOneProcess(benchmark::State& state) {
+    UsePackagedAssets();
+    RunStartup();  // make the art
     StartupRun run;
     for (auto _ : state) {
         run = RunStartup();
@@ -137,21 +194,7 @@ void MeasureStartups(benchmark::State& state) {
     Report(state, run);
     World::Get().Reset();
 }
-
-// The first start of the process: every picture, sound and piece of music is made on the way.
-void BM_ColdStartToFirstPlayableFrame(benchmark::State& state) {
-    UsePackagedAssets();
-    MeasureStartups(state);
-}
-BENCHMARK(BM_ColdStartToFirstPlayableFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Later starts in the same process (art already made): the scenes' own building and the library load.
-void BM_WarmStartToFirstPlayableFrame(benchmark::State& state) {
-    UsePackagedAssets();
-    RunStartup();  // make the art
-    MeasureStartups(state);
-}
-BENCHMARK(BM_WarmStartToFirstPlayableFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedStartInOneProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the library load does per level, for the whole library: read the resource and parse it.
 void BM_LoadAndParseLibrary(benchmark::State& state) {
@@ -175,4 +218,18 @@ BENCHMARK(BM_LoadAndParseLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--startup-child") == 0) {
+        UsePackagedAssets();
+        ArtAssets::UseCache(argv[2]);
+        const StartupRun run = RunStartup();
+        std::printf("%d %d %.9f %.9f %.9f\n", run.frames, run.waitFrames, run.cpuSeconds, run.waitCpuSeconds,
+                    run.wallSeconds);
+        std::fflush(stdout);
+        std::_Exit(0);  // the music may still be in the making: nothing to wait for
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

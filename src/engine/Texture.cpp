@@ -14,11 +14,30 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
     return t;
 }
 
+std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<std::vector<uint8_t>()> make,
+                                           std::string debugName) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = width;
+    t->height_ = height;
+    t->make_ = std::move(make);
+    t->name_ = std::move(debugName);
+    return t;
+}
+
+void Texture::MakePixels() const {
+    auto make = std::move(make_);
+    make_ = nullptr;
+    pixels_ = make ? make() : std::vector<uint8_t>();
+    // The size was promised up front; a maker that breaks it is padded or cut rather than read past.
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+}
+
 Texture::~Texture() {
     if (native && releaseNative) releaseNative(this);
 }
 
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
+    make_ = nullptr;
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);

@@ -2,6 +2,7 @@
 // renderer on first use. Pictures come from the art layer, text rendering or decoded video frames.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +11,21 @@ class Texture {
 public:
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba,
                                                std::string debugName = {});
+    // A texture of known size whose pixels are made the first time anything reads them (the renderer's
+    // first upload): a picture that may never be shown costs nothing until it is. `make` returns
+    // width * height * 4 bytes; it runs on the thread that first reads the pixels.
+    static std::shared_ptr<Texture> Deferred(int width, int height, std::function<std::vector<uint8_t>()> make,
+                                             std::string debugName = {});
     ~Texture();
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const {
+        if (make_) MakePixels();
+        return pixels_;
+    }
+    // Whether the pixels exist yet (a deferred texture that was never read has none).
+    bool pixelsMade() const { return !make_; }
     const std::string& debugName() const { return name_; }
     // Replaces the pixels (same or new size); the renderer re-uploads on next use.
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
@@ -30,8 +41,10 @@ public:
 
 private:
     Texture() = default;
+    void MakePixels() const;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::function<std::vector<uint8_t>()> make_;
     std::string name_;
     uint64_t version_ = 1;
 };

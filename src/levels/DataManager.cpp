@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Extension.h"
 #include "engine/Log.h"
@@ -54,7 +56,58 @@ LevelResource ReadLevel(int n) {
         r.refused = "level " + number + ": the file cannot be read";
     return r;
 }
+
+// Levels read ahead by PrefetchLibrary, taken (moved out) by the next library load.
+std::mutex g_prefetchLock;
+std::vector<LevelParseResult> g_prefetched;
+size_t g_prefetchTaken = 0;
+std::string g_prefetchRoot;  // where they were read from: a library read elsewhere is not taken
+
+// Level n read and parsed (a refused resource is an error without a level); nothing past the end.
+std::optional<LevelParseResult> ReadAndParse(int n) {
+    const LevelResource resource = ReadLevel(n);
+    if (!resource.present) return std::nullopt;
+    LevelParseResult parsed;
+    if (resource.refused.empty())
+        parsed = LevelFile::Parse(resource.text, Extension::ConvertToStt(n, 4));
+    else
+        parsed.error = resource.refused;
+    return parsed;
+}
+
+// Level n of the library as the load meets it: from the read-ahead when it holds n, else read now;
+// nothing past the last level.
+std::optional<LevelParseResult> NextLevel(int n) {
+    {
+        std::lock_guard<std::mutex> lock(g_prefetchLock);
+        if (!g_prefetched.empty() && g_prefetchRoot != Resources::Root()) g_prefetched.clear();
+        if (static_cast<size_t>(n) < g_prefetched.size()) {
+            g_prefetchTaken = static_cast<size_t>(n) + 1;
+            return std::move(g_prefetched[static_cast<size_t>(n)]);
+        }
+        if (!g_prefetched.empty() && g_prefetchTaken == g_prefetched.size()) {
+            g_prefetched.clear();  // the read-ahead covered the whole library
+            g_prefetchTaken = 0;
+            return std::nullopt;
+        }
+    }
+    return ReadAndParse(n);
+}
 }  // namespace
+
+void DataManager::PrefetchLibrary() {
+    const std::string root = Resources::Root();
+    std::vector<LevelParseResult> levels;
+    for (int n = 0;; ++n) {
+        std::optional<LevelParseResult> parsed = ReadAndParse(n);
+        if (!parsed) break;
+        levels.push_back(std::move(*parsed));
+    }
+    std::lock_guard<std::mutex> lock(g_prefetchLock);
+    g_prefetched = std::move(levels);
+    g_prefetchTaken = 0;
+    g_prefetchRoot = root;
+}
 
 // ---- stored progress -----------------------------------------------------------------------
 
@@ -201,17 +254,13 @@ Routine DataManager::loadAllData() {
     _levelDatas.clear();
     _broken.clear();
     int n = 0;
-    LevelResource resource = ReadLevel(n);
-    while (resource.present) {
+    std::optional<LevelParseResult> next = NextLevel(n);
+    while (next) {
         const int r = Random::Range(1, 4);
         const int batch = r * r * 100;
-        for (int i = 0; i < batch && resource.present; ++i) {
+        for (int i = 0; i < batch && next; ++i) {
             const std::string name = Extension::ConvertToStt(n, 4);
-            LevelParseResult parsed;
-            if (resource.refused.empty())
-                parsed = LevelFile::Parse(resource.text, name);
-            else
-                parsed.error = resource.refused;
+            LevelParseResult parsed = std::move(*next);
             std::string unplayable;
             if (parsed.level) unplayable = LevelRules::Describe(LevelRules::Problems(*parsed.level));
             if (parsed.level && unplayable.empty()) {
@@ -229,7 +278,7 @@ Routine DataManager::loadAllData() {
                 _broken.push_back(true);
             }
             ++n;
-            resource = ReadLevel(n);
+            next = NextLevel(n);
         }
         if (loadingSlider) loadingSlider->SetValue(static_cast<float>(n + 1));
         co_await NextFrame();

@@ -40,6 +40,9 @@ public:
     // The stored current level, for the services that live outside the game scene. A negative stored
     // value (never written by the game) reads as 0 and is repaired, with one log line.
     static int StoredCurrentLevel();
+    // Reads and parses the whole library now, on any thread (the game scene does it on a worker while
+    // the start screen shows); the next library load takes these levels instead of reading them again.
+    static void PrefetchLibrary();
 
     // Starts the current level; with none left, shows `completePanel` over an empty board instead.
     void LoadCurrentLevel();

@@ -179,6 +179,16 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::f
     return PictureCache().emplace(key, texture).first->second;
 }
 
+std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, int h,
+                                                std::function<PixelImage()> make) {
+    std::lock_guard<std::mutex> lock(g_pictureLock);
+    auto& cache = PictureCache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto texture = Texture::Deferred(
+        w, h, [key, make = std::move(make)] { return CachedImage(key, make).rgba; }, key);
+    return cache.emplace(key, texture).first->second;
+}
+
 std::shared_ptr<Texture> ArtAssets::WaterDrop(int size) {
     return Picture("drop " + std::to_string(size), [size] { return Pictures::WaterDrop(size); });
 }
@@ -216,8 +226,8 @@ std::shared_ptr<Texture> ArtAssets::Badge(IconKind icon, int size, Color disc) {
 }
 
 std::shared_ptr<Texture> ArtAssets::Panel(int w, int h, float radius) {
-    return Picture("panel " + std::to_string(w) + "x" + std::to_string(h),
-                   [=] { return UiArt::Panel(w, h, radius, Design::kPanelFace, Design::kPanelBorder); });
+    return LazyPicture("panel " + std::to_string(w) + "x" + std::to_string(h), w, h,
+                       [=] { return UiArt::Panel(w, h, radius, Design::kPanelFace, Design::kPanelBorder); });
 }
 
 std::shared_ptr<Texture> ArtAssets::ProgressTrack(int w, int h) {

@@ -30,6 +30,9 @@ public:
 
     // ---- pictures (cached by `key`; safe to call from a worker) ----
     static std::shared_ptr<Texture> Picture(const std::string& key, const std::function<PixelImage()>& make);
+    // The same for a picture of known size that is not needed at once: made when it is first drawn.
+    static std::shared_ptr<Texture> LazyPicture(const std::string& key, int w, int h,
+                                                std::function<PixelImage()> make);
     static std::shared_ptr<Texture> WaterDrop(int size);
     static std::shared_ptr<Texture> Hand(int size);
     static std::shared_ptr<Texture> Confetti();
@@ -39,6 +42,7 @@ public:
     static std::shared_ptr<Texture> IconButton(IconKind icon, int size, const ButtonColors& colors,
                                                const std::string& colorName);
     static std::shared_ptr<Texture> Badge(IconKind icon, int size, Color disc);
+    // Made when first drawn (the level-complete card waits for the first win).
     static std::shared_ptr<Texture> Panel(int w, int h, float radius);
     static std::shared_ptr<Texture> ProgressTrack(int w, int h);
     static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);

@@ -270,6 +270,7 @@ SceneManager::Preparer GameScene::Prepare() {
             TubeStyles::Prepare(style);
             ArtAssets::PrepareEffects();
             ArtAssets::Backgrounds();
+            DataManager::PrefetchLibrary();
         };
     };
 }

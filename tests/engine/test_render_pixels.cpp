@@ -201,6 +201,34 @@ TEST_F(RenderPixels, TexturesUploadOnceAndAgainWhenTheirPixelsChange) {
     Screen::SetResolution(kW, kH, false);
 }
 
+TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
+    int made = 0;
+    auto tex = Texture::Deferred(
+        2, 2,
+        [&made] {
+            ++made;
+            return std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        },
+        "deferred");
+    EXPECT_EQ(tex->width(), 2) << "its size is known before it is made";
+    EXPECT_FALSE(tex->pixelsMade());
+    auto* quad = Quad({0, 0}, {4, 4}, Color::White(), tex);
+    quad->SetEnabled(false);
+    Render();
+    EXPECT_EQ(made, 0) << "not drawn, not made";
+    quad->SetEnabled(true);
+    Render();
+    EXPECT_EQ(made, 1);
+    ExpectRGB(At({0, 0}), 0, 0, 255, "drawn with what it made");
+    quad->color = Color(1, 1, 1, 0.5f);
+    Render();
+    EXPECT_EQ(made, 1) << "made once";
+
+    // A maker that returns the wrong amount cannot make the renderer read past the pixels.
+    auto shortOne = Texture::Deferred(4, 4, [] { return std::vector<uint8_t>(3, 255); }, "short");
+    EXPECT_EQ(shortOne->pixels().size(), 4u * 4u * 4u);
+}
+
 TEST_F(RenderPixels, ScreenshotsOfTheSameSceneAreByteIdentical) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("decant-render-test-" + std::to_string(getpid()));
