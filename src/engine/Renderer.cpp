@@ -177,6 +177,7 @@ SDL_Texture* Upload(State& s, Texture* t) {
         t->nativeOwner = Token();
     }
     SDL_UpdateTexture(tex, nullptr, t->pixels().data(), w * 4);
+    t->PixelsUploaded();  // the renderer has its own copy now
     t->uploadedVersion = t->version();
     ++s.uploads;
     return tex;

@@ -19,9 +19,16 @@ std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<
     std::shared_ptr<Texture> t(new Texture());
     t->width_ = width;
     t->height_ = height;
+    t->remake_ = make;
     t->make_ = std::move(make);
     t->name_ = std::move(debugName);
     return t;
+}
+
+void Texture::PixelsUploaded() {
+    if (!remake_ || make_) return;
+    std::vector<uint8_t>().swap(pixels_);
+    make_ = remake_;
 }
 
 void Texture::MakePixels() const {
@@ -38,6 +45,7 @@ Texture::~Texture() {
 
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     make_ = nullptr;
+    remake_ = nullptr;
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);

@@ -24,8 +24,14 @@ public:
         if (make_) MakePixels();
         return pixels_;
     }
-    // Whether the pixels exist yet (a deferred texture that was never read has none).
+    // Whether the pixels are held now (a deferred texture that was never read has none, nor one whose
+    // pixels were let go after their upload).
     bool pixelsMade() const { return !make_; }
+    // Pixels that can be made again: once the renderer holds its own copy, the texture lets them go and
+    // makes them again with `remake` if anything reads them later (a new renderer, a read-back).
+    void SetRemake(std::function<std::vector<uint8_t>()> remake) { remake_ = std::move(remake); }
+    // Called by the renderer once it holds a copy of the pixels.
+    void PixelsUploaded();
     const std::string& debugName() const { return name_; }
     // Replaces the pixels (same or new size); the renderer re-uploads on next use.
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
@@ -45,6 +51,7 @@ private:
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> pixels_;
     mutable std::function<std::vector<uint8_t>()> make_;
+    std::function<std::vector<uint8_t>()> remake_;
     std::string name_;
     uint64_t version_ = 1;
 };

@@ -175,6 +175,7 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::f
         if (auto it = cache.find(key); it != cache.end()) return it->second;
     }
     auto texture = Upload(CachedImage(key, make), key);
+    texture->SetRemake([key, make] { return CachedImage(key, make).rgba; });
     std::lock_guard<std::mutex> lock(g_pictureLock);
     return PictureCache().emplace(key, texture).first->second;
 }
@@ -253,6 +254,11 @@ Sprite ArtAssets::Background(int id) {
             return std::move(art.image);
         });
         auto texture = Upload(image, "background " + (name.empty() ? std::to_string(i) : name));
+        texture->SetRemake([i] {
+            return CachedImage("background " + std::to_string(i),
+                               [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
+                .rgba;
+        });
         texture->smooth = true;
         sprites[i] = SpriteOf(texture, 100.0f);
     });

@@ -224,6 +224,24 @@ TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
     Render();
     EXPECT_EQ(made, 1) << "made once";
 
+    // Pixels that can be made again are let go once the renderer has them, and made again when read.
+    int remade = 0;
+    auto kept = Solid(2, 2, 0, 255, 0);
+    kept->SetRemake([&remade] {
+        ++remade;
+        return std::vector<uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    });
+    Quad({0, 5}, {2, 2}, Color::White(), kept);
+    Render();
+    EXPECT_FALSE(kept->pixelsMade()) << "let go after the upload";
+    ExpectRGB(At({0, 5}), 0, 255, 0, "drawn from the upload");
+    Screen::SetResolution(kW, kH + 10, false);  // a new renderer needs them again
+    App::DrawFrame();
+    EXPECT_EQ(remade, 1);
+    Screen::SetResolution(kW, kH, false);
+    Render();
+    ExpectRGB(At({0, 5}), 0, 255, 0, "the same picture on the next renderer");
+
     // A maker that returns the wrong amount cannot make the renderer read past the pixels.
     auto shortOne = Texture::Deferred(4, 4, [] { return std::vector<uint8_t>(3, 255); }, "short");
     EXPECT_EQ(shortOne->pixels().size(), 4u * 4u * 4u);
