@@ -17,7 +17,7 @@ peak_mb() { /usr/bin/time -f %M -o "$work/time" "$@" >/dev/null 2>&1 || true; aw
 first_frame_ms() { grep -o 'first frame drawn [0-9]* ms' "$1/decant.log" | tail -1 | awk '{print $4}'; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "runs per figure: $runs"
 
 # ---- time to the first frame, headless software renderer ----
@@ -32,10 +32,28 @@ done
 echo "first frame, headless software, cold: $(printf '%s\n' "${cold[@]}" | median) ms; warm: $(printf '%s\n' "${warm[@]}" | median) ms"
 
 # ---- peak memory, headless ----
-echo "peak memory, headless software, autoplay 200 levels: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw" autoplay 200) MB"
+echo "peak memory, headless software, autoplay 200 levels: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw" autoplay 200) MB cold;" \
+  "$(peak_mb "$game" --headless --software --data-dir "$work/mem-sw" autoplay 200) MB warm (the next 200)"
 echo "peak memory, headless offscreen OpenGL, 600 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl1" --frames 600) MB"
 echo "peak memory, headless offscreen OpenGL, 10000 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl2" --frames 10000) MB"
-echo "peak memory, headless software, 3000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 3000) MB"
+echo "peak memory, headless software, 600 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 600) MB"
+echo "peak memory, headless software, 10000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw3" --frames 10000) MB"
+
+# ---- the benchmark programs behind the rest of the table ----
+if [ -d ./build/bench ]; then
+  b=./build/bench
+  "$b/bench_startup" 2>/dev/null | grep '^BM_'
+  "$b/bench_frame" 2>/dev/null | grep '^BM_'
+  SDL_VIDEODRIVER=offscreen "$b/bench_frame" --benchmark_filter=OffscreenGL 2>/dev/null | grep '^BM_'
+  "$b/bench_board" 2>/dev/null | grep '^BM_'
+  "$b/bench_prefs" --benchmark_filter='IntFile$' 2>/dev/null | grep '^BM_'
+  "$b/bench_levels" --benchmark_filter='Solve|Parse' 2>/dev/null | grep '^BM_'
+  "$b/bench_art" 2>/dev/null | grep '^BM_'
+  s=$(date +%s%N); "$game" generate --seed 2021 --out "$work/levels" >/dev/null 2>&1; e=$(date +%s%N)
+  echo "decant generate 0002-2020: $(( (e - s) / 1000000 )) ms"
+  s=$(date +%s%N); "$game" check-levels assets/Levels >/dev/null 2>&1; e=$(date +%s%N)
+  echo "decant check-levels assets/Levels: $(( (e - s) / 1000000 )) ms"
+fi
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "xvfb-run missing: no window figures"
@@ -43,7 +61,9 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 
 # ---- a window under Xvfb: first frame, idle CPU on a level, peak memory, quitting ----
-# One game per Xvfb; the inner script prints: first-frame ms, idle CPU %, quit ms, peak MB.
+# One game per Xvfb; the inner script prints: first-frame ms, idle CPU %, quit ms, peak MB. Each run
+# starts from a data folder where two levels were played headless, so the window idles on level 3 (the
+# tutorial's hand moves for ever) with the cache filled: the first-frame figure here is warm.
 cat >"$work/window.sh" <<'EOF'
 #!/usr/bin/env bash
 set -u
@@ -64,11 +84,15 @@ end=$(date +%s%N)
 ff=$(grep -o 'first frame drawn [0-9]* ms' "$data/decant.log" | tail -1 | awk '{print $4}')
 echo "$ff $(( (t1 - t0) * 100 / hz / 5 )) $(( (end - start) / 1000000 )) $(awk '{printf "%d", $1 / 1024}' "$data.time")"
 EOF
-ffw=() idle=() quit=() peak=()
+ffw=() idle=() quit=() peak=() ffc=()
 for i in $(seq "$runs"); do
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --data-dir "$work/winc$i" --frames 3 >/dev/null 2>&1
+  ffc+=("$(first_frame_ms "$work/winc$i")")
+  "$game" --headless --data-dir "$work/win$i" autoplay 2 >/dev/null 2>&1
   read -r f c q p < <(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" "$game" "$work/win$i")
   ffw+=("$f") idle+=("$c") quit+=("$q") peak+=("$p")
 done
-echo "window (Xvfb, Mesa software OpenGL): first frame $(printf '%s\n' "${ffw[@]}" | median) ms cold;" \
+echo "window (Xvfb, Mesa software OpenGL): first frame $(printf '%s\n' "${ffc[@]}" | median) ms cold," \
+  "$(printf '%s\n' "${ffw[@]}" | median) ms warm;" \
   "idle on a level $(printf '%s\n' "${idle[@]}" | median)% of one core;" \
   "close to exit $(printf '%s\n' "${quit[@]}" | median) ms; peak memory $(printf '%s\n' "${peak[@]}" | median) MB"

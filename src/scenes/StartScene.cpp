@@ -3,6 +3,7 @@
 #include "scenes/StartScene.h"
 
 #include <algorithm>
+#include <future>
 
 #include "art/Backgrounds.h"
 #include "art/Pictures.h"
@@ -39,6 +40,16 @@ void Breathe(Handle<RectTransform> rt, Vec2 rest, bool up) {
         .OnComplete([rt, rest, up] { Breathe(rt, rest, !up); });
 }
 
+int ChosenBackground() {
+    const int stored = Prefs::GetInt("currentBGID", 0);
+    return stored >= 0 && stored < Backgrounds::Count() ? stored : 0;
+}
+
+std::future<void>& ArtMaking() {
+    static std::future<void> making;
+    return making;
+}
+
 void BuildServices() {
     // The services root, the bridge beside it and the ad controller and social start-up under it keep
     // their objects alive across scenes; a second start scene's copies remove themselves.
@@ -51,9 +62,20 @@ void BuildServices() {
 
 }  // namespace
 
-void StartScene::Build() {
-    // The music takes a moment to make: start it now, it is needed when the game scene starts.
+void StartScene::PrepareArt() {
     ArtAssets::PrepareMusic();
+    if (ArtMaking().valid()) return;
+    const int background = ChosenBackground();
+    ArtMaking() = std::async(std::launch::async, [background] {
+        ArtAssets::Background(background);
+        ArtAssets::Logo(static_cast<int>(kLogoWidth), static_cast<int>(kLogoHeight));
+    });
+}
+
+void StartScene::Build() {
+    // The music takes a moment to make: start it now (if nobody did), the game scene wants it.
+    ArtAssets::PrepareMusic();
+    if (ArtMaking().valid()) ArtMaking().get();
 
     const float w = static_cast<float>(std::max(1, Screen::width()));
     const float h = static_cast<float>(std::max(1, Screen::height()));
@@ -64,10 +86,8 @@ void StartScene::Build() {
 
     // The background the player chose, so the start flows into the game without a change of scene look.
     {
-        const int stored = Prefs::GetInt("currentBGID", 0);
-        const int id = stored >= 0 && stored < Backgrounds::Count() ? stored : 0;
         auto* bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
-        bg->sprite = ArtAssets::Background(id);
+        bg->sprite = ArtAssets::Background(ChosenBackground());
         bg->size = {kWorldWidth, 2 * size};
         bg->sortingOrder = kBackgroundOrder;
     }

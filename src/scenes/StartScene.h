@@ -8,4 +8,8 @@ public:
     static constexpr const char* kName = "start";
     // The scene builder (registered by RegisterGameScenes).
     static void Build();
+    // Starts making the start screen's pictures (the chosen background, the logo) and the music on
+    // workers, so they are ready by the time the window is: call once preferences are open, before the
+    // window opens. Build waits for what is still being made.
+    static void PrepareArt();
 };

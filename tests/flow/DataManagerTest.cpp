@@ -1,6 +1,7 @@
 // The level library and the progress store: loading in batches behind the progress bar, gaps and
 // unreadable levels, the return to the start scene, the balance's refusals and the current level.
 #include <climits>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,8 @@
 #include "core/Extension.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
+#include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
@@ -282,6 +285,59 @@ TEST_F(DataManagerTest, PlayingAgainIsRefusedWhileLevelsAreLeft) {
     EXPECT_FALSE(data->ReplayLevel(0));
     EXPECT_EQ(play->level, 1);
     EXPECT_FALSE(complete->gameObject()->activeSelf());
+}
+
+// Read ahead on a worker or read frame by frame, the load ends with the same library, the same broken
+// levels, the same frames and the same bar; a read-ahead of another library is never taken.
+TEST_F(DataManagerTest, AReadAheadLibraryLoadsExactlyAsOneReadFrameByFrame) {
+    struct Outcome {
+        std::vector<LevelData> levels;
+        std::vector<bool> broken;
+        std::vector<float> bar;
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> before;  // with the library at its place
+    };
+    const std::vector<Case> cases = {
+        {"read frame by frame", [] {}},
+        // The files go after the read-ahead: what loads is what was read ahead.
+        {"read ahead",
+         [this] {
+             DataManager::PrefetchLibrary();
+             fs::remove_all(folder / "Levels");
+         }},
+        {"read ahead from another library",
+         [this] {
+             const std::string here = Resources::Root();
+             Resources::SetRoot("");  // the packaged library
+             DataManager::PrefetchLibrary();
+             Resources::SetRoot(here);
+         }},
+    };
+    std::vector<Outcome> outcomes;
+    for (const Case& c : cases) {
+        Random::Seed(11);
+        Library({0, 1, 3, 4, 5}, {2});
+        c.before();
+        finished = 0;
+        Make();
+        Outcome o;
+        o.bar = LoadAll();
+        ASSERT_EQ(finished, 1) << c.how;
+        o.levels = data->levelDatas();
+        for (size_t n = 0; n < o.levels.size(); ++n) o.broken.push_back(data->isBroken(static_cast<int>(n)));
+        outcomes.push_back(o);
+        harness->Build([this] { GameObject::Destroy(data->gameObject()); GameObject::Destroy(play->gameObject()); });
+        Frames(1);
+    }
+    ASSERT_EQ(outcomes[0].levels.size(), 6u);
+    EXPECT_TRUE(outcomes[0].broken[2]);
+    for (size_t i = 1; i < outcomes.size(); ++i) {
+        EXPECT_EQ(outcomes[i].levels, outcomes[0].levels) << cases[i].how;
+        EXPECT_EQ(outcomes[i].broken, outcomes[0].broken) << cases[i].how;
+        EXPECT_EQ(outcomes[i].bar, outcomes[0].bar) << cases[i].how;
+    }
 }
 
 TEST_F(DataManagerTest, AnEmptyLibraryStillFinishesAndStartsNothing) {
