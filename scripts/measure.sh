@@ -37,7 +37,7 @@ echo "peak memory, headless software, autoplay 200 levels: $(peak_mb "$game" --h
 echo "peak memory, headless offscreen OpenGL, 600 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl1" --frames 600) MB"
 echo "peak memory, headless offscreen OpenGL, 10000 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl2" --frames 10000) MB"
 echo "peak memory, headless software, 600 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 600) MB"
-echo "peak memory, headless software, 10000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw3" --frames 10000) MB"
+echo "peak memory, headless software, 3000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw3" --frames 3000) MB"
 
 # ---- the benchmark programs behind the rest of the table ----
 if [ -d ./build/bench ]; then
