@@ -79,7 +79,10 @@ BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
 void BM_BoardFrameSoftware1080x1920(benchmark::State& state) {
     Board();
     World& world = World::Get();
-    for (auto _ : state) world.Step(1.0 / 60.0);
+    for (auto _ : state) {
+        App::Redraw();  // the pours are held still: draw every frame as a moving board would
+        world.Step(1.0 / 60.0);
+    }
 }
 BENCHMARK(BM_BoardFrameSoftware1080x1920)->Unit(benchmark::kMillisecond);
 

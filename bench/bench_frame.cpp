@@ -108,7 +108,9 @@ void BM_WorldDrawList(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldDrawList)->Unit(benchmark::kMicrosecond);
 
-void DrawnFrames(benchmark::State& state, bool software) {
+// `changed`: every frame is drawn as if something had moved; otherwise the frame is the same as the one
+// on the screen and is skipped after its draw list is built (a board at rest).
+void DrawnFrames(benchmark::State& state, bool software, bool changed = true) {
     World::Get().Reset();
     AppOptions o;
     o.headless = true;
@@ -120,7 +122,12 @@ void DrawnFrames(benchmark::State& state, bool software) {
     }
     BuildBoard();
     App::DrawFrame();  // uploads and, on OpenGL, shader compilation happen once, outside the timing
-    for (auto _ : state) App::DrawFrame();
+    const int drawnBefore = App::drawnFrames();
+    for (auto _ : state) {
+        if (changed) App::Redraw();
+        App::DrawFrame();
+    }
+    state.counters["drawn"] = benchmark::Counter(App::drawnFrames() - drawnBefore, benchmark::Counter::kAvgIterations);
     World::Get().Reset();
     App::Shutdown();
 }
@@ -130,8 +137,12 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
 void BM_DrawFrameOffscreenGL(benchmark::State& state) {
     DrawnFrames(state, false);
 }
+void BM_UnchangedFrameSoftware(benchmark::State& state) {
+    DrawnFrames(state, true, false);
+}
 BENCHMARK(BM_DrawFrameSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameOffscreenGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnchangedFrameSoftware)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

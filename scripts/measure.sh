@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "?"; else print v[int((NR + 1) / 2)]}'; }
 # Peak resident memory of one command, in MB.
 peak_mb() { /usr/bin/time -f %M -o "$work/time" "$@" >/dev/null 2>&1 || true; awk '{printf "%d", $1 / 1024}' "$work/time"; }
-first_frame_ms() { grep -o 'first frame drawn [0-9]* ms' "$1/decant.log" | tail -1 | awk '{print $4}'; }
+first_frame_ms() { grep -so 'first frame drawn [0-9]* ms' "$1/decant.log" | tail -1 | awk '{print $4}'; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -46,7 +46,7 @@ if [ -d ./build/bench ]; then
   "$b/bench_frame" 2>/dev/null | grep '^BM_'
   SDL_VIDEODRIVER=offscreen "$b/bench_frame" --benchmark_filter=OffscreenGL 2>/dev/null | grep '^BM_'
   "$b/bench_board" 2>/dev/null | grep '^BM_'
-  "$b/bench_prefs" --benchmark_filter='IntFile$' 2>/dev/null | grep '^BM_'
+  "$b/bench_prefs" --benchmark_filter='IntFile' 2>/dev/null | grep '^BM_'
   "$b/bench_levels" --benchmark_filter='Solve|Parse' 2>/dev/null | grep '^BM_'
   "$b/bench_art" 2>/dev/null | grep '^BM_'
   s=$(date +%s%N); "$game" generate --seed 2021 --out "$work/levels" >/dev/null 2>&1; e=$(date +%s%N)
@@ -86,10 +86,13 @@ echo "$ff $(( (t1 - t0) * 100 / hz / 5 )) $(( (end - start) / 1000000 )) $(awk '
 EOF
 ffw=() idle=() quit=() peak=() ffc=()
 for i in $(seq "$runs"); do
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --data-dir "$work/winc$i" --frames 3 >/dev/null 2>&1
-  ffc+=("$(first_frame_ms "$work/winc$i")")
-  "$game" --headless --data-dir "$work/win$i" autoplay 2 >/dev/null 2>&1
-  read -r f c q p < <(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" "$game" "$work/win$i")
+  # Xvfb now and then fails to start when asked again at once: a failed run is left out.
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --data-dir "$work/winc$i" --frames 3 >/dev/null 2>&1 || true
+  ffc+=("$(first_frame_ms "$work/winc$i" || true)")
+  "$game" --headless --data-dir "$work/win$i" autoplay 2 >/dev/null 2>&1 || true
+  f='' c='' q='' p=''
+  read -r f c q p < <(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" "$game" "$work/win$i" || true) || true
+  [ -n "$p" ] || continue
   ffw+=("$f") idle+=("$c") quit+=("$q") peak+=("$p")
 done
 echo "window (Xvfb, Mesa software OpenGL): first frame $(printf '%s\n' "${ffc[@]}" | median) ms cold," \
