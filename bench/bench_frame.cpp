@@ -127,7 +127,8 @@ void DrawnFrames(benchmark::State& state, bool software, bool changed = true) {
         if (changed) App::Redraw();
         App::DrawFrame();
     }
-    state.counters["drawn"] = benchmark::Counter(App::drawnFrames() - drawnBefore, benchmark::Counter::kAvgIterations);
+    state.counters["drawn"] =
+        benchmark::Counter(App::drawnFrames() - drawnBefore, benchmark::Counter::kAvgIterations);
     World::Get().Reset();
     App::Shutdown();
 }

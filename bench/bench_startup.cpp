@@ -6,7 +6,6 @@
 // Assets: $DECANT_ASSETS, else ../assets beside this binary's folder.
 #include <benchmark/benchmark.h>
 #include <time.h>
-
 #include <unistd.h>
 
 #include <chrono>

@@ -98,8 +98,10 @@ private:
             for (int tx = x0_; tx < x1_; tx += kTile) {
                 const int tx1 = std::min(tx + kTile, x1_);
                 // The tile's centre and half diagonal, with a pixel to spare for rounding.
-                const Vec2 centre{min_.x + 0.5f * (tx + tx1) * invScale_, max_.y - 0.5f * (ty + ty1) * invScale_};
-                const float half = 0.5f * std::sqrt(static_cast<float>((tx1 - tx) * (tx1 - tx) + (ty1 - ty) * (ty1 - ty)));
+                const Vec2 centre{min_.x + 0.5f * (tx + tx1) * invScale_,
+                                  max_.y - 0.5f * (ty + ty1) * invScale_};
+                const float half =
+                    0.5f * std::sqrt(static_cast<float>((tx1 - tx) * (tx1 - tx) + (ty1 - ty) * (ty1 - ty)));
                 const float radius = (half + 1.0f) * invScale_;
                 const float d = sdf(centre);
                 if (d - radius >= outside) continue;

@@ -306,7 +306,8 @@ void App::InstallFrameHooks() {
 
 namespace {
 bool SameVertices(const std::vector<DrawVertex>& x, const std::vector<DrawVertex>& y) {
-    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(DrawVertex)) == 0);
+    return x.size() == y.size() &&
+           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(DrawVertex)) == 0);
 }
 
 // Whether the frame in `a.list` draws exactly what is on the screen: same clear colour, same batches
@@ -329,7 +330,8 @@ bool SameAsShown(const AppState& a, Color clear) {
 void RememberShown(AppState& a, Color clear) {
     a.shown = a.list;
     a.shownVersions.clear();
-    for (const DrawBatch& b : a.shown.batches()) a.shownVersions.push_back(b.texture ? b.texture->version() : 0);
+    for (const DrawBatch& b : a.shown.batches())
+        a.shownVersions.push_back(b.texture ? b.texture->version() : 0);
     a.shownClear = clear;
     a.shownWidth = Screen::width();
     a.shownHeight = Screen::height();
@@ -365,8 +367,8 @@ void App::DrawFrame() {
     RememberShown(a, clear);
     if (!a.presented) {
         a.presented = true;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                              g_launch);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - g_launch);
         Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after launch");
     }
 }
@@ -384,7 +386,8 @@ bool App::PumpEvents() {
                 // Resizes keep the logical size; SDL letterboxes and maps pointer positions for us.
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keep = false;
                 // The window system may have lost what was shown: draw the next frame again.
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                     a.redraw = true;
                 break;

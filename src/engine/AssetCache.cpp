@@ -113,7 +113,8 @@ std::string AssetCache::PathFor(const std::string& key) {
     Config& c = C();
     std::lock_guard<std::mutex> guard(c.lock);
     if (c.folder.empty()) return "";
-    return (fs::path(c.folder) / (Hex(Fnv1a(reinterpret_cast<const uint8_t*>(key.data()), key.size())) + ".art"))
+    return (fs::path(c.folder) /
+            (Hex(Fnv1a(reinterpret_cast<const uint8_t*>(key.data()), key.size())) + ".art"))
         .string();
 }
 

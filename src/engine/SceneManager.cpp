@@ -57,13 +57,15 @@ void PumpAsync() {
     World& world = World::Get();
     if (!g_async.built) {
         if (g_async.prepared.valid()) {
-            if (!Time::fixedClock && g_async.prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!Time::fixedClock &&
+                g_async.prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 return;
             try {
                 g_async.prepared.get();
             } catch (const std::exception& e) {
                 // The builder makes whatever the preparation did not.
-                Log::Warning("Preparing scene " + std::to_string(g_async.scene) + " failed (" + e.what() + ").");
+                Log::Warning("Preparing scene " + std::to_string(g_async.scene) + " failed (" + e.what() +
+                             ").");
             }
         }
         world.buildingHeldScene = true;
@@ -134,7 +136,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int scene) {
     g_async.scene = scene;
     g_async.op = op;
     if (const Preparer& prepare = Registry()[scene].prepare)
-        if (std::function<void()> work = prepare()) g_async.prepared = std::async(std::launch::async, std::move(work));
+        if (std::function<void()> work = prepare())
+            g_async.prepared = std::async(std::launch::async, std::move(work));
     EnsurePump();
     if (!World::Get().inFrame()) PumpAsync();
     return op;

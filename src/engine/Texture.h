@@ -14,7 +14,8 @@ public:
     // A texture of known size whose pixels are made the first time anything reads them (the renderer's
     // first upload): a picture that may never be shown costs nothing until it is. `make` returns
     // width * height * 4 bytes; it runs on the thread that first reads the pixels.
-    static std::shared_ptr<Texture> Deferred(int width, int height, std::function<std::vector<uint8_t>()> make,
+    static std::shared_ptr<Texture> Deferred(int width, int height,
+                                             std::function<std::vector<uint8_t>()> make,
                                              std::string debugName = {});
     ~Texture();
 

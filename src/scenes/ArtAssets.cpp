@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <map>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "ArtVersion.h"
 #include "art/Backgrounds.h"
 #include "art/Pictures.h"
-#include "ArtVersion.h"
 #include "art/Sounds.h"
 #include "engine/AssetCache.h"
 #include "engine/Log.h"
@@ -87,7 +87,8 @@ PixelImage CachedImage(const std::string& key, const std::function<PixelImage()>
 
 // Sounds: an index entry lists each clip's name, sample rate and length; each clip's samples are an
 // entry of their own, read straight into the clip's storage (a long track is never held twice).
-std::vector<SoundClipData> CachedSounds(const std::string& key, const std::function<std::vector<SoundClipData>()>& make) {
+std::vector<SoundClipData> CachedSounds(const std::string& key,
+                                        const std::function<std::vector<SoundClipData>()>& make) {
     if (auto index = AssetCache::Load(key + " index")) {
         std::vector<SoundClipData> clips;
         const std::string text(index->begin(), index->end());
@@ -126,8 +127,8 @@ std::vector<SoundClipData> CachedSounds(const std::string& key, const std::funct
     if (AssetCache::enabled()) {
         std::string index;
         for (size_t i = 0; i < clips.size(); ++i) {
-            index += std::to_string(clips[i].sampleRate) + " " + std::to_string(clips[i].samples.size()) + " " +
-                     clips[i].name + "\n";
+            index += std::to_string(clips[i].sampleRate) + " " + std::to_string(clips[i].samples.size()) +
+                     " " + clips[i].name + "\n";
             AssetCache::Store(key + " samples " + std::to_string(i),
                               reinterpret_cast<const uint8_t*>(clips[i].samples.data()),
                               clips[i].samples.size() * sizeof(float));

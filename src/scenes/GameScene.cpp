@@ -127,7 +127,8 @@ SoundManager* BuildSound() {
         sound->bgClips = ArtAssets::MusicTracks();
     else
         sound->lateBgClips = [] {
-            return ArtAssets::musicReady() ? ArtAssets::MusicTracks() : std::vector<std::shared_ptr<AudioClip>>{};
+            return ArtAssets::musicReady() ? ArtAssets::MusicTracks()
+                                           : std::vector<std::shared_ptr<AudioClip>>{};
         };
     sound->errorClip = ArtAssets::Effect("error");
     sound->btnClickClip = ArtAssets::Effect("click");

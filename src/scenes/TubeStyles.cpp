@@ -85,9 +85,12 @@ StyleAssets MakeStyleAssets(int id) {
                                art.name + " glass back");
     s.shine = ArtAssets::Upload(ArtAssets::Made(key + " front", [&] { return std::move(draw().shine); }),
                                 art.name + " glass front");
-    s.back->SetRemake([key, id] { return ArtAssets::Made(key + " back", [id] { return TubeArt::MakeStyle(id).back; }).rgba; });
-    s.shine->SetRemake(
-        [key, id] { return ArtAssets::Made(key + " front", [id] { return TubeArt::MakeStyle(id).shine; }).rgba; });
+    s.back->SetRemake([key, id] {
+        return ArtAssets::Made(key + " back", [id] { return TubeArt::MakeStyle(id).back; }).rgba;
+    });
+    s.shine->SetRemake([key, id] {
+        return ArtAssets::Made(key + " front", [id] { return TubeArt::MakeStyle(id).shine; }).rgba;
+    });
     s.glassSize = art.glassSize;
     s.glassCenter = art.glassCenter;
     s.outerWidth = art.outerWidth;

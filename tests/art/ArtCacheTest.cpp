@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "harness/TestFiles.h"
 #include "art/Pictures.h"
 #include "engine/AssetCache.h"
+#include "harness/TestFiles.h"
 #include "scenes/ArtAssets.h"
 
 namespace fs = std::filesystem;

@@ -24,20 +24,20 @@ std::vector<Maker> EveryPicture() {
         {"logo", [] { return std::vector<PixelImage>{Pictures::Logo(860, 670)}; }},
         {"small pictures",
          [] {
-             return std::vector<PixelImage>{Pictures::WaterBand(false), Pictures::WaterBand(true),
-                                            Pictures::Stream(),        Pictures::Wave(),
-                                            Pictures::WaterDrop(64),   Pictures::Hand(160),
-                                            Pictures::Sparkle(48),     Pictures::Glow(32),
-                                            Pictures::Confetti(24, 14)};
+             return std::vector<PixelImage>{
+                 Pictures::WaterBand(false), Pictures::WaterBand(true), Pictures::Stream(),
+                 Pictures::Wave(),           Pictures::WaterDrop(64),   Pictures::Hand(160),
+                 Pictures::Sparkle(48),      Pictures::Glow(32),        Pictures::Confetti(24, 14)};
          }},
         {"interface",
          [] {
-             std::vector<PixelImage> out = {UiArt::Button(300, 120, 40, UiArt::Green()),
-                                            UiArt::Panel(900, 1100, 60, Color(1, 1, 1, 1), Color(0.5f, 0.6f, 0.9f, 1)),
-                                            UiArt::ProgressTrack(700, 40),
-                                            UiArt::ProgressFill(700, 40, Color(0.3f, 0.6f, 1, 1)),
-                                            UiArt::Switch(160, 80, true),
-                                            UiArt::Switch(160, 80, false)};
+             std::vector<PixelImage> out = {
+                 UiArt::Button(300, 120, 40, UiArt::Green()),
+                 UiArt::Panel(900, 1100, 60, Color(1, 1, 1, 1), Color(0.5f, 0.6f, 0.9f, 1)),
+                 UiArt::ProgressTrack(700, 40),
+                 UiArt::ProgressFill(700, 40, Color(0.3f, 0.6f, 1, 1)),
+                 UiArt::Switch(160, 80, true),
+                 UiArt::Switch(160, 80, false)};
              for (int i = 0; i < Icons::kCount; ++i) {
                  const auto icon = static_cast<IconKind>(i);
                  out.push_back(UiArt::IconButton(icon, 150, UiArt::Orange()));
@@ -78,9 +78,10 @@ TEST(Painter, TileSkippingDrawsEveryPictureExactlyAsEveryPixelWould) {
             ASSERT_EQ(reference[i].width, skipped[i].width) << m.name << " #" << i;
             ASSERT_EQ(reference[i].height, skipped[i].height) << m.name << " #" << i;
             size_t differing = 0;
-            for (size_t k = 0; k < reference[i].rgba.size(); ++k) differing += reference[i].rgba[k] != skipped[i].rgba[k];
-            EXPECT_EQ(differing, 0u) << m.name << " #" << i << " (" << reference[i].width << "x" << reference[i].height
-                                     << ")";
+            for (size_t k = 0; k < reference[i].rgba.size(); ++k)
+                differing += reference[i].rgba[k] != skipped[i].rgba[k];
+            EXPECT_EQ(differing, 0u) << m.name << " #" << i << " (" << reference[i].width << "x"
+                                     << reference[i].height << ")";
         }
     }
 }
@@ -93,15 +94,27 @@ TEST(Painter, AShapeIsAskedOnlyNearItself) {
     };
     const std::vector<Case> cases = {
         {"a small disc far from the middle",
-         [](Painter& p, int& n) { p.Fill([&n](Vec2 q) { return ++n, Sdf::Circle(q, {-3, 3}, 0.3f); }, Color(1, 0, 0, 1)); },
+         [](Painter& p, int& n) {
+             p.Fill([&n](Vec2 q) { return ++n, Sdf::Circle(q, {-3, 3}, 0.3f); }, Color(1, 0, 0, 1));
+         },
          6000},
         {"a big box: its inside is filled without asking",
          [](Painter& p, int& n) {
-             p.Fill([&n](Vec2 q) { return ++n, Sdf::RoundedBox(q, {0, 0}, {3, 3}, 0.5f); }, Color(0, 1, 0, 1));
+             p.Fill(
+                 [&n](Vec2 q) {
+                     return ++n, Sdf::RoundedBox(q, {0, 0}, {3, 3}, 0.5f);
+                 },
+                 Color(0, 1, 0, 1));
          },
          60000},
         {"a soft shadow reaches only its blur",
-         [](Painter& p, int& n) { p.Shadow([&n](Vec2 q) { return ++n, Sdf::Circle(q, {2, -2}, 0.5f); }, Color(0, 0, 0, 0.5f), 0.3f); },
+         [](Painter& p, int& n) {
+             p.Shadow(
+                 [&n](Vec2 q) {
+                     return ++n, Sdf::Circle(q, {2, -2}, 0.5f);
+                 },
+                 Color(0, 0, 0, 0.5f), 0.3f);
+         },
          20000},
     };
     for (const Case& c : cases) {

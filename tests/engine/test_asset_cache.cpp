@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/TestFiles.h"
 #include "engine/AssetCache.h"
+#include "harness/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,8 @@ namespace {
 class AssetCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = testfiles::FreshFolder("decant_cache_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = testfiles::FreshFolder("decant_cache_",
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         AssetCache::Open((folder / "cache").string(), "v1");
     }
     void TearDown() override {

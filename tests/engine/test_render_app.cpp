@@ -164,9 +164,17 @@ TEST_F(AppLoop, UnchangedFramesAreNotDrawnAgainAndTheFirstChangeIs) {
     const std::vector<Case> cases = {
         {"nothing", [] {}, {255, 255, 255}},
         {"a tint", [&] { sprite->color = Color(0, 1, 0, 1); }, {0, 255, 0}},
-        {"a move away", [&] { sprite->transform().SetLocalPosition({4, 0, 0}); }, {0, 0, 0}},
+        {"a move away",
+         [&] {
+             sprite->transform().SetLocalPosition({4, 0, 0});
+         },
+         {0, 0, 0}},
         {"the clear colour", [&] { camera->backgroundColor = Color(0, 0, 1, 1); }, {0, 0, 255}},
-        {"a move back", [&] { sprite->transform().SetLocalPosition({0, 0, 0}); }, {0, 255, 0}},
+        {"a move back",
+         [&] {
+             sprite->transform().SetLocalPosition({0, 0, 0});
+         },
+         {0, 255, 0}},
         {"new pixels in the same texture",
          [&] {
              std::vector<uint8_t> red(16, 0);

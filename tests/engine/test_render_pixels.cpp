@@ -243,7 +243,8 @@ TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
     ExpectRGB(At({0, 5}), 0, 255, 0, "the same picture on the next renderer");
 
     // A maker that returns the wrong amount cannot make the renderer read past the pixels.
-    auto shortOne = Texture::Deferred(4, 4, [] { return std::vector<uint8_t>(3, 255); }, "short");
+    auto shortOne = Texture::Deferred(
+        4, 4, [] { return std::vector<uint8_t>(3, 255); }, "short");
     EXPECT_EQ(shortOne->pixels().size(), 4u * 4u * 4u);
 }
 

@@ -1,17 +1,17 @@
 // The level library and the progress store: loading in batches behind the progress bar, gaps and
 // unreadable levels, the return to the start scene, the balance's refusals and the current level.
 #include <climits>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "FlowFixture.h"
 #include "core/Extension.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
-#include "engine/Resources.h"
 #include "engine/Random.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
@@ -328,7 +328,10 @@ TEST_F(DataManagerTest, AReadAheadLibraryLoadsExactlyAsOneReadFrameByFrame) {
         o.levels = data->levelDatas();
         for (size_t n = 0; n < o.levels.size(); ++n) o.broken.push_back(data->isBroken(static_cast<int>(n)));
         outcomes.push_back(o);
-        harness->Build([this] { GameObject::Destroy(data->gameObject()); GameObject::Destroy(play->gameObject()); });
+        harness->Build([this] {
+            GameObject::Destroy(data->gameObject());
+            GameObject::Destroy(play->gameObject());
+        });
         Frames(1);
     }
     ASSERT_EQ(outcomes[0].levels.size(), 6u);
