@@ -254,6 +254,14 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
     return 0;
 }
 
+// Ends the process once everything worth keeping is stored and closed: pictures or music still being
+// made for a game that is closing are not waited for, and nothing they use is torn down under them.
+[[noreturn]] void EndProcess(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,7 +316,10 @@ int main(int argc, char** argv) {
     if (o.app.headless) Log::SetQuiet(true);
     if (o.board.empty() && !editor) StartScene::PrepareArt();  // while the window opens
 
-    if (!App::Init(o.app)) return 1;
+    if (!App::Init(o.app)) {
+        Prefs::Close();
+        EndProcess(1);
+    }
     AudioMixer::Init(!o.app.headless);
     World::Get().frameStartHooks.push_back([] { MainThread::Drain(); });
     World::Get().frameEndHooks.push_back(&AudioMixer::Step);
@@ -342,5 +353,5 @@ int main(int argc, char** argv) {
     App::Shutdown();
     Services::Shutdown();
     Prefs::Close();
-    return code;
+    EndProcess(code);
 }

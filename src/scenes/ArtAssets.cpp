@@ -34,13 +34,17 @@ std::string ColourKey(Color c) {
            std::to_string(static_cast<int>(c.a * 255));
 }
 
-// The music is made on a thread of its own that nobody joins: quitting while it is still being made
-// must not wait for it.
+// The music is made on a thread of its own. The game ends its process without waiting for it; anything
+// else that ends normally (tests, tools) waits here, before the music's own data is torn down.
 struct MusicJob {
     std::once_flag started;
     std::shared_future<std::vector<std::shared_ptr<AudioClip>>> pending;
     std::vector<std::shared_ptr<AudioClip>> clips;
     bool taken = false;
+    std::thread worker;
+    ~MusicJob() {
+        if (worker.joinable()) worker.join();
+    }
 };
 MusicJob& Music() {
     static MusicJob job;
@@ -317,12 +321,12 @@ void ArtAssets::PrepareMusic() {
     std::call_once(job.started, [&job] {
         auto made = std::make_shared<std::promise<std::vector<std::shared_ptr<AudioClip>>>>();
         job.pending = made->get_future().share();
-        std::thread([made] {
+        job.worker = std::thread([made] {
             std::vector<std::shared_ptr<AudioClip>> clips;
             for (SoundClipData& data : CachedSounds("music", &Sounds::MakeMusicTracks))
                 clips.push_back(ClipOf(std::move(data)));
             made->set_value(std::move(clips));
-        }).detach();
+        });
     });
 }
 

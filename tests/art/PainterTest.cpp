@@ -24,10 +24,11 @@ std::vector<Maker> EveryPicture() {
         {"logo", [] { return std::vector<PixelImage>{Pictures::Logo(860, 670)}; }},
         {"small pictures",
          [] {
-             return std::vector<PixelImage>{
-                 Pictures::WaterBand(false), Pictures::WaterBand(true), Pictures::Stream(),
-                 Pictures::Wave(),           Pictures::WaterDrop(64),   Pictures::Hand(160),
-                 Pictures::Sparkle(48),      Pictures::Glow(32),        Pictures::Confetti(24, 14)};
+             return std::vector<PixelImage>{Pictures::WaterBand(false), Pictures::WaterBand(true),
+                                            Pictures::WaterGloss(),     Pictures::Stream(),
+                                            Pictures::Wave(),           Pictures::WaterDrop(64),
+                                            Pictures::Hand(160),        Pictures::Sparkle(48),
+                                            Pictures::Glow(32),         Pictures::Confetti(24, 14)};
          }},
         {"interface",
          [] {
