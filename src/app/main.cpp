@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     ArtAssets::UseCache(Platform::DataPath() + "/cache");
     Random::Seed(o.seed ? *o.seed : static_cast<unsigned long long>(std::time(nullptr)));
     if (o.app.headless) Log::SetQuiet(true);
-    if (o.board.empty() && !editor) StartScene::PrepareArt();  // while the window opens
+    if (o.board.empty() && !editor && adPicture.empty()) StartScene::PrepareArt();  // while the window opens
 
     if (!App::Init(o.app)) {
         Prefs::Close();
