@@ -59,25 +59,31 @@ LevelResource ReadLevel(int n) {
 
 // Levels read ahead by PrefetchLibrary, taken (moved out) by the next library load.
 std::mutex g_prefetchLock;
-std::vector<LevelParseResult> g_prefetched;
+// A level as the load takes it: parsed, and what makes it unplayable (empty when it plays).
+struct ReadLevelResult {
+    LevelParseResult parsed;
+    std::string unplayable;
+};
+std::vector<ReadLevelResult> g_prefetched;
 size_t g_prefetchTaken = 0;
 std::string g_prefetchRoot;  // where they were read from: a library read elsewhere is not taken
 
 // Level n read and parsed (a refused resource is an error without a level); nothing past the end.
-std::optional<LevelParseResult> ReadAndParse(int n) {
+std::optional<ReadLevelResult> ReadAndParse(int n) {
     const LevelResource resource = ReadLevel(n);
     if (!resource.present) return std::nullopt;
-    LevelParseResult parsed;
+    ReadLevelResult r;
     if (resource.refused.empty())
-        parsed = LevelFile::Parse(resource.text, Extension::ConvertToStt(n, 4));
+        r.parsed = LevelFile::Parse(resource.text, Extension::ConvertToStt(n, 4));
     else
-        parsed.error = resource.refused;
-    return parsed;
+        r.parsed.error = resource.refused;
+    if (r.parsed.level) r.unplayable = LevelRules::Describe(LevelRules::Problems(*r.parsed.level));
+    return r;
 }
 
 // Level n of the library as the load meets it: from the read-ahead when it holds n, else read now;
 // nothing past the last level.
-std::optional<LevelParseResult> NextLevel(int n) {
+std::optional<ReadLevelResult> NextLevel(int n) {
     {
         std::lock_guard<std::mutex> lock(g_prefetchLock);
         if (!g_prefetched.empty() && g_prefetchRoot != Resources::Root()) g_prefetched.clear();
@@ -97,9 +103,9 @@ std::optional<LevelParseResult> NextLevel(int n) {
 
 void DataManager::PrefetchLibrary() {
     const std::string root = Resources::Root();
-    std::vector<LevelParseResult> levels;
+    std::vector<ReadLevelResult> levels;
     for (int n = 0;; ++n) {
-        std::optional<LevelParseResult> parsed = ReadAndParse(n);
+        std::optional<ReadLevelResult> parsed = ReadAndParse(n);
         if (!parsed) break;
         levels.push_back(std::move(*parsed));
     }
@@ -254,15 +260,14 @@ Routine DataManager::loadAllData() {
     _levelDatas.clear();
     _broken.clear();
     int n = 0;
-    std::optional<LevelParseResult> next = NextLevel(n);
+    std::optional<ReadLevelResult> next = NextLevel(n);
     while (next) {
         const int r = Random::Range(1, 4);
         const int batch = r * r * 100;
         for (int i = 0; i < batch && next; ++i) {
             const std::string name = Extension::ConvertToStt(n, 4);
-            LevelParseResult parsed = std::move(*next);
-            std::string unplayable;
-            if (parsed.level) unplayable = LevelRules::Describe(LevelRules::Problems(*parsed.level));
+            LevelParseResult parsed = std::move(next->parsed);
+            const std::string unplayable = std::move(next->unplayable);
             if (parsed.level && unplayable.empty()) {
                 _levelDatas.push_back(std::move(*parsed.level));
                 _broken.push_back(false);
