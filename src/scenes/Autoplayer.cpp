@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
+#include "services/promotion/CrossPromotionManager.h"
 #include "tubes/Tube.h"
 #include "ui/FinishPanel.h"
 
@@ -122,6 +123,9 @@ void Autoplayer::Update() {
             }
             if (Time::time - startTime_ > levelTimeLimit) return Fail("took too long");
             if (!BoardAtRest() || gp->giver) return;
+            // A promotion video over the board is closed first, as a player would.
+            if (CrossPromotionManager* promo = CrossPromotionManager::instance())
+                promo->_PressedCloseVideoMain();
             LevelSolver::Board board;
             for (Tube* t : gp->tubes) {
                 LevelSolver::Tube slots{};

@@ -32,8 +32,10 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "scenes/PromotionScreens.h"
 #include "scenes/StartScene.h"
 #include "scenes/TubeStyles.h"
+#include "services/promotion/CrossPromotionManager.h"
 #include "shop/ThemeManager.h"
 #include "ui/FinishPanel.h"
 
@@ -256,6 +258,22 @@ void GameScene::Build() {
     collect->icon = help.dropIcon;
     collect->dropParent = playObj;
     collect->flyingWaterDropPrefab.builder = &BuildDrop;
+
+    // ---- cross promotion: the start video, the end-of-level video and banner, the corner icon ----
+    PromotionScreens::Pieces promo = PromotionScreens::Build(hudCanvas, finish.panel->gameObject());
+    Handle<CrossPromotionManager> promoHandle(promo.manager);
+    Handle<Image> promoIcon(promo.icon);
+    auto showIcon = [promoHandle, promoIcon] {
+        if (CrossPromotionManager* m = promoHandle.get()) m->ShowIcon(promoIcon.get());
+    };
+    data->finishLoadEvt.AddListener(showIcon);
+    finish.panel->nextBtn->onClick.AddListener(showIcon);
+    finish.panel->openEvt.AddListener([promoHandle] {
+        if (CrossPromotionManager* m = promoHandle.get()) {
+            m->_ShowVideoEndGame();
+            m->_ShowBannerInSettings();
+        }
+    });
 
     GameObject::Create("GameManager")->AddComponent<GameManager>();
     top.balanceText->gameObject()->AddComponent<WaterDropUI>()->waterText = top.balanceText;

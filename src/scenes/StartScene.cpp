@@ -25,6 +25,8 @@
 #include "services/ads/BridgeController.h"
 #include "services/config/FacebookController.h"
 #include "services/config/ServiceController.h"
+#include "services/promotion/CommunityController.h"
+#include "services/promotion/CrossPromotionController.h"
 
 using namespace Design;
 
@@ -54,10 +56,14 @@ void BuildServices() {
     // The services root, the bridge beside it and the ad controller and social start-up under it keep
     // their objects alive across scenes; a second start scene's copies remove themselves.
     auto* services = GameObject::Create("Services");
-    services->AddComponent<TovrinMobileAds::ServiceController>();
+    auto* root = services->AddComponent<TovrinMobileAds::ServiceController>();
     GameObject::Create("Admob", services)->AddComponent<TovrinMobileAds::AdmobController>();
     GameObject::Create("Facebook", services)->AddComponent<TovrinMobileAds::FacebookController>();
+    services->AddComponent<TovrinMobileAds::CommunityController>();
     GameObject::Create("Bridge")->AddComponent<Tovrin::Bridge::BridgeController>();
+    // The promotion content: empty and switched off until the services root hands a configuration over.
+    auto* promotion = GameObject::Create("CrossPromotion")->AddComponent<Tovrin::CrossPromotion::CrossPromotionController>();
+    root->crossPromotion = promotion;
 }
 
 }  // namespace

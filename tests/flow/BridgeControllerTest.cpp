@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "levels/DataManager.h"
 #include "services/config/ServiceController.h"
+#include "services/promotion/CommunityController.h"
 
 namespace {
 
@@ -202,9 +203,20 @@ TEST_F(BridgeTest, CommunityCallbacksFireAndPagesOpenOnlyWithAnAddress) {
     bridge->Moregames();
     EXPECT_EQ(fired, 5);
     EXPECT_TRUE(urls->opened.empty());
-    bridge->facebookUrl = "https://example.org/decant";
+    // With the community component beside the bridge, the social and store pages open through it.
+    TovrinMobileAds::CommunityController* community = nullptr;
+    harness->Build([&] {
+        community = bridge->gameObject()->AddComponent<TovrinMobileAds::CommunityController>();
+        community->urlFacebook = "https://example.org/decant";
+        community->urlInstagram = "https://example.org/photos";
+        community->urlMoregames = "market://search?q=pub:Tovrin";
+    });
     bridge->ShowFacebook();
-    EXPECT_EQ(urls->opened, std::vector<std::string>{"https://example.org/decant"});
+    bridge->ShowInstagram();
+    bridge->Moregames();
+    EXPECT_EQ(urls->opened,
+              (std::vector<std::string>{"https://example.org/decant", "https://example.org/photos",
+                                        "market://search?q=pub:Tovrin"}));
     bridge->PublishHighScore(42);
     bridge->CheckTutComplete(true);
     for (const char* line : {"=====Rate Success=====", "=====Share Success=====",

@@ -3,6 +3,7 @@
 #include "services/ads/BridgeController.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "levels/DataManager.h"
 #include "services/ads/AdmobController.h"
 #include "services/config/ServiceController.h"
+#include "services/promotion/CommunityController.h"
 
 namespace Tovrin::Bridge {
 
@@ -48,9 +50,13 @@ CallbackEvent OnceOnMainThread(const CallbackEvent& evt) {
     });
 }
 
-// Pages open only where the game was given an address; without one the request ends at its log line.
-void OpenPage(const std::string& url) {
-    if (!url.empty()) Services::urlOpener().Open(url);
+// The community component sits on the services object (the root's Communnity); without one the request
+// ends at its log line.
+void OpenPage(const std::function<void(TovrinMobileAds::CommunityController&)>& open) {
+    TovrinMobileAds::CommunityController* community = nullptr;
+    if (auto* root = TovrinMobileAds::ServiceController::instance()) community = root->Communnity();
+    if (!community) community = TovrinMobileAds::CommunityController::Find();
+    if (community) open(*community);
 }
 }  // namespace
 
@@ -118,13 +124,13 @@ void BridgeController::ShareGame(const CallbackEvent& onShareRewarded) {
 void BridgeController::ShowFacebook(const CallbackEvent& onOpenFBRewarded) {
     Log::Info("=====Show Facebook Success=====");
     onOpenFBRewarded.Invoke();
-    OpenPage(facebookUrl);
+    OpenPage([](TovrinMobileAds::CommunityController& c) { c.OpenFacebook(); });
 }
 
 void BridgeController::ShowInstagram(const CallbackEvent& onInstaRewarded) {
     Log::Info("=====Show Instagram Success=====");
     onInstaRewarded.Invoke();
-    OpenPage(instagramUrl);
+    OpenPage([](TovrinMobileAds::CommunityController& c) { c.OpenInstagram(); });
 }
 
 void BridgeController::ShowTwitter(const CallbackEvent& onTwitterRewarded) {
@@ -134,7 +140,7 @@ void BridgeController::ShowTwitter(const CallbackEvent& onTwitterRewarded) {
 
 void BridgeController::Moregames() {
     Log::Info("=====Show Moregames success!=====");
-    OpenPage(moreGamesUrl);
+    OpenPage([](TovrinMobileAds::CommunityController& c) { c.OpenMoreGames(); });
 }
 
 void BridgeController::ShowLeaderBoard() {

@@ -36,8 +36,6 @@ public:
     // Interstitials appear only above the services root's `levelAllowADS`; without a services root,
     // above its design-time value.
     static int LevelAllowADS();
-    // Addresses of the community pages; an empty one opens nothing (the request only logs).
-    std::string facebookUrl, instagramUrl, moreGamesUrl;
     // Developer keys act only when the game was started with --dev.
     static inline bool developerKeys = false;
 

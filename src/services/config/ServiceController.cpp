@@ -11,6 +11,7 @@
 #include "engine/services/Services.h"
 #include "services/ads/AdmobController.h"
 #include "services/config/FacebookController.h"
+#include "services/promotion/CommunityController.h"
 #include "services/config/StoredCrossPromotion.h"
 
 namespace TovrinMobileAds {
@@ -39,6 +40,10 @@ AdmobController* ServiceController::Admob() const {
 
 FacebookController* ServiceController::Facebook() const {
     return gameObject() ? gameObject()->GetComponentInChildren<FacebookController>(true) : nullptr;
+}
+
+CommunityController* ServiceController::Communnity() const {
+    return gameObject() ? gameObject()->GetComponentInChildren<CommunityController>(true) : nullptr;
 }
 
 std::string ServiceController::DependencyStatusName(int status) {

@@ -17,6 +17,7 @@ class StoredCrossPromotion;
 namespace TovrinMobileAds {
 
 class AdmobController;
+class CommunityController;
 class FacebookController;
 
 class ServiceController : public PersistentSingleton<ServiceController> {
@@ -40,6 +41,7 @@ public:
     // The components on the services object and its children.
     AdmobController* Admob() const;
     FacebookController* Facebook() const;
+    CommunityController* Communnity() const;
     const Tovrin::CrossPromotion::StoredCrossPromotion& storedPromotion() const { return *stored_; }
 
     void FetchDataAsync();
