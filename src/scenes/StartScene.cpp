@@ -62,7 +62,8 @@ void BuildServices() {
     services->AddComponent<TovrinMobileAds::CommunityController>();
     GameObject::Create("Bridge")->AddComponent<Tovrin::Bridge::BridgeController>();
     // The promotion content: empty and switched off until the services root hands a configuration over.
-    auto* promotion = GameObject::Create("CrossPromotion")->AddComponent<Tovrin::CrossPromotion::CrossPromotionController>();
+    auto* promotion = GameObject::Create("CrossPromotion")
+                          ->AddComponent<Tovrin::CrossPromotion::CrossPromotionController>();
     root->crossPromotion = promotion;
 }
 

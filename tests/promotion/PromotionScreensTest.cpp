@@ -12,6 +12,8 @@
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"
+#include "services/config/ServiceController.h"
+#include "services/promotion/CommunityController.h"
 #include "services/promotion/CrossPromotionManager.h"
 
 namespace {
@@ -104,6 +106,52 @@ TEST_F(PromotionScreensTest, WithoutAConfigurationNothingOfThePromotionShows) {
     EXPECT_FALSE(IconHolder()->activeSelf());
     EXPECT_TRUE(Logged("No Icon"));
     EXPECT_EQ(downloads->started(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The services root of the start scene hands a fetched configuration to the promotion controller,
+// which stores the switches and fetches the icon.
+TEST_F(PromotionScreensTest, AFetchedConfigurationReachesThePromotionController) {
+    server.Serve("/icon.bmp", PromotionServer::Reply::Body(Bmp(4, 4, 10, 200, 10)));
+    remoteConfig->fetchState = RemoteConfigClient::TaskState::Completed;
+    remoteConfig->fetchStatus = RemoteConfigClient::FetchStatus::Success;
+    remoteConfig->served = {
+        {"mobile_ads_android", R"({"enableCrossPromotion": 1, "iconUrl": ")" + server.Url("/icon.bmp") +
+                                   R"(", "videoUrl": "https://cdn.example/v.mp4", "startShowVideo": 1,
+                                 "androidApp": "market://details?id=com.tovrin.other", "settingShowBanner": 1})"}};
+    harness->LoadScene(0);
+    ASSERT_TRUE(harness->StepUntil(
+        [] { return Controller::instance() && Controller::instance()->EnableCrossPromotion; }, 2.0f));
+    Controller* content = Controller::instance();
+    EXPECT_EQ(content->videoURL, "https://cdn.example/v.mp4");
+    EXPECT_EQ(content->AndroidAppPackage, "market://details?id=com.tovrin.other");
+    EXPECT_EQ(Prefs::GetInt("EnableVideoOnStart"), 1);
+    EXPECT_EQ(Prefs::GetInt("EnableBannerOnSetting"), 1);
+    FinishDownloads();
+    ASSERT_NE(content->appIcon, nullptr);
+    EXPECT_EQ(content->appIcon->width(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PromotionScreensTest, TheBridgeOpensCommunityPagesThroughTheServicesRoot) {
+    harness->LoadScene(0);
+    Frames(1);
+    auto* root = TovrinMobileAds::ServiceController::instance();
+    ASSERT_NE(root, nullptr);
+    TovrinMobileAds::CommunityController* community = root->Communnity();
+    ASSERT_NE(community, nullptr);
+    community->urlFacebook = "https://facebook.example/tovrin";
+    community->urlMoregames = "market://search?q=pub:Tovrin";
+    Tovrin::Bridge::BridgeController::instance()->ShowFacebook();
+    Tovrin::Bridge::BridgeController::instance()->Moregames();
+    EXPECT_EQ(urls->opened,
+              (std::vector<std::string>{"https://facebook.example/tovrin", "market://search?q=pub:Tovrin"}));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "engine/services/Services.h"
 #include "services/ads/AdmobController.h"
 #include "services/config/FacebookController.h"
-#include "services/promotion/CommunityController.h"
 #include "services/config/StoredCrossPromotion.h"
+#include "services/promotion/CommunityController.h"
 
 namespace TovrinMobileAds {
 
