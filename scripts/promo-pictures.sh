@@ -3,11 +3,13 @@
 # serves a remote configuration that switches every promotion place on, a banner and an icon cut from
 # the game's own start screen, and the test video; the game then plays to level 4 headless and takes
 # pictures of the start video and of the end-of-level video with the banner.
-# Usage: scripts/promo-pictures.sh [OUT_DIR] (default docs/pictures). Needs ffmpeg and python3.
+# Usage: scripts/promo-pictures.sh [OUT_DIR] (default docs/pictures; PROMO_SIZE, default 540x960, and
+# PROMO_PORT, default 18712, may be set). Needs ffmpeg and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/pictures}
 port=${PROMO_PORT:-18712}
+size=${PROMO_SIZE:-540x960}
 work=$(mktemp -d)
 server=""
 cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
@@ -28,6 +30,8 @@ for _ in $(seq 50); do python3 -c "import urllib.request; urllib.request.urlopen
 export DECANT_REMOTE_CONFIG_URL="$base/config.json"
 data="$work/data"
 ./build/decant --headless --software autoplay 3 --data-dir "$data" >/dev/null
-./build/decant --headless --software --data-dir "$data" --frames 240 --screenshot "$out/promotion-start-video.png"
-./build/decant --headless --software autoplay 1 --data-dir "$data" --screenshot "$out/promotion-end-video.png" >/dev/null
+./build/decant --headless --software --size "$size" --data-dir "$data" --frames 240 \
+  --screenshot "$out/promotion-start-video.png"
+./build/decant --headless --software --size "$size" autoplay 1 --data-dir "$data" \
+  --screenshot "$out/promotion-end-video.png" >/dev/null
 echo "wrote $out/promotion-start-video.png and $out/promotion-end-video.png"

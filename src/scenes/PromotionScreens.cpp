@@ -121,11 +121,11 @@ PromotionScreens::Pieces PromotionScreens::Build(GameObject* hudCanvas, GameObje
     // ---- the end-of-level video: under the level-complete card, where the screen has room (a video
     // over the card would hide the reward, so a short screen has none) ----
     const float cardBottom = canvasHeight * 0.5f + kCardY - kCardHeight * 0.5f;  // from the screen's bottom
-    const float room = cardBottom - kEdgeMargin - 24;
+    const float room = cardBottom - kAdvertBand - 24;
     const Vec2 endSize{kEndVideoWidth, std::min(kEndVideoMaxHeight, room - kCloseSize * 0.25f)};
     if (endSize.y >= kEndVideoMinHeight) {
         auto* endPanel = GameObject::Create("EndVideoPanel", finishPanel);
-        Hud::Place(endPanel, kBottomCentre, kCentre, endSize, {0, kEdgeMargin + endSize.y * 0.5f});
+        Hud::Place(endPanel, kBottomCentre, kCentre, endSize, {0, kAdvertBand + endSize.y * 0.5f});
         manager->videoPlayerEndGame = VideoFrame(endPanel, handle, endSize, false);
         manager->videoPlayerEndGame->maxSide = kEndVideoMaxSide;  // a small frame needs no large pictures
         Reveal(endPanel, manager->videoPlayerEndGame, endSize);
@@ -139,7 +139,7 @@ PromotionScreens::Pieces PromotionScreens::Build(GameObject* hudCanvas, GameObje
     // ---- the icon: the play screen's lower right corner ----
     auto* iconHolder = GameObject::Create("PromotionIcon", hudCanvas);
     Hud::Place(iconHolder, kBottomRight, kCentre, {kIconSize, kIconSize},
-               {-(kEdgeMargin + kIconSize * 0.5f), kIconLift + kIconSize * 0.5f});
+               {-(kEdgeMargin + kIconSize * 0.5f), kAdvertBand + kIconSize * 0.5f});
     auto* iconBack = iconHolder->AddComponent<Image>();
     iconBack->color = kPanelFace;
     iconBack->cornerRadius = 30;

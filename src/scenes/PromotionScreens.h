@@ -15,7 +15,7 @@ public:
     static constexpr float kStartVideoHeight = 1100;
     static constexpr float kEndVideoWidth = 640;
     static constexpr float kEndVideoMaxHeight = 360;
-    static constexpr float kEndVideoMinHeight = 180;
+    static constexpr float kEndVideoMinHeight = 170;
     static constexpr int kEndVideoMaxSide = 480;
     static constexpr float kBannerWidth = 860;
     static constexpr float kBannerHeight = 220;
@@ -23,7 +23,7 @@ public:
     static constexpr float kBannerGap = 20;  // from the card and from the help row
     static constexpr float kFrameRim = 10;
     static constexpr float kIconSize = 136;
-    static constexpr float kIconLift = 190;  // above the bottom edge, clear of an advert banner
+    static constexpr float kAdvertBand = 190;  // kept clear at the bottom edge for an advert banner
     static constexpr float kCloseSize = 96;
     static constexpr float kHeadingFontSize = 50;
 
