@@ -2,6 +2,9 @@
 #include "engine/App.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -155,6 +158,7 @@ bool Repeats(Key k) {
 }
 #endif
 
+#ifndef __EMSCRIPTEN__
 void Pace(Uint64 frameStart) {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 end = frameStart + static_cast<Uint64>(static_cast<double>(freq) / Time::targetFrameRate);
@@ -168,6 +172,7 @@ void Pace(Uint64 frameStart) {
             std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>((left - 0.0003) * 1e6)));
     }
 }
+#endif
 }  // namespace
 
 bool App::Init(const AppOptions& options) {
@@ -443,25 +448,49 @@ bool App::PumpEvents() {
     return keep;
 }
 
+namespace {
+// One turn of the loop; false when the run is over (quit, closed window, or `frames` reached).
+bool LoopOnce(Uint64& last) {
+    AppState& a = A();
+    if (a.quit) return false;
+    if (a.options.frames >= 0 && a.frame >= a.options.frames) return false;
+    if (!App::PumpEvents()) return false;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double realDelta = static_cast<double>(start - last) / static_cast<double>(freq);
+    last = start;
+    if (a.options.frames > 0 && a.frame + 1 == a.options.frames && !a.options.screenshot.empty())
+        App::RequestScreenshot(a.options.screenshot);
+    World::Get().Step(realDelta);
+    ++a.frame;
+#ifndef __EMSCRIPTEN__
+    if (!Time::fixedClock && Time::targetFrameRate > 0) Pace(start);
+#endif
+    return true;
+}
+
+#ifdef __EMSCRIPTEN__
+// In a browser the page owns the loop: one frame per animation frame, never blocking it.
+Uint64 g_webLast = 0;
+void WebFrame() {
+    if (!LoopOnce(g_webLast)) emscripten_cancel_main_loop();
+}
+#endif
+}  // namespace
+
 int App::Run() {
     AppState& a = A();
     a.quit = false;
     a.frame = 0;
     a.shotFailed = false;
     if (!World::Get().drawPhase) InstallFrameHooks();
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter() - freq / 60;
-    while (!a.quit) {
-        if (a.options.frames >= 0 && a.frame >= a.options.frames) break;
-        if (!PumpEvents()) break;
-        const Uint64 start = SDL_GetPerformanceCounter();
-        const double realDelta = static_cast<double>(start - last) / static_cast<double>(freq);
-        last = start;
-        if (a.options.frames > 0 && a.frame + 1 == a.options.frames && !a.options.screenshot.empty())
-            RequestScreenshot(a.options.screenshot);
-        World::Get().Step(realDelta);
-        ++a.frame;
-        if (!Time::fixedClock && Time::targetFrameRate > 0) Pace(start);
+    Uint64 last = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
+#ifdef __EMSCRIPTEN__
+    g_webLast = last;
+    emscripten_set_main_loop(WebFrame, 0, 1);  // does not return
+#else
+    while (LoopOnce(last)) {
     }
+#endif
     return a.shotFailed ? 1 : 0;
 }

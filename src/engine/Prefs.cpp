@@ -568,8 +568,14 @@ double StoredDouble(sqlite3_stmt* s) {
 
 std::string FloatText(double value) {
     char buf[64];
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value));
     return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+#else
+    // The browser toolchain's library has no float to_chars; nine digits still read back exactly.
+    const int n = std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(static_cast<float>(value)));
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::to_string(value);
+#endif
 }
 
 }  // namespace

@@ -3,7 +3,14 @@
 //   StartCoroutine(Blink());
 // A routine runs synchronously up to its first wait. Stopping one destroys its frame without resuming it.
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace routine_std = std;
+#else
+// The browser toolchain's library still keeps coroutines under std::experimental.
+#include <experimental/coroutine>
+namespace routine_std = std::experimental;
+#endif
 #include <exception>
 #include <functional>
 #include <utility>
@@ -19,14 +26,14 @@ public:
         std::function<bool()> until;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(routine_std::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        routine_std::suspend_always initial_suspend() noexcept { return {}; }
+        routine_std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = routine_std::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

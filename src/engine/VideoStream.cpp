@@ -3,6 +3,7 @@
 // libavcodec decodes, libswscale makes RGBA and libswresample makes the mixer's stereo floats.
 #include "engine/VideoStream.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build has no decoder: every video fails at once
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@ extern "C" {
 
 #include "engine/services/Url.h"
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg";
@@ -77,13 +80,16 @@ std::unique_ptr<AVCodecContext, CodecCloser> OpenDecoder(AVStream* stream, std::
 }
 
 }  // namespace
+#endif
 
 VideoStream::VideoStream(std::string source, Options options)
     : source_(std::move(source)), options_(options) {
     // The player logs one line of its own for a video that fails; ffmpeg's running commentary on
     // damaged files would only bury it.
+#ifndef __EMSCRIPTEN__
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+#endif
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -186,6 +192,14 @@ bool VideoStream::Push(Frame frame) {
 }
 
 void VideoStream::Run() {
+#ifdef __EMSCRIPTEN__
+    Fail("video is not available in the browser build");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        decoderDone_ = true;
+    }
+    changed_.notify_all();
+#else
     // ---- open: only web addresses and plain files, only ordinary containers ----
     const bool web = Url::IsWeb(source_);
     if (!web && (source_.empty() || source_.find("://") != std::string::npos)) {
@@ -404,4 +418,5 @@ void VideoStream::Run() {
         decoderDone_ = true;
     }
     changed_.notify_all();
+#endif
 }

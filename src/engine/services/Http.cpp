@@ -2,6 +2,7 @@
 // loopback never sent through a proxy, and every transfer bounded in time and size.
 #include "engine/services/Http.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build fetches through the page instead (HttpWeb.cpp)
 #include <curl/curl.h>
 
 #include <cstdlib>
@@ -110,3 +111,5 @@ Http::Response Http::Perform(const Request& request) {
     }
     return response;
 }
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,45 @@
+# The browser build's libraries and link settings. scripts/web.sh builds SDL2, SDL2_image (PNG),
+# SDL2_ttf (FreeType), libpng, zlib and SQLite for WebAssembly into its cache and passes that folder
+# as DECANT_WEB_DEPS; nlohmann-json is the host's header-only copy.
+set(DECANT_WEB_DEPS "" CACHE PATH "Folder with the WebAssembly builds of the libraries (scripts/web.sh)")
+if(NOT DECANT_WEB_DEPS OR NOT EXISTS "${DECANT_WEB_DEPS}/lib/libSDL2.a")
+  message(FATAL_ERROR "The web build needs its libraries: run bash scripts/web.sh, which builds them "
+                      "into its cache and passes -DDECANT_WEB_DEPS=that folder.")
+endif()
+set(DECANT_WEB_FLAGS -pthread)
+add_compile_options(${DECANT_WEB_FLAGS})
+add_link_options(${DECANT_WEB_FLAGS})
+
+function(decant_web_import name lib)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${DECANT_WEB_DEPS}/include;${DECANT_WEB_DEPS}/include/SDL2"
+    INTERFACE_LINK_LIBRARIES "${ARGN};${DECANT_WEB_DEPS}/lib/${lib}")
+endfunction()
+decant_web_import(SDL2::SDL2 libSDL2.a)
+decant_web_import(SDL2_image::SDL2_image libSDL2_image.a "${DECANT_WEB_DEPS}/lib/libpng16.a;${DECANT_WEB_DEPS}/lib/libz.a")
+decant_web_import(SDL2_ttf::SDL2_ttf libSDL2_ttf.a "${DECANT_WEB_DEPS}/lib/libfreetype.a;${DECANT_WEB_DEPS}/lib/libz.a")
+decant_web_import(SQLite::SQLite3 libsqlite3.a)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${DECANT_WEB_DEPS}/json/include")
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# Browser services the engine reaches: fetch for downloads, IndexedDB for the data folder.
+add_library(decant_web_platform INTERFACE)
+target_link_options(decant_web_platform INTERFACE -sFETCH=1 -lidbfs.js)
+
+# The page: the game, its packaged assets, and the files that make it an installable app.
+function(decant_web_app target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=1073741824
+    -sPTHREAD_POOL_SIZE=8 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sTOTAL_STACK=4194304
+    -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web,worker
+    "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
+    "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
+            ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_BINARY_DIR}/
+    COMMENT "Copying the web app files")
+endfunction()
