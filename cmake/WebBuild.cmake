@@ -35,11 +35,13 @@ function(decant_web_app target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=1073741824
     -sPTHREAD_POOL_SIZE=8 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sTOTAL_STACK=4194304
     -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web,worker
+    # SDL's browser audio calls the runtime's dynCall; its "$" name cannot pass through the build's
+    # shell quoting, so it comes from a response file.
+    "@${CMAKE_SOURCE_DIR}/web/link-flags.rsp"
     "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
     "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
-            ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_BINARY_DIR}/
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/
     COMMENT "Copying the web app files")
 endfunction()

@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
+#include "engine/WebStorage.h"
 #include "engine/Time.h"
 #include "engine/WindowPlacement.h"
 #include "engine/World.h"
@@ -474,6 +475,7 @@ bool LoopOnce(Uint64& last) {
 Uint64 g_webLast = 0;
 void WebFrame() {
     if (!LoopOnce(g_webLast)) emscripten_cancel_main_loop();
+    WebStorage::AfterFrame();
 }
 #endif
 }  // namespace
