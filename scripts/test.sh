@@ -25,4 +25,9 @@ cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
   -R '^(MainThread|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest|BoardAdvisor|SolverHelpTest|Video|VideoPlayerTest|PromotionContent|PromotionScreensTest)\.'
 
+echo "== web build in headless Chromium" >&2
+bash scripts/web.sh build
+(cd web/test && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node --test web/test/web.test.mjs
+
 echo "== all tests passed" >&2

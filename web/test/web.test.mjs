@@ -61,6 +61,35 @@ async function waitForLevel(reference, what, seconds = 90) {
   assert.fail(`${what} never showed (closest picture differed in ${(100 * diff).toFixed(1)}% of the board)`);
 }
 
+// Waits until the board stops changing (pours done, water at rest).
+async function settle(seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  let last = await screen();
+  while (Date.now() < end) {
+    await new Promise((r) => setTimeout(r, 400));
+    const now = await screen();
+    if (changedShare(now, last, board) < 0.002) return now;
+    last = now;
+  }
+  assert.fail('the board never came to rest');
+}
+
+// Waits for the level-complete card: white where the board shows sky between the tubes.
+async function panelOpens(seconds = 60) {
+  const between = [[0.4, 0.45], [0.6, 0.45], [0.4, 0.62], [0.6, 0.62]];
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const img = await screen();
+    const white = between.every(([u, v]) => {
+      const o = (Math.floor(v * img.height) * img.width + Math.floor(u * img.width)) * 4;
+      return img.data[o] > 235 && img.data[o + 1] > 235 && img.data[o + 2] > 235;
+    });
+    if (white) return;
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  assert.fail('the level-complete panel never opened');
+}
+
 async function tap([u, v]) {
   const box = await (await page.$('#canvas')).boundingBox();
   await page.mouse.click(box.x + u * box.width, box.y + v * box.height);
@@ -105,10 +134,11 @@ test('the first level draws like the desktop picture, without console errors', a
 test('the tutorial is won by taps and the progress survives a reload', async () => {
   await tap(tutorialTubes[0]);
   await tap(tutorialTubes[1]);
-  await new Promise((r) => setTimeout(r, 2500));
+  await settle();
   await tap(tutorialTubes[0]);  // the tutorial asks for the blue to go onto the blue
   await tap(tutorialTubes[2]);
-  await new Promise((r) => setTimeout(r, 5000));  // the pour, then the win 1.8 s later
+  await panelOpens();  // the win is stored as the panel opens
+  await new Promise((r) => setTimeout(r, 1500));  // the page writes the store back to IndexedDB
   await page.reload();
   await waitForLevel(level2, 'the second level after a reload');
   assert.deepEqual(problems, []);
