@@ -6,9 +6,33 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <string>
+#include <vector>
 
 #include "engine/services/Url.h"
+
+namespace {
+// The server's Retry-After in whole seconds (the delay form only), -1 when it sent none.
+long RetryAfter(emscripten_fetch_t* fetch) {
+    const size_t n = emscripten_fetch_get_response_headers_length(fetch);
+    if (n == 0) return -1;
+    std::vector<char> text(n + 1);
+    emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
+    char** pairs = emscripten_fetch_unpack_response_headers(text.data());
+    long seconds = -1;
+    for (char** p = pairs; p && p[0] && p[1]; p += 2) {
+        if (strcasecmp(p[0], "retry-after") != 0) continue;
+        char* end = nullptr;
+        const long v = std::strtol(p[1], &end, 10);
+        if (end != p[1] && v > 0) seconds = v;
+    }
+    emscripten_fetch_free_unpacked_response_headers(pairs);
+    return seconds;
+}
+}  // namespace
 
 Http::Response Http::Perform(const Request& request) {
     Response response;
@@ -38,6 +62,7 @@ Http::Response Http::Perform(const Request& request) {
         return response;
     }
     response.status = fetch->status;
+    if (fetch->status == 429 || fetch->status == 503) response.retryAfterSeconds = RetryAfter(fetch);
     if (fetch->numBytes > request.maxBytes) {
         response.error = "the answer is larger than " + std::to_string(request.maxBytes) + " bytes";
     } else if (fetch->status == 0) {
