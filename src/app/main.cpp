@@ -24,6 +24,7 @@
 #include "engine/World.h"
 #include "engine/services/Services.h"
 #include "scenes/ArtAssets.h"
+#include "scenes/GameScene.h"
 #include "scenes/Scenes.h"
 #include "scenes/StartScene.h"
 #include "tools/LevelCommands.h"
@@ -64,6 +65,8 @@ const char* kUsage =
     "  --dev                      developer keys (keypad Enter wipes preferences, Space adds drops)\n"
     "  --tap X,Y@FRAME            press the screen at pixel X,Y in frame FRAME (released a frame\n"
     "                             later); repeatable, for pictures of a played board\n"
+    "  --open PANEL               open a panel once the level shows, for pictures:\n"
+    "                             shop, backgrounds, settings or unlock\n"
     "  --board FILE --pour A B --at SECONDS\n"
     "                             show one board mid-pour (with --headless --screenshot)\n"
     "  --help, --version\n";
@@ -158,6 +161,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 !ParseInt(v->substr(at + 1), f) || x < 0 || y < 0 || f < 0)
                 return BadArguments("--tap needs X,Y@FRAME (pixels and a frame number, none negative)");
             o.taps.push_back({static_cast<float>(x), static_cast<float>(y), f});
+        } else if (w == "--open") {
+            auto v = value("--open");
+            if (!v || v->empty() || !GameScene::SetOpenAtStart(*v))
+                return BadArguments("--open needs one of: shop, backgrounds, settings, unlock");
         } else if (w == "--board") {
             auto v = value("FILE");
             if (!v) return BadArguments("--board needs a level file");

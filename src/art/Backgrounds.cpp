@@ -189,6 +189,10 @@ int Backgrounds::Count() {
     return kThemeCount;
 }
 
+const char* Backgrounds::Name(int id) {
+    return kThemes[std::clamp(id, 0, kThemeCount - 1)].name;
+}
+
 BackgroundArt Backgrounds::Make(int id) {
     const Theme& t = kThemes[std::clamp(id, 0, kThemeCount - 1)];
     Canvas c(kWidth, kHeight);

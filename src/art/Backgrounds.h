@@ -11,5 +11,6 @@ public:
     static constexpr int kWidth = 135, kHeight = 240;
     static int Count();
     static BackgroundArt Make(int id);  // id clamped into range
+    static const char* Name(int id);
     static std::vector<BackgroundArt> MakeAll();
 };

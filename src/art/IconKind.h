@@ -18,4 +18,5 @@ enum class IconKind {
     Play,       // triangle
     Home,       // house
     Hint,       // light bulb (show a good pour)
+    Symbols,    // circle, triangle and square (the colour-blind symbols setting)
 };

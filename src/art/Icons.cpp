@@ -159,6 +159,13 @@ float Hint(Vec2 p) {
                                            Vec2{0, 0.22f} + Dir(deg) * 0.78f, 0.06f));
     return std::min({Sdf::Subtract(glass, shine), base, rays});
 }
+
+float Shapes(Vec2 p) {
+    const float circle = Sdf::Circle(p, {-0.36f, 0.34f}, 0.28f);
+    const float triangle = Sdf::Polygon(p, {{0.36f, 0.66f}, {0.68f, 0.08f}, {0.04f, 0.08f}}) - 0.03f;
+    const float square = Sdf::RoundedBox(p, {0, -0.40f}, {0.30f, 0.30f}, 0.05f);
+    return std::min({circle, triangle, square});
+}
 }  // namespace
 
 float Icons::Distance(IconKind icon, Vec2 p) {
@@ -195,6 +202,8 @@ float Icons::Distance(IconKind icon, Vec2 p) {
             return Home(p);
         case IconKind::Hint:
             return Hint(p);
+        case IconKind::Symbols:
+            return Shapes(p);
     }
     return 1e9f;
 }
@@ -209,7 +218,7 @@ PixelImage Icons::Glyph(IconKind icon, int size, Color color) {
 const char* Icons::Name(IconKind icon) {
     static const char* const names[kCount] = {"rewind", "addtube", "replay", "next",  "settings",  "shop",
                                               "video",  "close",   "music",  "sound", "vibration", "lock",
-                                              "check",  "play",    "home",   "hint"};
+                                              "check",  "play",    "home",   "hint",  "symbols"};
     const int i = static_cast<int>(icon);
     return i >= 0 && i < kCount ? names[i] : "?";
 }

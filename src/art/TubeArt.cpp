@@ -363,6 +363,28 @@ TubeStyleArt TubeArt::MakeStyle(int id, bool pictures) {
     return art;
 }
 
+PixelImage TubeArt::MakePreview(int id, const std::vector<Color>& bands) {
+    const Shape& s = kShapes[std::clamp(id, 0, kShapeCount - 1)];
+    const Vec2 size = kFrameMax - kFrameMin;
+    PixelImage img(static_cast<int>(std::lround(size.x * kPixelsPerUnit)),
+                   static_cast<int>(std::lround(size.y * kPixelsPerUnit)));
+    DrawBack(s, img);
+    Painter pt(img, kFrameMin, kFrameMax);
+    const int n = std::min<int>(4, static_cast<int>(bands.size()));
+    for (int k = 0; k < n; ++k) {
+        const float y0 = kBottom + k, y1 = y0 + 1;
+        pt.Fill(
+            [&](Vec2 p) {
+                return std::max(Interior(s, p), Sdf::RoundedBox(p, {0, (y0 + y1) * 0.5f}, {1.0f, 0.5f}, 0.0f));
+            },
+            bands[k]);
+    }
+    PixelImage front(img.width, img.height);
+    DrawFront(s, front);
+    img.Draw(front, 0, 0);
+    return img;
+}
+
 std::vector<TubeStyleArt> TubeArt::MakeAll() {
     std::vector<TubeStyleArt> all;
     for (int i = 0; i < kShapeCount; ++i) all.push_back(MakeStyle(i));

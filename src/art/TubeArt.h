@@ -19,4 +19,7 @@ public:
     // names and geometry (the pictures stay empty).
     static TubeStyleArt MakeStyle(int id, bool pictures = true);
     static std::vector<TubeStyleArt> MakeAll();
+    // The empty glass of style `id` holding `bands` of water from the bottom up (at most four): the
+    // style's shop tile. Same frame and size as the style's `glass` picture.
+    static PixelImage MakePreview(int id, const std::vector<Color>& bands);
 };

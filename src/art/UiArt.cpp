@@ -181,3 +181,21 @@ PixelImage UiArt::Switch(int w, int h, bool on) {
              });
     return img;
 }
+
+PixelImage UiArt::Rays(int size, Color color, int count) {
+    PixelImage img(size, size);
+    const float c = size * 0.5f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float r = std::hypot(dx, dy) / c;
+            if (r >= 1.0f) continue;
+            const float a = std::atan2(dy, dx);
+            // Wedges with soft sides, brightest half-way out, gone at the rim and in the middle.
+            const float wedge = Sdf::SmoothStep(0.2f, 0.7f, 0.5f + 0.5f * std::cos(a * count));
+            const float radial = Sdf::SmoothStep(0.08f, 0.35f, r) * (1.0f - Sdf::SmoothStep(0.55f, 1.0f, r));
+            img.Set(x, y, color.WithAlpha(color.a * wedge * radial));
+        }
+    }
+    return img;
+}

@@ -30,6 +30,8 @@ public:
     // revealed by clipping (showing its left part), not by stretching.
     static PixelImage ProgressTrack(int w, int h);
     static PixelImage ProgressFill(int w, int h, Color fill);
+    // Soft light rays around a centre, fading out toward the edge (behind an unlocked item).
+    static PixelImage Rays(int size, Color color, int count);
     // On/off switch for the settings screen.
     static PixelImage Switch(int w, int h, bool on);
 };

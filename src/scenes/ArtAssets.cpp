@@ -13,6 +13,8 @@
 
 #include "ArtVersion.h"
 #include "art/Backgrounds.h"
+#include "art/Palette.h"
+#include "art/TubeArt.h"
 #include "art/Pictures.h"
 #include "art/Sounds.h"
 #include "engine/AssetCache.h"
@@ -268,6 +270,33 @@ Sprite ArtAssets::Background(int id) {
         sprites[i] = SpriteOf(texture, 100.0f);
     });
     return sprites[i];
+}
+
+std::shared_ptr<Texture> ArtAssets::TubePreview(int style) {
+    return Picture("tube preview " + std::to_string(style), [style] {
+        const std::vector<Color>& palette = Palette::Colors();
+        // Three bands of the first colours, a different mix per style so the tiles do not look copied.
+        std::vector<Color> bands;
+        for (int k = 0; k < 3 && !palette.empty(); ++k)
+            bands.push_back(palette[static_cast<size_t>(style + k * 3) % palette.size()]);
+        return TubeArt::MakePreview(style, bands);
+    });
+}
+
+std::shared_ptr<Texture> ArtAssets::Rays(int size, Color color) {
+    return Picture("rays " + std::to_string(size) + " " + ColourKey(color),
+                   [=] { return UiArt::Rays(size, color, 12); });
+}
+
+std::shared_ptr<Texture> ArtAssets::Glyph(IconKind icon, int size, Color color) {
+    return Picture(std::string("glyph ") + Icons::Name(icon) + " " + std::to_string(size) + " " +
+                       ColourKey(color),
+                   [=] { return Icons::Glyph(icon, size, color); });
+}
+
+std::shared_ptr<Texture> ArtAssets::Switch(int w, int h, bool on) {
+    return Picture("switch " + std::to_string(w) + "x" + std::to_string(h) + (on ? " on" : " off"),
+                   [=] { return UiArt::Switch(w, h, on); });
 }
 
 const std::vector<Sprite>& ArtAssets::Backgrounds() {

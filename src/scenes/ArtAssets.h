@@ -46,6 +46,11 @@ public:
     static std::shared_ptr<Texture> Panel(int w, int h, float radius);
     static std::shared_ptr<Texture> ProgressTrack(int w, int h);
     static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);
+    // Shop pictures: tube style `style` holding a few bands of water, light rays, a white glyph, a switch.
+    static std::shared_ptr<Texture> TubePreview(int style);
+    static std::shared_ptr<Texture> Rays(int size, Color color);
+    static std::shared_ptr<Texture> Glyph(IconKind icon, int size, Color color);
+    static std::shared_ptr<Texture> Switch(int w, int h, bool on);
     // The backgrounds in id order ("currentBGID"), drawn stretched over the view; one by its id (clamped).
     static const std::vector<Sprite>& Backgrounds();
     static Sprite Background(int id);

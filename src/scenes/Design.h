@@ -55,13 +55,20 @@ constexpr float kBalanceFontSize = 46;
 constexpr float kBalanceMinFontSize = 26;
 constexpr float kLevelFontSize = 62;
 constexpr float kLevelMinFontSize = 28;  // the long loading line shrinks down to this
-constexpr float kLevelTextWidth = 440;
+constexpr float kLevelTextWidth = 300;  // between the pill and the shop button
 constexpr float kTopButtonSize = 104;
+// Top bar, left to right: settings, balance pill, level, shop (with its badge), replay.
+constexpr float kTopButtonGap = 16;
+constexpr float kShopBadgeDot = 34;
 
 // ---- help row under the top bar: rewind, the level's drop counter, extra tube ---------------------
 constexpr float kHelpRowTop = 172;  // distance of the row's top from the screen's top
 constexpr float kHelpButtonSize = 140;
 constexpr float kHelpButtonInset = 64;  // from the side edges
+// One more round help button fits beside rewind, mirrored beside the extra tube if ever needed: its
+// centre's distance from the left edge (same size and row as rewind).
+constexpr float kHelpButtonGap = 28;
+constexpr float kSpareHelpButtonX = kHelpButtonInset + kHelpButtonSize * 1.5f + kHelpButtonGap;
 constexpr float kBadgeSize = 60;
 constexpr float kBadgeInset = 14;  // the badge's centre from the button's top-right corner
 constexpr float kPillPadding = 14;

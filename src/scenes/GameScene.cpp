@@ -32,11 +32,19 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "scenes/PanelDesign.h"
+#include "scenes/Panels.h"
 #include "scenes/PromotionScreens.h"
 #include "scenes/StartScene.h"
 #include "scenes/TubeStyles.h"
 #include "services/promotion/CrossPromotionManager.h"
+#include "engine/Toggle.h"
+#include "shop/NotifiAds.h"
+#include "shop/Shop.h"
 #include "shop/ThemeManager.h"
+#include "shop/TubeUI.h"
+#include "shop/UnlockItemPanel.h"
+#include "ui/ClosePanel.h"
 #include "ui/FinishPanel.h"
 
 using namespace Design;
@@ -138,7 +146,34 @@ SoundManager* BuildSound() {
     return sound;
 }
 
+std::string& OpenAtStart() {
+    static std::string name;
+    return name;
+}
+
+// Opens the panel asked for on the command line, as a player's presses would.
+void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings) {
+    if (name == "settings") {
+        settings->SetActive(true);
+        return;
+    }
+    shop.root->SetActive(true);
+    if (name == "backgrounds") shop.bgTab->SetIsOn(true);
+    // The unlock panel as a random unlock shows it, without paying for one.
+    if (name == "unlock" && shop.shop->tubeUIs.size() > 1)
+        shop.shop->unlockItemPanel->Show(Shop::kTubeUnlockedText, shop.shop->tubeUIs[1]->iconSpr);
+}
 }  // namespace
+
+bool GameScene::SetOpenAtStart(const std::string& name) {
+    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock"};
+    for (const char* k : known)
+        if (name == k) {
+            OpenAtStart() = name;
+            return true;
+        }
+    return false;
+}
 
 void GameScene::Build() {
     const float w = static_cast<float>(std::max(1, Screen::width()));
@@ -174,6 +209,24 @@ void GameScene::Build() {
     GameObject* panelCanvas = Hud::MakeCanvas("PanelCanvas", kPanelCanvasOrder);
     Hud::FinishCard finish = Hud::BuildFinishPanel(panelCanvas);
     finish.panel->x4Clip = ArtAssets::Effect("x4Bonus");
+    // The level-complete panel pops in and fades out like every other panel.
+    finish.panel->appearScale = 1.0f;
+    ClosePanel* finishCloser = Panels::Animate(finish.panel->gameObject());
+    const float canvasHeight = kReferenceWidth * h / w;
+    GameObject* shopCanvas = Hud::MakeCanvas("ShopCanvas", kShopCanvasOrder);
+    GameObject* popupCanvas = Hud::MakeCanvas("PopupCanvas", kPopupCanvasOrder);
+    Panels::ShopParts shop = Panels::BuildShop(shopCanvas, popupCanvas, canvasHeight);
+    GameObject* settings = Panels::BuildSettings(shopCanvas, canvasHeight);
+    auto opens = [](GameObject* panel) {
+        return [h = Handle<GameObject>(panel)] {
+            if (GameObject* p = h.get()) p->SetActive(true);
+        };
+    };
+    top.shopBtn->onClick.AddListener(opens(shop.root));
+    top.settingsBtn->onClick.AddListener(opens(settings));
+    auto* shopBadge = top.shopBtn->gameObject()->AddComponent<NotifiAds>();
+    shopBadge->shop = shop.shop;
+    shopBadge->notifiObj = top.shopBadge;
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -230,8 +283,8 @@ void GameScene::Build() {
         if (SolverHelp* s = h.get()) s->_Hint();
     });
     // Moving on closes the panel first; the next level loads once any advert has closed.
-    finish.panel->nextBtn->onClick.AddListener([panel = Handle<FinishPanel>(finish.panel)] {
-        if (FinishPanel* p = panel.get()) p->Close();
+    finish.panel->nextBtn->onClick.AddListener([closer = Handle<ClosePanel>(finishCloser)] {
+        if (ClosePanel* c = closer.get()) c->_close();
     });
     finish.panel->nextBtn->onClick.AddListener(withPlay(&GamePlay::_ReplayOrNext));
 
@@ -247,6 +300,14 @@ void GameScene::Build() {
     data->finishLoadEvt.AddListener([loadingHandle] {
         if (GameObject* l = loadingHandle.get()) l->SetActive(false);
     });
+    // Tube style 0 and background 0 are owned from the first start, before the shop is ever opened.
+    data->finishLoadEvt.AddListener([s = Handle<Shop>(shop.shop)] {
+        if (Shop* p = s.get()) p->SetUp();
+    });
+    if (!OpenAtStart().empty())
+        data->finishLoadEvt.AddListener([shop, settingsH = Handle<GameObject>(settings)] {
+            if (GameObject* st = settingsH.get(); st && shop.shop) OpenForPicture(OpenAtStart(), shop, st);
+        });
     data->finishLoadEvt.AddListener([cameraHandle, handHandle] {
         if (Camera* c = cameraHandle.get()) c->StartCoroutine(BobHand(handHandle));
     });

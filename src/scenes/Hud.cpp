@@ -2,7 +2,6 @@
 // edge; board-relative pieces are anchored to the centre, where the world's origin is (100 px a unit).
 #include "scenes/Hud.h"
 
-#include "audio/SoundManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -11,6 +10,7 @@
 #include "engine/Slider.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
+#include "ui/ButtonClick.h"
 #include "ui/FinishPanel.h"
 #include "ui/LevelsCompletePanel.h"
 #include "ui/PourScoreLine.h"
@@ -136,10 +136,12 @@ Button* Hud::MakeButton(GameObject* parent, const std::string& name,
     image->SetTexture(texture);
     auto* button = obj->AddComponent<Button>();
     button->targetGraphic = image;
-    button->onClick.AddListener([] {
-        if (SoundManager* sound = SoundManager::instance()) sound->PlayBtnClick();
-    });
+    AddClick(obj);
     return button;
+}
+
+void Hud::AddClick(GameObject* obj) {
+    if (!obj->GetComponent<ButtonClick>()) obj->AddComponent<ButtonClick>();
 }
 
 Button* Hud::RoundButton(GameObject* parent, const std::string& name, IconKind icon,
@@ -159,10 +161,15 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     bar.top->sizeDelta = {0, kTopBarHeight};
     bar.top->anchoredPosition = {0, 0};
 
+    bar.settingsBtn =
+        RoundButton(topObj, "Settings", IconKind::Settings, UiArt::Purple(), "purple", kTopButtonSize);
+    Place(bar.settingsBtn->gameObject(), kLeftMiddle, kLeftMiddle, {kTopButtonSize, kTopButtonSize},
+          {kEdgeMargin, 0});
+
     // Balance: a soft pill with the drop icon and the number.
     Image* pill = Rounded(topObj, "Balance", kPillFace, kBalancePillHeight * 0.5f);
     Place(pill->gameObject(), kLeftMiddle, kLeftMiddle, {kBalancePillWidth, kBalancePillHeight},
-          {kEdgeMargin, 0});
+          {kEdgeMargin + kTopButtonSize + kTopButtonGap, 0});
     Image* icon = Picture(pill->gameObject(), "DropIcon", ArtAssets::WaterDrop(Px(kBalanceIconSize)));
     Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kBalanceIconSize, kBalanceIconSize},
           {kPillPadding, 0});
@@ -188,6 +195,15 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
     Place(bar.replayBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
           {-kEdgeMargin, 0});
+
+    bar.shopBtn = RoundButton(topObj, "Shop", IconKind::Shop, UiArt::Orange(), "orange", kTopButtonSize);
+    Place(bar.shopBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
+          {-(kEdgeMargin + kTopButtonSize + kTopButtonGap), 0});
+    bar.shopBadge = CornerBadge(bar.shopBtn->gameObject(), "ShopBadge", nullptr, kCountBadge)->gameObject();
+    auto* dotRt = RectTransform::Of(bar.shopBadge);
+    dotRt->sizeDelta = {kShopBadgeDot, kShopBadgeDot};
+    bar.shopBadge->GetComponent<Image>()->cornerRadius = kShopBadgeDot * 0.5f;
+    bar.shopBadge->SetActive(false);
     return bar;
 }
 

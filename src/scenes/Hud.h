@@ -39,6 +39,8 @@ public:
     // A button showing `texture` that answers every press with the click sound.
     static Button* MakeButton(GameObject* parent, const std::string& name,
                               const std::shared_ptr<Texture>& texture);
+    // Gives a pressable element the game's click (ButtonClick).
+    static void AddClick(GameObject* obj);
     static Button* RoundButton(GameObject* parent, const std::string& name, IconKind icon,
                                const ButtonColors& colors, const std::string& colorName, float size);
 
@@ -48,6 +50,9 @@ public:
         Text* levelText = nullptr;
         Text* balanceText = nullptr;
         Button* replayBtn = nullptr;
+        Button* settingsBtn = nullptr;
+        Button* shopBtn = nullptr;
+        GameObject* shopBadge = nullptr;  // the dot the shop's badge lights
     };
     static TopBar BuildTopBar(GameObject* canvas);
 

@@ -10,6 +10,8 @@
 
 namespace {
 constexpr const char* kKey = "currentBGID";
+constexpr const char* kSymbolsKey = "symbols";
+constexpr int kSymbolsOn = 2021;
 const Color kUnknownColour{0.5f, 0.5f, 0.5f, 1.0f};
 }  // namespace
 
@@ -43,6 +45,21 @@ void ThemeManager::NextBG() {
     if (id >= static_cast<int>(bgMaterials.size())) id = 0;
     Prefs::SetInt(kKey, id);
     apply(id);
+}
+
+bool ThemeManager::symbols() {
+    return Prefs::GetInt(kSymbolsKey, 0) == kSymbolsOn;
+}
+
+void ThemeManager::StoreSymbols(bool value) {
+    if (value == symbols()) return;
+    Prefs::SetInt(kSymbolsKey, value ? kSymbolsOn : 0);
+}
+
+void ThemeManager::SetSymbols(bool value) {
+    if (value == symbols()) return;
+    StoreSymbols(value);
+    if (symbolsOnOff.HasSubscribers()) symbolsOnOff.Invoke();
 }
 
 Color ThemeManager::ColorOf(int colorID) const {

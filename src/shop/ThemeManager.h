@@ -1,9 +1,10 @@
-// The look shared by the play scene: the chosen background behind the tubes and the water palette
-// from which every colour id takes its display colour.
+// The look shared by the play scene: the chosen background behind the tubes, the water palette from
+// which every colour id takes its display colour, and whether the water also carries symbols.
 #pragma once
 #include <memory>
 #include <vector>
 
+#include "core/MFunc.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
@@ -21,6 +22,14 @@ public:
     int currentBgID() const;
     void SetBg(int id);
     void NextBG();
+    // Colour-blind help: a symbol on every band of water, one per colour id. Off until switched on;
+    // stored under "symbols" (2021 on, anything else off).
+    static bool symbols();
+    static void StoreSymbols(bool value);
+    // Stores the switch and tells the water (symbolsOnOff) when it really changed.
+    void SetSymbols(bool value);
+    MFunc symbolsOnOff;
+
     // Palette colour of `colorID`; out-of-range ids draw grey rather than crash.
     Color ColorOf(int colorID) const;
 

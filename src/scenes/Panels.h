@@ -1,0 +1,28 @@
+// The shop, the settings panel and the unlock and thank-you panels, built by code and wired to their
+// components; and the entrance and exit pair every panel of the game wears.
+#pragma once
+#include <string>
+
+class ClosePanel;
+class GameObject;
+class Shop;
+class Toggle;
+
+class Panels {
+public:
+    // A panel root that pops in (UIAppear) and fades out (ClosePanel) over one opacity group.
+    static ClosePanel* Animate(GameObject* root);
+    // Scale that keeps a card `cardHeight` tall whole on a canvas `canvasHeight` tall.
+    static float FitScale(float cardHeight, float canvasHeight);
+
+    struct ShopParts {
+        Shop* shop = nullptr;
+        GameObject* root = nullptr;
+        Toggle* tubeTab = nullptr;
+        Toggle* bgTab = nullptr;
+    };
+    // The shop (hidden) on `canvas`, its unlock and thank-you panels on `popupCanvas`.
+    static ShopParts BuildShop(GameObject* canvas, GameObject* popupCanvas, float canvasHeight);
+    // The settings panel (hidden).
+    static GameObject* BuildSettings(GameObject* canvas, float canvasHeight);
+};

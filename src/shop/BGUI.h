@@ -1,0 +1,8 @@
+// A background tile of the shop.
+#pragma once
+#include "shop/ShopTile.h"
+
+class BGUI : public ShopTile {
+public:
+    void _Click() override;
+};

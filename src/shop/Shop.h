@@ -1,0 +1,80 @@
+// The shop: tube styles and backgrounds bought by random unlock for drops, selection of owned items,
+// and once a day 200 free drops for a rewarded video. Tiles keep their index (the item's id) while
+// sorting moves owned tiles to the front on screen.
+#pragma once
+#include <vector>
+
+#include "core/MFunc.h"
+#include "core/Singleton.h"
+
+class AdsEffect;
+class BGUI;
+class Button;
+class GameObject;
+class ShopTile;
+class Text;
+class Toggle;
+class TubeUI;
+class UnlockItemPanel;
+
+class Shop : public Singleton<Shop> {
+public:
+    static constexpr int kFreeDrops = 200;
+    static constexpr const char* kTubeUnlockedText = "Congratulations!\n\nYou just have unlocked a new tube";
+    static constexpr const char* kBgUnlockedText =
+        "Congratulations!\n\nYou just have unlocked a new background";
+
+    // ---- design time ----
+    int rndTubePrice = 1000;
+    int rndBGPrice = 2000;
+    Button* rndBtn = nullptr;
+    Button* rewardBtn = nullptr;
+    Text* rndText = nullptr;
+    Text* adsText = nullptr;
+    AdsEffect* adsEffect = nullptr;
+    GameObject* thanksPanel = nullptr;
+    UnlockItemPanel* unlockItemPanel = nullptr;
+    std::vector<TubeUI*> tubeUIs;
+    std::vector<BGUI*> BGUIs;
+    // Raised after a random unlock was paid for, before the item is picked.
+    MFunc buyRnd;
+
+    // Whether an item of the kind is locked and the balance reaches its price; refreshes the open
+    // tab's buttons when it is that kind's tab.
+    bool CheckTubeShop();
+    bool CheckBGShop();
+    void _OpenTubeShop(Toggle* tgl);
+    void _OpenBGShop(Toggle* tgl);
+    void SelectTube(TubeUI* tubeUI);
+    void SelectBG(BGUI* bgui);
+    void _Random();
+    void _WatchWaterDropAds();
+
+    // The first-start set-up (owns item 0 of each tab, opens the tube tab); runs once, when the shop
+    // first shows or earlier when the scene asks, so the first items are owned from the first start.
+    void SetUp();
+    void Awake() override;
+    void OnEnable() override;
+
+    int shopState() const { return _shopState; }
+    int currentPrice() const { return _currentPrice; }
+
+private:
+    void sort();
+    void checkWaterDropAds();
+    void randomTube();
+    void randomBG();
+    void refresh();
+    bool checkTab(int tab);
+    void onFreeDropsRewarded();
+    template <class Tile>
+    void randomPick(const std::vector<Tile*>& tiles, const char* content);
+    template <class Tile>
+    void markSelected(const std::vector<Tile*>& tiles, int index, ShopTile*& selected);
+
+    int _shopState = 0;
+    ShopTile* selectedTubeUI = nullptr;
+    ShopTile* selectedBGUI = nullptr;
+    int _currentPrice = 0;
+    bool _setUp = false;
+};
