@@ -8,7 +8,7 @@
 namespace {
 constexpr float kPi = 3.14159265f;
 
-enum class Pattern { Bubbles, Waves, Dots, Rays, Stars, Petals };
+enum class Pattern { Bubbles, Waves, Dots, Rays, Stars, Petals, Hills, Dunes };
 
 struct Theme {
     const char* name;
@@ -25,6 +25,8 @@ const Theme kThemes[] = {
     {"Sunbeam", Color::RGB8(255, 240, 212), Color::RGB8(250, 196, 160), Pattern::Rays, false, 14},
     {"Midnight", Color::RGB8(52, 66, 120), Color::RGB8(22, 26, 56), Pattern::Stars, true, 15},
     {"Blossom", Color::RGB8(255, 226, 236), Color::RGB8(240, 170, 196), Pattern::Petals, false, 16},
+    {"Meadow", Color::RGB8(214, 240, 255), Color::RGB8(176, 226, 170), Pattern::Hills, false, 17},
+    {"Dunes", Color::RGB8(255, 232, 200), Color::RGB8(232, 178, 128), Pattern::Dunes, false, 18},
 };
 constexpr int kThemeCount = static_cast<int>(sizeof(kThemes) / sizeof(kThemes[0]));
 
@@ -171,6 +173,51 @@ void Petals(Canvas& c, Rng& rng) {
     }
 }
 
+// Rolling hills low on the screen, paler the farther they are, under a few soft clouds.
+void Hills(Canvas& c, Rng& rng) {
+    const Color white{1, 1, 1, 1};
+    for (int i = 0; i < 5; ++i) {
+        const float cx = rng.Range(0.0f, float(c.w)), cy = rng.Range(0.05f, 0.3f) * c.h;
+        for (int k = 0; k < 4; ++k)
+            c.Disc(cx + (k - 1.5f) * 7.0f, cy + (k % 2) * 2.0f, rng.Range(5.0f, 8.0f), 2.5f, white, 0.22f);
+    }
+    const Color greens[] = {Color::RGB8(196, 232, 176), Color::RGB8(160, 212, 140), Color::RGB8(126, 190, 118)};
+    for (int layer = 0; layer < 3; ++layer) {
+        const float base = c.h * (0.70f + 0.09f * layer), amp = rng.Range(5.0f, 10.0f);
+        const float phase = rng.Range(0.0f, 6.28f), len = rng.Range(0.7f, 1.3f);
+        for (int x = 0; x < c.w; ++x) {
+            const float top = base + amp * std::sin(2 * kPi * x / (c.w * len) + phase);
+            for (int y = 0; y < c.h; ++y) {
+                const float k = Sdf::SmoothStep(top - 1.0f, top + 1.0f, float(y));
+                c.Blend(x, y, greens[layer], 0.55f * k);
+            }
+        }
+    }
+}
+
+// Layered dunes with soft ridges and a pale sun.
+void Dunes(Canvas& c, Rng& rng) {
+    const Color sun{1, 0.97f, 0.86f, 1};
+    c.Disc(c.w * 0.72f, c.h * 0.2f, c.w * 0.12f, c.w * 0.06f, sun, 0.55f);
+    const Color sands[] = {Color::RGB8(246, 206, 160), Color::RGB8(236, 188, 138), Color::RGB8(222, 166, 116)};
+    for (int layer = 0; layer < 3; ++layer) {
+        const float base = c.h * (0.62f + 0.11f * layer), amp = rng.Range(8.0f, 14.0f);
+        const float phase = rng.Range(0.0f, 6.28f);
+        for (int x = 0; x < c.w; ++x) {
+            // A dune: a gentle rise and a steeper fall.
+            const float u = 2 * kPi * x / c.w + phase;
+            const float top = base - amp * (std::sin(u) + 0.3f * std::sin(2 * u + 1.0f));
+            for (int y = 0; y < c.h; ++y) {
+                const float k = Sdf::SmoothStep(top - 1.0f, top + 1.0f, float(y));
+                c.Blend(x, y, sands[layer], 0.6f * k);
+                // The lit crest.
+                const float d = y - top;
+                c.Blend(x, y, sun, 0.25f * std::exp(-d * d / 3.0f));
+            }
+        }
+    }
+}
+
 PixelImage Finish(const Canvas& c) {
     PixelImage img(c.w, c.h);
     for (int y = 0; y < c.h; ++y) {
@@ -216,6 +263,12 @@ BackgroundArt Backgrounds::Make(int id) {
             break;
         case Pattern::Petals:
             Petals(c, rng);
+            break;
+        case Pattern::Hills:
+            Hills(c, rng);
+            break;
+        case Pattern::Dunes:
+            Dunes(c, rng);
             break;
     }
     BackgroundArt art;

@@ -13,7 +13,7 @@ constexpr Vec2 kFrameMax{0.70f, 0.64f};
 
 const Color kInk{0.13f, 0.19f, 0.32f, 1.0f};  // outline and inner shadow: deep blue-grey, never black
 
-enum class Style { Classic, Flask, Crystal, Lab };
+enum class Style { Classic, Flask, Crystal, Lab, Potion, Bamboo, Frost, Capsule };
 
 struct Shape {
     const char* name;
@@ -94,6 +94,70 @@ const Shape kShapes[] = {
      {0.95f, 0.98f, 1.0f, 1.0f},
      0.08f,
      0.42f},
+    // A potion bottle: heavy round base, flared neck with a wide rolled lip, rose glass.
+    {"Potion",
+     Style::Potion,
+     0.06f,
+     0.28f,
+     false,
+     0.12f,
+     0.42f,
+     0.50f,
+     0.32f,
+     0.69f,
+     0.09f,
+     0.05f,
+     {1.0f, 0.88f, 0.94f, 1.0f},
+     0.14f,
+     0.50f},
+    // Green cane with a node at every slot and a square-cut top.
+    {"Bamboo",
+     Style::Bamboo,
+     0.065f,
+     0.10f,
+     false,
+     0.04f,
+     0.12f,
+     0.50f,
+     0.40f,
+     0.665f,
+     0.015f,
+     0.0f,
+     {0.84f, 1.0f, 0.80f, 1.0f},
+     0.12f,
+     0.52f},
+    // Frosted glass: a milky body, a thin flush rim and frost crystals round the mouth.
+    {"Frost",
+     Style::Frost,
+     0.05f,
+     0.16f,
+     true,
+     0.0f,
+     0.0f,
+     0.52f,
+     0.44f,
+     0.64f,
+     0.0f,
+     0.0f,
+     {0.86f, 0.94f, 1.0f, 1.0f},
+     0.22f,
+     0.55f},
+    // A capsule: round bottom and a slim golden collar.
+    {"Capsule",
+     Style::Capsule,
+     0.045f,
+     0.50f,
+     false,
+     0.0f,
+     0.56f,
+     0.50f,
+     0.40f,
+     0.655f,
+     0.10f,
+     0.0f,
+     {1.0f, 0.95f, 0.80f, 1.0f},
+     0.09f,
+     0.46f},
 };
 constexpr int kShapeCount = static_cast<int>(sizeof(kShapes) / sizeof(kShapes[0]));
 
@@ -249,6 +313,45 @@ void DrawFront(const Shape& s, PixelImage& img) {
         }
     }
 
+    if (s.style == Style::Bamboo) {
+        // Nodes: a raised ring across the cane between the slots.
+        for (int i = 1; i < 4; ++i) {
+            const float y = kBottom + i;
+            pt.Fill(
+                [&](Vec2 p) {
+                    return std::max(Wall(s, p) - 0.025f, std::fabs(p.y - y) - 0.022f);
+                },
+                Color{0.55f, 0.72f, 0.40f, 0.75f});
+            pt.Fill(
+                [&](Vec2 p) {
+                    return Sdf::Capsule(p, {-kHalf - s.wall, y + 0.03f}, {kHalf + s.wall, y + 0.03f}, 0.008f);
+                },
+                white.WithAlpha(0.35f));
+        }
+    }
+    if (s.style == Style::Potion) {
+        // Two thin bands round the neck.
+        for (float y : {-0.05f, 0.08f})
+            pt.Fill([&](Vec2 p) { return std::max(Wall(s, p) - 0.03f, std::fabs(p.y - y) - 0.014f); },
+                    Color{0.85f, 0.45f, 0.62f, 0.7f});
+    }
+    if (s.style == Style::Frost) {
+        // Frost crystals creeping down from the mouth, thinning out with depth.
+        for (int i = 0; i < 9; ++i) {
+            const float x = -kHalf + 0.08f + 0.13f * i;
+            const float len = 0.10f + 0.09f * ((i * 7) % 4);
+            const float y0 = s.rimBottom - 0.02f;
+            pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {x, y0}, {x + 0.02f, y0 - len}, 0.012f); },
+                    white.WithAlpha(0.55f));
+            pt.Fill([&](Vec2 p) { return Sdf::Circle(p, {x + 0.02f, y0 - len}, 0.022f); }, white.WithAlpha(0.5f));
+        }
+    }
+    if (s.style == Style::Capsule) {
+        // A gold collar line just under the rim.
+        pt.Fill([&](Vec2 p) { return std::max(Wall(s, p) - 0.03f, std::fabs(p.y - (s.rimBottom - 0.06f)) - 0.016f); },
+                Color{0.86f, 0.66f, 0.26f, 0.8f});
+    }
+
     // Outline: a thin dark line on the outside so the tube reads on light backgrounds, and a light one
     // on the inside so it reads on dark ones and over water.
     pt.Fill([&](Vec2 p) { return std::fabs(Outer(s, p)) - 0.007f; }, kInk.WithAlpha(0.45f));
@@ -280,7 +383,7 @@ void DrawFront(const Shape& s, PixelImage& img) {
     // A soft reflection on the shaded side.
     stripe(0.45f, -3.1f, -0.4f, 0.025f, 0.22f);
     // A glint where the bottom curves.
-    if (s.style != Style::Crystal) {
+    if (!s.chamfer) {
         pt.Fill(
             [&](Vec2 p) {
                 return Sdf::Arc(p, {-kHalf + s.corner + 0.02f, kBottom + s.corner + 0.02f}, s.corner, 200.0f,

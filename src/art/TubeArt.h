@@ -15,8 +15,8 @@ public:
     static int StyleCount();
     // The name of style `id` (clamped into range), without making it.
     static const char* StyleName(int id);
-    // Builds style `id` (clamped into range): Classic, Flask, Crystal, Lab; without `pictures`, only its
-    // names and geometry (the pictures stay empty).
+    // Builds style `id` (clamped into range): Classic, Flask, Crystal, Lab, Potion, Bamboo, Frost, Capsule;
+    // without `pictures`, only its names and geometry (the pictures stay empty).
     static TubeStyleArt MakeStyle(int id, bool pictures = true);
     static std::vector<TubeStyleArt> MakeAll();
     // The empty glass of style `id` holding `bands` of water from the bottom up (at most four): the

@@ -187,7 +187,9 @@ void GameScene::Build() {
     auto* themeObj = GameObject::Create("ThemeManager");
     auto* theme = themeObj->AddComponent<ThemeManager>();
     auto* bg = GameObject::Create("Background", themeObj)->AddComponent<SpriteRenderer>();
-    bg->size = {kWorldWidth, viewHeight};
+    // The picture keeps its shape on every screen: it covers the view and the overflow is cut off.
+    const float cover = std::max(kWorldWidth / 9.0f, viewHeight / 16.0f);
+    bg->size = {9.0f * cover, 16.0f * cover};
     bg->sortingOrder = kBackgroundOrder;
     theme->bgMesh = bg;
     theme->bgMaterials = ArtAssets::Backgrounds();

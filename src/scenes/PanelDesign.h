@@ -20,7 +20,7 @@ constexpr const char* kBgObjectIDs[] = {"bg_morning_sky", "bg_lagoon",   "bg_lav
 // ---- shared look -------------------------------------------------------------------------------
 constexpr Color kSelectedRing = Color::RGB8(255, 176, 46);
 constexpr Color kTileFace = Color::RGB8(236, 243, 255);
-constexpr Color kLockCover = Color(0.16f, 0.22f, 0.40f, 0.72f);
+constexpr Color kLockCover = Color(0.16f, 0.22f, 0.40f, 0.5f);
 constexpr Color kTabOffInk = Color::RGB8(96, 110, 140);
 constexpr Color kRayColour = Color(1.0f, 0.86f, 0.45f, 0.65f);
 constexpr float kCloseButtonSize = 110;
