@@ -271,7 +271,7 @@ float Panels::FitScale(float cardHeight, float canvasHeight) {
 
 Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas, float canvasHeight) {
     ShopParts parts;
-    Card c = MakeCard(canvas, "Shop", kShopCardWidth, kShopCardHeight, canvasHeight, true);
+    Card c = MakeCard(canvas, "ShopPanel", kShopCardWidth, kShopCardHeight, canvasHeight, true);
     parts.root = c.root;
     Shop* shop = c.root->AddComponent<Shop>();
     parts.shop = shop;
@@ -374,7 +374,7 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
 // ---- settings --------------------------------------------------------------------------------
 
 GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
-    Card c = MakeCard(canvas, "Settings", kSettingsCardWidth, kSettingsCardHeight, canvasHeight, true);
+    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, kSettingsCardHeight, canvasHeight, true);
     c.root->AddComponent<Settings>();
     Title(c.card, "SETTINGS", kSettingsCardWidth);
     struct Row {

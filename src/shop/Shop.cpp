@@ -71,6 +71,17 @@ void Shop::OnEnable() {
     markSelected(BGUIs, bgID, selectedBGUI);
     refresh();
     checkWaterDropAds();
+    if (DataManager* data = DataManager::instance()) {
+        _data = data;
+        _dropToken = data->onWaterDropChanged.Add([self = Handle<Shop>(this)] {
+            if (Shop* s = self.get()) s->refresh();
+        });
+    }
+}
+
+void Shop::OnDisable() {
+    if (DataManager* data = _data.get()) data->onWaterDropChanged.Remove(_dropToken);
+    _data = {};
 }
 
 template <class Tile>

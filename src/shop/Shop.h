@@ -9,6 +9,7 @@
 
 class AdsEffect;
 class BGUI;
+class DataManager;
 class Button;
 class GameObject;
 class ShopTile;
@@ -55,6 +56,7 @@ public:
     void SetUp();
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
     int shopState() const { return _shopState; }
     int currentPrice() const { return _currentPrice; }
@@ -77,4 +79,7 @@ private:
     ShopTile* selectedBGUI = nullptr;
     int _currentPrice = 0;
     bool _setUp = false;
+    // While shown, the open tab follows the balance (drops may arrive from outside the shop).
+    Handle<DataManager> _data;
+    MFunc::Token _dropToken = 0;
 };

@@ -1,0 +1,352 @@
+// The shop as a player meets it in the game scene: first items owned, random unlocks paid for and
+// stored together, owned tiles first, selection through the tiles, the daily free drops and the badges.
+#include <set>
+
+#include "FlowFixture.h"
+#include "TestAdvertClient.h"
+#include "currency/GameManager.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/Toggle.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
+#include "scenes/GameScene.h"
+#include "scenes/PanelDesign.h"
+#include "shop/BGUI.h"
+#include "shop/LockUI.h"
+#include "shop/NotifiAds.h"
+#include "shop/Shop.h"
+#include "shop/ThemeManager.h"
+#include "shop/TubeUI.h"
+#include "shop/UnlockItemPanel.h"
+#include "ui/AdsEffect.h"
+
+namespace {
+
+using Tovrin::Bridge::BridgeController;
+
+constexpr int kTubeCount = static_cast<int>(std::size(Design::kTubeObjectIDs));
+constexpr int kBgCount = static_cast<int>(std::size(Design::kBgObjectIDs));
+
+class ShopTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        RegisterGameScenes();
+    }
+    void StartGame() {
+        harness->LoadScene(0);
+        ASSERT_TRUE(harness->StepUntil(
+            [] {
+                GamePlay* p = GamePlay::instance();
+                return p && !p->tubes.empty() && DataManager::instance() && !DataManager::instance()->loading();
+            },
+            10.0f));
+        play = GamePlay::instance();
+        data = DataManager::instance();
+        shopRoot = Find("ShopPanel");
+        ASSERT_NE(shopRoot, nullptr);
+        shop = shopRoot->GetComponent<Shop>();
+    }
+    // Objects by name, hidden ones too.
+    static GameObject* Find(const std::string& name) {
+        for (GameObject* root : World::Get().roots())
+            if (GameObject* o = FindIn(root, name)) return o;
+        return nullptr;
+    }
+    static GameObject* FindIn(GameObject* obj, const std::string& name) {
+        if (obj->name == name) return obj;
+        for (GameObject* c : obj->children())
+            if (GameObject* o = FindIn(c, name)) return o;
+        return nullptr;
+    }
+    void Tap(GameObject* obj) {
+        Vec2 c[4];
+        RectTransform::Of(obj)->GetScreenCorners(c);
+        harness->TapScreen((c[0] + c[2]) * 0.5f);
+        Frames(2);
+    }
+    void OpenShop() {
+        Tap(GameObject::Find("Top")->FindChild("Shop"));
+        Seconds(0.4f);  // the entrance has finished
+        ASSERT_TRUE(shopRoot->activeInHierarchy());
+    }
+    void CloseShop() {
+        Tap(shopRoot->FindChild("Card")->FindChild("Close"));
+        Seconds(0.4f);
+        ASSERT_FALSE(shopRoot->activeSelf());
+    }
+    void OpenBackgroundTab() {
+        Tap(shopRoot->FindChild("Card")->FindChild("BackgroundTab"));
+        ASSERT_EQ(shop->shopState(), 1);
+    }
+    void Buy() {
+        Tap(shop->rndBtn->gameObject());
+        // The unlock panel announces it; its button closes it.
+        ASSERT_TRUE(shop->unlockItemPanel->gameObject()->activeSelf());
+        Tap(shop->unlockItemPanel->gameObject()->FindChild("Card")->FindChild("Ok"));
+        Seconds(0.4f);
+        ASSERT_FALSE(shop->unlockItemPanel->gameObject()->activeSelf());
+    }
+    static std::set<int> Owned(const char* const* keys, int n) {
+        std::set<int> owned;
+        for (int i = 0; i < n; ++i)
+            if (Prefs::GetInt(keys[i]) == LockUI::kUnlocked) owned.insert(i);
+        return owned;
+    }
+    void SetBalance(int drops) {
+        data->AddWaterDrop(drops - data->waterDrop());
+        ASSERT_EQ(data->waterDrop(), drops);
+    }
+    GamePlay* play = nullptr;
+    DataManager* data = nullptr;
+    GameObject* shopRoot = nullptr;
+    Shop* shop = nullptr;
+};
+
+TEST_F(ShopTest, AFreshInstallOwnsExactlyTheFirstItemOfEachTabBeforeTheShopOpens) {
+    StartGame();
+    EXPECT_FALSE(shopRoot->activeSelf());
+    EXPECT_EQ(Owned(Design::kTubeObjectIDs, kTubeCount), (std::set<int>{0}));
+    EXPECT_EQ(Owned(Design::kBgObjectIDs, kBgCount), (std::set<int>{0}));
+    ASSERT_EQ(static_cast<int>(shop->tubeUIs.size()), kTubeCount);
+    ASSERT_EQ(static_cast<int>(shop->BGUIs.size()), kBgCount);
+    EXPECT_GE(kTubeCount, 8);
+    EXPECT_GE(kBgCount, 8);
+    // The keys are the players' purchases: all different.
+    std::set<std::string> keys;
+    for (const char* k : Design::kTubeObjectIDs) keys.insert(k);
+    for (const char* k : Design::kBgObjectIDs) keys.insert(k);
+    EXPECT_EQ(static_cast<int>(keys.size()), kTubeCount + kBgCount);
+    OpenShop();
+    EXPECT_EQ(shop->rndText->text, "1000");
+    EXPECT_EQ(shop->adsText->text, "FREE");
+    EXPECT_FALSE(shop->rndBtn->interactable);  // no drops yet
+    EXPECT_TRUE(shop->tubeUIs[0]->selected());
+    EXPECT_TRUE(shop->tubeUIs[1]->lockUI->lockObj->activeSelf());
+    EXPECT_FALSE(shop->tubeUIs[0]->lockUI->lockObj->activeSelf());
+}
+
+TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListOrder) {
+    StartGame();
+    OpenShop();
+    for (int tab = 0; tab < 2; ++tab) {
+        if (tab == 1) OpenBackgroundTab();
+        const char* const* keys = tab == 0 ? Design::kTubeObjectIDs : Design::kBgObjectIDs;
+        const int n = tab == 0 ? kTubeCount : kBgCount;
+        const int price = tab == 0 ? 1000 : 2000;
+        EXPECT_EQ(shop->rndText->text, std::to_string(price));
+        std::vector<ShopTile*> tiles;
+        for (int i = 0; i < n; ++i)
+            tiles.push_back(tab == 0 ? static_cast<ShopTile*>(shop->tubeUIs[i]) : shop->BGUIs[i]);
+        for (int bought = 1; bought < n; ++bought) {
+            SCOPED_TRACE("tab " + std::to_string(tab) + ", unlock " + std::to_string(bought));
+            const std::set<int> before = Owned(keys, n);
+            SetBalance(price);  // exactly the price
+            ASSERT_TRUE(shop->rndBtn->gameObject()->activeSelf());
+            ASSERT_TRUE(shop->rndBtn->interactable);
+            Buy();
+            EXPECT_EQ(data->waterDrop(), 0);
+            const std::set<int> after = Owned(keys, n);
+            ASSERT_EQ(after.size(), before.size() + 1);
+            for (int i : before) EXPECT_TRUE(after.count(i));
+            // Owned tiles come first on screen, in list order; a tile still stands for its own item.
+            int place = 0;
+            for (int i = 0; i < n; ++i)
+                if (after.count(i)) {
+                    EXPECT_EQ(tiles[i]->gameObject()->GetSiblingIndex(), place++) << i;
+                }
+            for (int i = 0; i < n; ++i) EXPECT_EQ(tiles[i]->locked(), !after.count(i));
+            // The unlock panel showed the new item's own picture.
+            int added = -1;
+            for (int i : after)
+                if (!before.count(i)) added = i;
+            EXPECT_EQ(shop->unlockItemPanel->iconImage->sprite.texture, tiles[added]->iconSpr.texture);
+            EXPECT_NE(tiles[added]->iconSpr.texture, nullptr);
+        }
+        // All owned: nothing left to buy, so neither the random unlock nor the free drops show here.
+        EXPECT_FALSE(shop->rndBtn->gameObject()->activeSelf());
+        EXPECT_FALSE(shop->rewardBtn->gameObject()->activeSelf());
+        SetBalance(price);
+        shop->_Random();  // a press that still arrives pays nothing
+        EXPECT_EQ(data->waterDrop(), price);
+        if (tab == 0) {
+            // The background tab still has its buttons.
+            OpenBackgroundTab();
+            EXPECT_TRUE(shop->rndBtn->gameObject()->activeSelf());
+            EXPECT_TRUE(shop->rewardBtn->gameObject()->activeSelf());
+        }
+    }
+}
+
+TEST_F(ShopTest, WithOneItemLeftThePickIsAlwaysThatItem) {
+    StartGame();
+    for (int left = 1; left < kTubeCount; ++left) {
+        SCOPED_TRACE("left " + std::to_string(left));
+        for (int i = 1; i < kTubeCount; ++i)
+            Prefs::SetInt(Design::kTubeObjectIDs[i], i == left ? 0 : LockUI::kUnlocked);
+        SetBalance(1000);
+        OpenShop();
+        Buy();
+        EXPECT_EQ(Owned(Design::kTubeObjectIDs, kTubeCount).size(), static_cast<size_t>(kTubeCount));
+        EXPECT_EQ(data->waterDrop(), 0);
+        CloseShop();
+    }
+}
+
+TEST_F(ShopTest, BelowThePriceNothingIsPaidOrUnlocked) {
+    StartGame();
+    SetBalance(999);
+    OpenShop();
+    EXPECT_FALSE(shop->rndBtn->interactable);
+    shop->_Random();
+    EXPECT_EQ(data->waterDrop(), 999);
+    EXPECT_EQ(Owned(Design::kTubeObjectIDs, kTubeCount).size(), 1u);
+    EXPECT_FALSE(shop->unlockItemPanel->gameObject()->activeSelf());
+}
+
+TEST_F(ShopTest, TilesSelectOwnedItemsOnlyAndReselectingDoesNotReload) {
+    StartGame();
+    Prefs::SetInt(Design::kTubeObjectIDs[2], LockUI::kUnlocked);
+    Prefs::SetInt(Design::kBgObjectIDs[3], LockUI::kUnlocked);
+    OpenShop();
+    const std::vector<Tube*> tubes = play->tubes;
+    // The selected tile and a locked one: nothing changes, the level is not reloaded.
+    for (ShopTile* tile : {static_cast<ShopTile*>(shop->tubeUIs[0]), static_cast<ShopTile*>(shop->tubeUIs[1])}) {
+        Tap(tile->gameObject());
+        EXPECT_EQ(Prefs::GetInt("CurrentTubeID"), 0);
+        EXPECT_EQ(play->tubes, tubes);
+        EXPECT_TRUE(shop->tubeUIs[0]->selected());
+        EXPECT_FALSE(shop->tubeUIs[1]->selected());
+    }
+    // An owned one: stored, marked, and the level comes back in that style.
+    Tap(shop->tubeUIs[2]->gameObject());
+    EXPECT_EQ(Prefs::GetInt("CurrentTubeID"), 2);
+    EXPECT_TRUE(shop->tubeUIs[2]->selected());
+    EXPECT_FALSE(shop->tubeUIs[0]->selected());
+    Frames(5);
+    EXPECT_NE(play->tubes, tubes);
+    EXPECT_EQ(play->currentTubeID(), 2);
+
+    OpenBackgroundTab();
+    Tap(shop->BGUIs[1]->gameObject());  // locked
+    EXPECT_EQ(ThemeManager::instance()->currentBgID(), 0);
+    Tap(shop->BGUIs[3]->gameObject());
+    EXPECT_EQ(ThemeManager::instance()->currentBgID(), 3);
+    EXPECT_TRUE(shop->BGUIs[3]->selected());
+    // Shown again, the shop marks what is stored.
+    CloseShop();
+    OpenShop();
+    EXPECT_TRUE(shop->tubeUIs[2]->selected());
+    EXPECT_TRUE(shop->BGUIs[3]->selected());
+    EXPECT_EQ(shop->shopState(), 1);  // the open tab survives hiding
+}
+
+TEST_F(ShopTest, FreeDropsPayOnceADayThenReadClaimedUntilTheNextLocalDay) {
+    auto* client = Install<TestAdvertClient>(&BridgeController::SetAdvertClient);
+    StartGame();
+    OpenShop();
+    // No video to show: nothing happens, the offer stays.
+    shop->_WatchWaterDropAds();
+    Frames(2);
+    EXPECT_EQ(data->waterDrop(), 0);
+    EXPECT_EQ(shop->adsText->text, "FREE");
+    EXPECT_TRUE(shop->adsEffect->enabled());
+
+    client->rewardedLoaded = true;
+    Tap(shop->rewardBtn->gameObject());
+    ASSERT_TRUE(client->showing);
+    client->Finish(true);
+    Frames(2);
+    EXPECT_EQ(data->waterDrop(), Shop::kFreeDrops);
+    EXPECT_EQ(shop->adsText->text, "CLAIMED");
+    EXPECT_FALSE(shop->rewardBtn->interactable);
+    EXPECT_FALSE(shop->adsEffect->enabled());
+    EXPECT_EQ(shop->rewardBtn->transform().localRotation(), 0.0f);
+    EXPECT_TRUE(shop->thanksPanel->activeSelf());
+    EXPECT_TRUE(GameManager::instance()->watchedAdsWaterDrop());
+    Tap(shop->thanksPanel->FindChild("Card")->FindChild("Ok"));
+    Seconds(0.4f);
+    EXPECT_FALSE(shop->thanksPanel->activeSelf());
+
+    // Later the same day: still claimed. The next local day, opening the shop offers it again.
+    CloseShop();
+    SetLocalTime({now.year, now.month, now.day, 23, 59, 0});
+    OpenShop();
+    EXPECT_EQ(shop->adsText->text, "CLAIMED");
+    CloseShop();
+    SetLocalTime({now.year, now.month, now.day + 1, 0, 1, 0});
+    OpenShop();
+    EXPECT_EQ(shop->adsText->text, "FREE");
+    EXPECT_TRUE(shop->rewardBtn->interactable);
+    EXPECT_TRUE(shop->adsEffect->enabled());
+}
+
+TEST_F(ShopTest, TheBadgeTriesItsReasonsInOrderAndRechecksEveryMinute) {
+    StartGame();
+    GameObject* dot = GameObject::Find("Top")->FindChild("Shop")->FindChild("ShopBadge");
+    ASSERT_NE(dot, nullptr);
+    NotifiAds* badge = GameObject::Find("Top")->FindChild("Shop")->GetComponent<NotifiAds>();
+    // Free drops unclaimed lights it even with nothing affordable.
+    badge->Check();
+    EXPECT_TRUE(dot->activeSelf());
+    struct Case {
+        bool ads, tube, bg;
+        bool watched;
+        int drops;
+        bool lit;
+    };
+    const Case cases[] = {
+        {true, true, true, false, 0, true},     {false, true, true, false, 0, false},
+        {true, true, true, true, 0, false},     {true, true, true, true, 999, false},
+        {true, true, true, true, 1000, true},   {true, false, true, true, 1000, false},
+        {true, false, true, true, 2000, true},  {true, false, false, true, 5000, false},
+        {false, false, false, false, 5000, false},
+    };
+    for (const Case& c : cases) {
+        Prefs::SetInt("WatchedAdsWaterDrop", c.watched ? 2021 : 0);
+        SetBalance(c.drops);
+        badge->notifiAds = c.ads;
+        badge->notifiTube = c.tube;
+        badge->notifiBg = c.bg;
+        badge->Check();
+        EXPECT_EQ(dot->activeSelf(), c.lit) << c.ads << c.tube << c.bg << " watched " << c.watched << " drops "
+                                            << c.drops;
+    }
+    // A change that raises nothing (the stored flag written behind its back) shows within a minute.
+    badge->notifiAds = true;
+    Prefs::SetInt("WatchedAdsWaterDrop", 2021);
+    SetBalance(0);
+    ASSERT_FALSE(dot->activeSelf());
+    Prefs::SetInt("WatchedAdsWaterDrop", 0);
+    Seconds(30);
+    EXPECT_FALSE(dot->activeSelf());
+    Seconds(31);
+    EXPECT_TRUE(dot->activeSelf());
+    // The balance event lights it at once.
+    Prefs::SetInt("WatchedAdsWaterDrop", 2021);
+    SetBalance(1000);
+    EXPECT_TRUE(dot->activeSelf());
+}
+
+TEST_F(ShopTest, TabBadgesHideOnTheOpenTab) {
+    StartGame();
+    SetBalance(5000);
+    OpenShop();
+    GameObject* card = shopRoot->FindChild("Card");
+    GameObject* tubeBadge = card->FindChild("TubeTab")->FindChild("Badge");
+    GameObject* bgBadge = card->FindChild("BackgroundTab")->FindChild("Badge");
+    EXPECT_FALSE(tubeBadge->activeSelf());
+    EXPECT_TRUE(bgBadge->activeSelf());
+    EXPECT_TRUE(bgBadge->FindChild("Dot")->activeSelf());  // backgrounds are affordable
+    OpenBackgroundTab();
+    EXPECT_TRUE(tubeBadge->activeSelf());
+    EXPECT_FALSE(bgBadge->activeSelf());
+}
+
+}  // namespace
