@@ -98,15 +98,15 @@ const Shape kShapes[] = {
     {"Potion",
      Style::Potion,
      0.06f,
-     0.28f,
+     0.20f,
      false,
      0.12f,
      0.42f,
      0.50f,
      0.32f,
-     0.69f,
+     0.665f,
      0.09f,
-     0.05f,
+     0.025f,
      {1.0f, 0.88f, 0.94f, 1.0f},
      0.14f,
      0.50f},
@@ -146,10 +146,10 @@ const Shape kShapes[] = {
     {"Capsule",
      Style::Capsule,
      0.045f,
-     0.50f,
+     0.20f,
      false,
      0.0f,
-     0.56f,
+     0.50f,
      0.50f,
      0.40f,
      0.655f,
@@ -319,7 +319,7 @@ void DrawFront(const Shape& s, PixelImage& img) {
             const float y = kBottom + i;
             pt.Fill(
                 [&](Vec2 p) {
-                    return std::max(Wall(s, p) - 0.025f, std::fabs(p.y - y) - 0.022f);
+                    return std::max(Wall(s, p) - 0.008f, std::fabs(p.y - y) - 0.022f);
                 },
                 Color{0.55f, 0.72f, 0.40f, 0.75f});
             pt.Fill(
@@ -332,7 +332,7 @@ void DrawFront(const Shape& s, PixelImage& img) {
     if (s.style == Style::Potion) {
         // Two thin bands round the neck.
         for (float y : {-0.05f, 0.08f})
-            pt.Fill([&](Vec2 p) { return std::max(Wall(s, p) - 0.03f, std::fabs(p.y - y) - 0.014f); },
+            pt.Fill([&](Vec2 p) { return std::max(Wall(s, p), std::fabs(p.y - y) - 0.014f); },
                     Color{0.85f, 0.45f, 0.62f, 0.7f});
     }
     if (s.style == Style::Frost) {
@@ -348,7 +348,7 @@ void DrawFront(const Shape& s, PixelImage& img) {
     }
     if (s.style == Style::Capsule) {
         // A gold collar line just under the rim.
-        pt.Fill([&](Vec2 p) { return std::max(Wall(s, p) - 0.03f, std::fabs(p.y - (s.rimBottom - 0.06f)) - 0.016f); },
+        pt.Fill([&](Vec2 p) { return std::max(Wall(s, p), std::fabs(p.y - (s.rimBottom - 0.06f)) - 0.016f); },
                 Color{0.86f, 0.66f, 0.26f, 0.8f});
     }
 
