@@ -10,6 +10,7 @@
 
 #include "art/Pictures.h"
 #include "art/Sounds.h"
+#include "art/Symbols.h"
 #include "art/TubeArt.h"
 #include "engine/AudioClip.h"
 #include "engine/Collider2D.h"
@@ -34,6 +35,9 @@ constexpr int kBackOrder = 0;
 constexpr int kWaveOrder = 1;
 constexpr int kFirstBandOrder = 2;                // slot 0; slot 3 draws at kFirstBandOrder + 3
 constexpr int kGlossOrder = kFirstBandOrder + 4;  // over every band, under the glass front
+constexpr int kSymbolOrder = kGlossOrder + 1;     // over the water and its gloss, under the glass front
+constexpr float kSymbolSize = 0.52f;
+constexpr int kSymbolPixels = 64;
 constexpr int kShineOrder = 10;
 constexpr int kSparkleOrder = 20;
 // The surface gloss hangs this far down from the water's surface.
@@ -57,6 +61,7 @@ struct StyleAssets {
 
 struct SharedAssets {
     std::shared_ptr<Texture> band, gloss, stream, wave, sparkle, glow;
+    std::vector<Sprite> symbols;  // symbol i for colour id i
     std::shared_ptr<AudioClip> finishClip;
     std::vector<std::shared_ptr<AudioClip>> rotClips;
 };
@@ -126,6 +131,14 @@ const SharedAssets& Shared() {
         });
         a.sparkle = ArtAssets::Picture("sparkle 48", [] { return Pictures::Sparkle(48); });
         a.glow = ArtAssets::Picture("glow 32", [] { return Pictures::Glow(32); });
+        for (int i = 0; i < Symbols::Count(); ++i) {
+            Sprite sym;
+            sym.texture = ArtAssets::Picture("symbol " + std::to_string(i),
+                                             [i] { return Symbols::Make(i, kSymbolPixels); });
+            sym.texture->smooth = true;
+            sym.pixelsPerUnit = kSymbolPixels / kSymbolSize;
+            a.symbols.push_back(sym);
+        }
         a.finishClip = ArtAssets::ClipOf(Sounds::MakeTubeComplete());
         a.rotClips = {ArtAssets::ClipOf(Sounds::MakePour(0)), ArtAssets::ClipOf(Sounds::MakePour(1))};
         return a;
@@ -330,6 +343,14 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
         layer->spriteRenderer = sr;
         layer->tube = tube;
         if (i == 3) layer->footDepth = kBottomFoot;
+        auto* symbolObj = GameObject::Create("Symbol", bandObj);
+        auto* symbol = symbolObj->AddComponent<SpriteRenderer>();
+        symbol->size = {kSymbolSize, kSymbolSize};
+        symbol->sortingOrder = kSymbolOrder;
+        symbol->mask = mask;
+        symbol->SetEnabled(false);
+        layer->symbolRenderer = symbol;
+        layer->symbolSprites = shared.symbols;
         tube->waterLayers[i] = layer;
     }
 

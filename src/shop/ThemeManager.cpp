@@ -48,12 +48,22 @@ void ThemeManager::NextBG() {
 }
 
 bool ThemeManager::symbols() {
-    return Prefs::GetInt(kSymbolsKey, 0) == kSymbolsOn;
+    if (_symbols < 0) _symbols = Prefs::GetInt(kSymbolsKey, 0) == kSymbolsOn ? 1 : 0;
+    return _symbols == 1;
 }
 
 void ThemeManager::StoreSymbols(bool value) {
     if (value == symbols()) return;
     Prefs::SetInt(kSymbolsKey, value ? kSymbolsOn : 0);
+    _symbols = value ? 1 : 0;
+}
+
+void ThemeManager::Awake() {
+    _symbols = -1;
+}
+
+void ThemeManager::OnDestroy() {
+    _symbols = -1;
 }
 
 void ThemeManager::SetSymbols(bool value) {

@@ -33,8 +33,13 @@ public:
     // Palette colour of `colorID`; out-of-range ids draw grey rather than crash.
     Color ColorOf(int colorID) const;
 
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void apply(int id);
+    // The symbols switch is read by every band every frame: kept in memory, read from the store when a
+    // theme manager wakes (-1: not read yet).
+    static inline int _symbols = -1;
 };

@@ -84,6 +84,19 @@ void WaterLayer::ApplySize() {
 
 void WaterLayer::ApplyColor() {
     if (spriteRenderer) spriteRenderer->color = ColorFor(colorID);
+    if (symbolRenderer && colorID >= 0 && !symbolSprites.empty())
+        symbolRenderer->sprite = symbolSprites[static_cast<size_t>(colorID) % symbolSprites.size()];
+}
+
+// The symbol sits in the middle of the water the band holds, level like the band, and shows once the
+// band holds enough water to frame it.
+void WaterLayer::ApplySymbol() {
+    if (!symbolRenderer) return;
+    constexpr float kShowFrom = 0.45f;
+    const bool shown = ThemeManager::symbols() && colorID >= 0 && !symbolSprites.empty() &&
+                       _currentVolume >= kShowFrom && spriteRenderer && spriteRenderer->enabled();
+    symbolRenderer->SetEnabled(shown);
+    if (shown) symbolRenderer->transform().SetLocalPosition({0, -0.5f * std::min(_currentVolume, 1.0f), 0});
 }
 
 void WaterLayer::SetData(int id) {
@@ -146,5 +159,6 @@ float WaterLayer::Rotate(float angle, float bottomY, float depth) {
     }
     t.SetPosition({pos.x, pos.y, 0});
     t.SetRotation(0);
+    ApplySymbol();
     return added;
 }

@@ -4,6 +4,9 @@
 #include "core/Singleton.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Texture.h"
+
+#include <vector>
 
 class SpriteRenderer;
 class Tube;
@@ -20,6 +23,10 @@ public:
     // 0.16 below that, which would show an empty notch at the bottom. The glass clips the foot away
     // whenever the tube stands upright, so it only ever fills that notch.
     float footDepth = 0;
+    // Colour-blind help: while the symbols setting is on, the band carries symbolSprites[colorID] at its
+    // middle (optional; a band without one draws colour only).
+    SpriteRenderer* symbolRenderer = nullptr;
+    std::vector<Sprite> symbolSprites;
 
     // ---- state ----
     int colorID = -1;
@@ -58,5 +65,6 @@ public:
 private:
     void ApplyColor();
     void ApplySize();
+    void ApplySymbol();
     float _currentVolume = 0;
 };

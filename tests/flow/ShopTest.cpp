@@ -1,6 +1,10 @@
 // The shop as a player meets it in the game scene: first items owned, random unlocks paid for and
 // stored together, owned tiles first, selection through the tiles, the daily free drops and the badges.
+#include <map>
 #include <set>
+
+#include "art/Palette.h"
+#include "art/Symbols.h"
 
 #include "FlowFixture.h"
 #include "TestAdvertClient.h"
@@ -24,6 +28,9 @@
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
+#include "tubes/Tube.h"
+#include "tubes/WaterLayer.h"
+#include "engine/SpriteRenderer.h"
 #include "ui/AdsEffect.h"
 
 namespace {
@@ -347,6 +354,48 @@ TEST_F(ShopTest, TabBadgesHideOnTheOpenTab) {
     OpenBackgroundTab();
     EXPECT_TRUE(tubeBadge->activeSelf());
     EXPECT_FALSE(bgBadge->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShopTest, SymbolsMarkEveryBandWithItsOwnColoursSymbolWhileSwitchedOn) {
+    Prefs::SetInt("currentLevel", 30);
+    StartGame();
+    Frames(2);
+    auto each = [&](const std::function<void(WaterLayer*)>& fn) {
+        for (Tube* t : play->tubes)
+            for (WaterLayer* w : t->waterLayers) fn(w);
+    };
+    each([](WaterLayer* w) { EXPECT_FALSE(w->symbolRenderer->enabled()); });  // off on a fresh install
+    ThemeManager::instance()->SetSymbols(true);
+    Frames(1);
+    std::map<int, const Texture*> byColour;
+    std::set<const Texture*> textures;
+    each([&](WaterLayer* w) {
+        if (w->colorID < 0) {
+            EXPECT_FALSE(w->symbolRenderer->enabled());
+            return;
+        }
+        EXPECT_TRUE(w->symbolRenderer->enabled());
+        const Texture* tex = w->symbolRenderer->sprite.texture.get();
+        ASSERT_NE(tex, nullptr);
+        auto [it, fresh] = byColour.emplace(w->colorID, tex);
+        EXPECT_EQ(it->second, tex) << "colour " << w->colorID << " wears two symbols";
+        if (fresh) textures.insert(tex);
+    });
+    EXPECT_GE(byColour.size(), 4u);
+    EXPECT_EQ(textures.size(), byColour.size()) << "two colours share a symbol";
+    EXPECT_TRUE(ThemeManager::symbols());
+    EXPECT_EQ(Prefs::GetInt("symbols"), 2021);
+    ThemeManager::instance()->SetSymbols(false);
+    Frames(1);
+    each([](WaterLayer* w) { EXPECT_FALSE(w->symbolRenderer->enabled()); });
+}
+
+TEST(SymbolArt, ThereIsASymbolForEveryColourOfThePalette) {
+    EXPECT_GE(Symbols::Count(), static_cast<int>(Palette::Colors().size()));
 }
 
 }  // namespace
