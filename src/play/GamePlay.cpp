@@ -35,6 +35,9 @@
 namespace {
 constexpr const char* kTubeKey = "CurrentTubeID";
 constexpr float kRowWidth = 9.52f;
+// A row of eight spans a little less, so the outer rims of the widest glass (1.34) stay inside the
+// 10.8-unit view: 9.44 + 1.34 = 10.78.
+constexpr float kFullRowWidth = 9.44f;
 constexpr float kSingleRowY = -2.0f;
 constexpr float kFirstRowY = 0.0f;
 constexpr float kSecondRowY = -6.0f;
@@ -369,7 +372,7 @@ void GamePlay::calculateSpace() {
     } else {
         const int r1 = n / 2 + n % 2;
         const int r2 = n - r1;
-        const float w1 = r1 == 8 ? kRowWidth : kRowWidth - spaceToWall;
+        const float w1 = r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall;
         const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
         const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
         place(0, r1, s1, kFirstRowY, kFirstRowOrder);

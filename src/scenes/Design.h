@@ -16,6 +16,15 @@ constexpr float OrthographicSize(float w, float h) {
     return (h / w) * 9.6f / 1.7777778f;
 }
 
+// Screens squarer than 3:4 (landscape desktops, tablets on their side) show the portrait reference
+// design pillarboxed, as the window does: the board and panels are laid out for portrait shapes.
+constexpr float kSquarestAspect = 4.0f / 3.0f;  // height / width
+// A 9:16 background picture scaled to cover a view of `w` x `h` world units without distortion.
+constexpr Vec2 BackgroundCover(float w, float h) {
+    const float k = w / 9.0f > h / 16.0f ? w / 9.0f : h / 16.0f;
+    return {9.0f * k, 16.0f * k};
+}
+
 // Drawing orders of the world, back to front (tubes use 3 and up, pours a few more).
 constexpr int kBackgroundOrder = -1000;
 constexpr int kHandOrder = 80;

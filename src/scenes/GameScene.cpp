@@ -176,6 +176,7 @@ bool GameScene::SetOpenAtStart(const std::string& name) {
 }
 
 void GameScene::Build() {
+    StartScene::FitScreen();
     const float w = static_cast<float>(std::max(1, Screen::width()));
     const float h = static_cast<float>(std::max(1, Screen::height()));
     const float viewHeight = 2 * OrthographicSize(w, h);
@@ -188,8 +189,7 @@ void GameScene::Build() {
     auto* theme = themeObj->AddComponent<ThemeManager>();
     auto* bg = GameObject::Create("Background", themeObj)->AddComponent<SpriteRenderer>();
     // The picture keeps its shape on every screen: it covers the view and the overflow is cut off.
-    const float cover = std::max(kWorldWidth / 9.0f, viewHeight / 16.0f);
-    bg->size = {9.0f * cover, 16.0f * cover};
+    bg->size = BackgroundCover(kWorldWidth, viewHeight);
     bg->sortingOrder = kBackgroundOrder;
     theme->bgMesh = bg;
     theme->bgMaterials = ArtAssets::Backgrounds();

@@ -69,6 +69,12 @@ void BuildServices() {
 
 }  // namespace
 
+void StartScene::FitScreen() {
+    const int w = Screen::width(), h = Screen::height();
+    if (w <= 0 || h <= 0 || static_cast<float>(h) / static_cast<float>(w) >= kSquarestAspect) return;
+    Screen::SetResolution(kReferenceWidth, kReferenceHeight, Screen::fullScreen());
+}
+
 void StartScene::PrepareArt() {
     ArtAssets::PrepareMusic();
     if (ArtMaking().valid()) return;
@@ -83,6 +89,7 @@ void StartScene::Build() {
     // The music takes a moment to make: start it now (if nobody did), the game scene wants it.
     ArtAssets::PrepareMusic();
     if (ArtMaking().valid()) ArtMaking().get();
+    FitScreen();
 
     const float w = static_cast<float>(std::max(1, Screen::width()));
     const float h = static_cast<float>(std::max(1, Screen::height()));
@@ -95,7 +102,7 @@ void StartScene::Build() {
     {
         auto* bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
         bg->sprite = ArtAssets::Background(ChosenBackground());
-        bg->size = {kWorldWidth, 2 * size};
+        bg->size = BackgroundCover(kWorldWidth, 2 * size);
         bg->sortingOrder = kBackgroundOrder;
     }
 

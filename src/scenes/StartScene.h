@@ -12,4 +12,7 @@ public:
     // workers, so they are ready by the time the window is: call once preferences are open, before the
     // window opens. Build waits for what is still being made.
     static void PrepareArt();
+    // Pillarboxes the portrait reference design on a screen squarer than 3:4 (both scenes call it
+    // before laying anything out).
+    static void FitScreen();
 };

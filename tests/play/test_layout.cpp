@@ -59,8 +59,8 @@ TEST_F(BoardTest, RowsAndSpacingsFollowTheLayoutTable) {
         {12, {6, 1.624f}, {6, 1.624f}},
         {13, {7, 1.3533f}, {6, 1.624f}},
         {14, {7, 1.3533f}, {7, 1.3533f}},
-        {15, {8, 1.36f}, {7, 1.3533f}},
-        {16, {8, 1.36f}, {8, 1.16f}},
+        {15, {8, 1.3486f}, {7, 1.3533f}},
+        {16, {8, 1.3486f}, {8, 1.16f}},
     };
     for (const LayoutCase& c : cases) {
         play->LoadLevel(EmptyTubes(c.tubes), 2);
@@ -72,6 +72,18 @@ TEST_F(BoardTest, RowsAndSpacingsFollowTheLayoutTable) {
             ASSERT_EQ(c.upper.count + c.lower.count, c.tubes);
             ExpectRow(play, 0, c.upper, 0.0f, 3, c.tubes);
             ExpectRow(play, c.upper.count, c.lower, -6.0f, 12, c.tubes);
+        }
+    }
+}
+
+TEST_F(BoardTest, EveryBoardUpToFifteenTubesKeepsItsGlassInsideTheView) {
+    constexpr float kHalfGlass = 0.67f;  // the widest style's glass
+    Load(EmptyTubes(15));
+    for (int n = 1; n <= 15; ++n) {
+        play->LoadLevel(EmptyTubes(n), 2);
+        for (Tube* t : play->tubes) {
+            const float x = t->transform().position().x;
+            EXPECT_LE(std::fabs(x) + kHalfGlass, 5.4f) << n << " tubes, tube " << t->id;
         }
     }
 }
