@@ -57,14 +57,14 @@ constexpr Color kStartCameraColour = Color::RGB8(198, 226, 248);
 // ---- top bar (anchored to the top edge) ---------------------------------------------------------
 constexpr float kTopBarHeight = 150;
 constexpr float kEdgeMargin = 36;  // nothing comes closer to a screen edge
-constexpr float kBalancePillWidth = 250;
+constexpr float kBalancePillWidth = 236;
 constexpr float kBalancePillHeight = 92;
 constexpr float kBalanceIconSize = 64;
 constexpr float kBalanceFontSize = 46;
 constexpr float kBalanceMinFontSize = 26;
 constexpr float kLevelFontSize = 62;
 constexpr float kLevelMinFontSize = 28;  // the long loading line shrinks down to this
-constexpr float kLevelTextWidth = 300;  // between the pill and the shop button
+constexpr float kLevelTextWidth = 260;  // between the pill and the shop button
 constexpr float kTopButtonSize = 104;
 // Top bar, left to right: settings, balance pill, level, shop (with its badge), replay.
 constexpr float kTopButtonGap = 16;
