@@ -65,6 +65,7 @@ const char* kUsage =
     "  --dev                      developer keys (keypad Enter wipes preferences, Space adds drops)\n"
     "  --tap X,Y@FRAME            press the screen at pixel X,Y in frame FRAME (released a frame\n"
     "                             later); repeatable, for pictures of a played board\n"
+    "  --symbols                  draw the colour-blind symbols this run (nothing stored)\n"
     "  --open PANEL               open a panel once the level shows, for pictures:\n"
     "                             shop, backgrounds, settings or unlock\n"
     "  --board FILE --pour A B --at SECONDS\n"
@@ -161,6 +162,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 !ParseInt(v->substr(at + 1), f) || x < 0 || y < 0 || f < 0)
                 return BadArguments("--tap needs X,Y@FRAME (pixels and a frame number, none negative)");
             o.taps.push_back({static_cast<float>(x), static_cast<float>(y), f});
+        } else if (w == "--symbols") {
+            Scenes::ShowSymbols();
         } else if (w == "--open") {
             auto v = value("--open");
             if (!v || v->empty() || !GameScene::SetOpenAtStart(*v))

@@ -16,6 +16,7 @@
 #include "scenes/EditorScene.h"
 #include "scenes/GameScene.h"
 #include "services/ads/BridgeController.h"
+#include "shop/ThemeManager.h"
 #include "tools/EditorVerdict.h"
 #include "tools/LevelEditor.h"
 
@@ -65,6 +66,10 @@ int RunEditor() {
     }
     SceneManager::LoadScene(kEditorScene);
     return App::Run();
+}
+
+void ShowSymbols() {
+    ThemeManager::ShowSymbolsForPictures();
 }
 
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,

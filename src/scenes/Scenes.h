@@ -14,6 +14,9 @@ constexpr int kEditorScene = 30;
 // Registers every scene; `developerKeys` enables the bridge's developer keys.
 void RegisterAll(bool developerKeys);
 
+// --symbols: the water carries its symbols for this run, whatever the stored setting says.
+void ShowSymbols();
+
 // decant --board FILE --pour A B --at SECONDS --screenshot PATH
 int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float atSeconds,
                     const std::string& screenshotPath);

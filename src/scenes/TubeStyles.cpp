@@ -351,6 +351,7 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
         symbol->SetEnabled(false);
         layer->symbolRenderer = symbol;
         layer->symbolSprites = shared.symbols;
+        layer->symbolSize = kSymbolSize;
         tube->waterLayers[i] = layer;
     }
 

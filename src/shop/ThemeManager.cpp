@@ -48,6 +48,7 @@ void ThemeManager::NextBG() {
 }
 
 bool ThemeManager::symbols() {
+    if (_symbolsForPictures) return true;
     if (_symbols < 0) _symbols = Prefs::GetInt(kSymbolsKey, 0) == kSymbolsOn ? 1 : 0;
     return _symbols == 1;
 }

@@ -26,6 +26,8 @@ public:
     // stored under "symbols" (2021 on, anything else off).
     static bool symbols();
     static void StoreSymbols(bool value);
+    // Pictures: symbols drawn for the rest of the run whatever is stored, and nothing written.
+    static void ShowSymbolsForPictures() { _symbolsForPictures = true; }
     // Stores the switch and tells the water (symbolsOnOff) when it really changed.
     void SetSymbols(bool value);
     MFunc symbolsOnOff;
@@ -42,4 +44,5 @@ private:
     // The symbols switch is read by every band every frame: kept in memory, read from the store when a
     // theme manager wakes (-1: not read yet).
     static inline int _symbols = -1;
+    static inline bool _symbolsForPictures = false;
 };

@@ -2,9 +2,12 @@
 // turning tube. The band's transform is set in world space every frame; nothing else moves it.
 #include "tubes/WaterLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/ConvexClip.h"
 #include "engine/GameObject.h"
+#include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
 #include "shop/ThemeManager.h"
@@ -88,15 +91,53 @@ void WaterLayer::ApplyColor() {
         symbolRenderer->sprite = symbolSprites[static_cast<size_t>(colorID) % symbolSprites.size()];
 }
 
-// The symbol sits in the middle of the water the band holds, level like the band, and shows once the
-// band holds enough water to frame it.
+// The symbol sits in the middle of the water the band shows: the centre of the band's level slab
+// inside the glass, so it follows the water in a tilted tube and as a receiver fills; it shrinks to
+// fit a band that shows little, and hides when there is too little to frame it.
 void WaterLayer::ApplySymbol() {
     if (!symbolRenderer) return;
-    constexpr float kShowFrom = 0.45f;
-    const bool shown = ThemeManager::symbols() && colorID >= 0 && !symbolSprites.empty() &&
-                       _currentVolume >= kShowFrom && spriteRenderer && spriteRenderer->enabled();
+    constexpr float kMinArea = 0.3f;
+    SpriteMask* mask = spriteRenderer ? spriteRenderer->mask.get() : nullptr;
+    bool shown = ThemeManager::symbols() && colorID >= 0 && !symbolSprites.empty() && mask &&
+                 spriteRenderer->enabled() && _currentVolume > 0;
+    if (shown) {
+        // The bands below draw over this one where they reach up into it (they are placed first).
+        const float top = pos.y;
+        float bottom = pos.y - waterSize.y;
+        if (tube) {
+            bool below = false;
+            for (WaterLayer* other : tube->waterLayers) {
+                if (below && other && other->colorID >= 0 && other->_currentVolume > 0)
+                    bottom = std::max(bottom, other->pos.y);
+                if (other == this) below = true;
+            }
+        }
+        _slab = {{pos.x - kBandWidth, bottom}, {pos.x + kBandWidth, bottom}, {pos.x + kBandWidth, top},
+                 {pos.x - kBandWidth, top}};
+        const std::vector<Vec2>& glass = mask->WorldPolygon();
+        ConvexClip::Clip(_slab.data(), 4, glass.data(), static_cast<int>(glass.size()), _clipped, _scratch);
+        const int n = static_cast<int>(_clipped.size());
+        const float area = n >= 3 ? std::fabs(ConvexClip::SignedArea(_clipped.data(), n)) : 0.0f;
+        shown = top > bottom && area >= kMinArea;
+        if (shown) {
+            // Centroid of the visible water.
+            Vec2 c{0, 0};
+            float a2 = 0;
+            for (int i = 0; i < n; ++i) {
+                const Vec2 p = _clipped[i], q = _clipped[(i + 1) % n];
+                const float cross = p.x * q.y - q.x * p.y;
+                a2 += cross;
+                c = c + (p + q) * cross;
+            }
+            if (std::fabs(a2) > 1e-6f) c = c * (1.0f / (3.0f * a2));
+            const float size = std::min({symbolSize, std::sqrt(area) * 0.75f, (top - bottom) * 0.9f});
+            shown = size >= symbolSize * 0.4f;  // smaller than that it reads as a speck, not a symbol
+            symbolRenderer->size = {size, size};
+            symbolRenderer->transform().SetPosition({c.x, c.y, 0});
+            symbolRenderer->transform().SetRotation(0);
+        }
+    }
     symbolRenderer->SetEnabled(shown);
-    if (shown) symbolRenderer->transform().SetLocalPosition({0, -0.5f * std::min(_currentVolume, 1.0f), 0});
 }
 
 void WaterLayer::SetData(int id) {

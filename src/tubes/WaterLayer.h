@@ -27,6 +27,7 @@ public:
     // middle (optional; a band without one draws colour only).
     SpriteRenderer* symbolRenderer = nullptr;
     std::vector<Sprite> symbolSprites;
+    float symbolSize = 0.52f;  // world units, shrunk to fit a band that shows less water
 
     // ---- state ----
     int colorID = -1;
@@ -67,4 +68,5 @@ private:
     void ApplySize();
     void ApplySymbol();
     float _currentVolume = 0;
+    std::vector<Vec2> _slab, _clipped, _scratch;  // reused by the symbol's placement every frame
 };
