@@ -115,6 +115,7 @@ Toggle* MakeTab(GameObject* card, const std::string& name, const std::string& la
     toggle->targetGraphic = off;
     toggle->graphic = on;
     toggle->SetGroup(group);
+    Hud::AddClick(off->gameObject());
     Text* t = Hud::Label(off->gameObject(), "Label", label, kShopTabFontSize, true, kWhite);
     t->bestFit = true;
     t->wrap = false;
@@ -164,6 +165,7 @@ Tile* MakeTile(GameObject* grid, const std::string& name, const std::string& obj
 
     auto* button = obj->AddComponent<Button>();
     button->targetGraphic = face;
+    Hud::AddClick(obj);
     button->onClick.AddListener([h = Handle<Tile>(tile)] {
         if (Tile* t = h.get()) t->_Click();
     });

@@ -11,8 +11,11 @@ void ButtonClick::Awake() {
         if (ButtonClick* me = self.get()) me->Click();
     };
     if (auto* button = GetComponent<Button>()) button->onClick.AddListener(click);
-    if (auto* toggle = GetComponent<Toggle>())
-        toggle->onValueChanged.AddListener([click](bool) { click(); });
+}
+
+void ButtonClick::OnPointerClick(const PointerEvent&) {
+    auto* toggle = GetComponent<Toggle>();
+    if (toggle && toggle->IsInteractable()) Click();
 }
 
 void ButtonClick::Click() {

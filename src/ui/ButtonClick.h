@@ -4,15 +4,18 @@
 #include <memory>
 
 #include "engine/Component.h"
+#include "engine/PointerHandler.h"
 
 class AudioClip;
 
-class ButtonClick : public Component {
+class ButtonClick : public Component, public PointerHandler {
 public:
     // ---- design time ----
     std::shared_ptr<AudioClip> sfxClip;
 
-    // Listens to the Button or Toggle on the same element.
+    // Listens to the Button on the same element (its clicks from code too).
     void Awake() override;
+    // A toggle clicks on every press that reaches it, on or off, even when its group keeps it on.
+    void OnPointerClick(const PointerEvent& e) override;
     void Click();
 };

@@ -62,7 +62,8 @@ TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
     const char* cases[] = {
         "--frames",      "--frames 0", "--seed -3",        "nonsense",     "autoplay",
         "autoplay zero", "prefs",      "prefs frobnicate", "--pour 1",     "--board x.txt --headless",
-        "--tap",         "--tap 1,2",  "--tap 5@3",        "--tap -1,2@3", "--tap 1,2@x"};
+        "--tap",         "--tap 1,2",  "--tap 5@3",        "--tap -1,2@3", "--tap 1,2@x",
+        "--open",        "--open lobby"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
         EXPECT_EQ(r.code, 2) << c << "\n" << r.out;
@@ -164,6 +165,23 @@ TEST_F(Cli, HeadlessScreenshotIsRepeatableWithTheSoftwareRenderer) {
     ASSERT_GT(pa.size(), 1000u);
     EXPECT_EQ(pa.substr(1, 3), "PNG");
     EXPECT_EQ(pa, pb);
+}
+
+// A landscape picture keeps the asked size: the portrait game sits pillarboxed inside it.
+TEST_F(Cli, LandscapePicturesKeepTheirSizeWithThePanelOpen) {
+    const fs::path shot = dir_ / "wide.png";
+    ASSERT_EQ(Decant("--headless --software --size 2048x1536 --open shop --frames 150 " + data() + " --screenshot " +
+                     shot.string())
+                  .code,
+              0);
+    const std::string png = Slurp(shot);
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 2048u);
+    EXPECT_EQ(be32(20), 1536u);
 }
 
 TEST_F(Cli, AutoplayWinsTheFirstLevelsThroughRealTaps) {

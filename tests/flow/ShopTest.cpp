@@ -1,5 +1,6 @@
 // The shop as a player meets it in the game scene: first items owned, random unlocks paid for and
 // stored together, owned tiles first, selection through the tiles, the daily free drops and the badges.
+#include <functional>
 #include <map>
 #include <set>
 
@@ -8,7 +9,9 @@
 
 #include "FlowFixture.h"
 #include "TestAdvertClient.h"
+#include "audio/SoundManager.h"
 #include "currency/GameManager.h"
+#include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/GameObject.h"
@@ -396,6 +399,42 @@ TEST_F(ShopTest, SymbolsMarkEveryBandWithItsOwnColoursSymbolWhileSwitchedOn) {
 
 TEST(SymbolArt, ThereIsASymbolForEveryColourOfThePalette) {
     EXPECT_GE(Symbols::Count(), static_cast<int>(Palette::Colors().size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShopTest, EveryButtonAndSwitchOfThePanelsClicks) {
+    StartGame();
+    const auto click = SoundManager::instance()->btnClickClip;
+    auto clicking = [&] {
+        std::vector<AudioSource*> sources;
+        for (GameObject* root : World::Get().roots()) root->GetComponentsInChildren<AudioSource>(sources);
+        for (AudioSource* s : sources)
+            if (s->clip == click && s->isPlaying()) return true;
+        return false;
+    };
+    GameObject* card = shopRoot->FindChild("Card");
+    GameObject* settings = Find("SettingsPanel");
+    ASSERT_NE(settings, nullptr);
+    const std::vector<std::function<GameObject*()>> presses = {
+        [] { return GameObject::Find("Top")->FindChild("Shop"); },
+        [&] { return shop->tubeUIs[0]->gameObject(); },
+        [&] { return card->FindChild("BackgroundTab"); },
+        [&] { return card->FindChild("BackgroundTab"); },  // already open: still answers
+        [&] { return card->FindChild("Close"); },
+        [] { return GameObject::Find("Top")->FindChild("Settings"); },
+        [&] { return settings->FindChild("Card")->FindChild("MusicRow")->FindChild("Switch"); },
+        [&] { return settings->FindChild("Card")->FindChild("Close"); },
+    };
+    for (size_t i = 0; i < presses.size(); ++i) {
+        Seconds(0.5f);  // the previous click has ended, any panel has finished moving
+        ASSERT_FALSE(clicking()) << i;
+        Tap(presses[i]());
+        EXPECT_TRUE(clicking()) << "press " << i;
+    }
+    EXPECT_FALSE(SoundManager::instance()->music());  // the music switch was flipped off
 }
 
 }  // namespace
