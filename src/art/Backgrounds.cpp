@@ -181,7 +181,8 @@ void Hills(Canvas& c, Rng& rng) {
         for (int k = 0; k < 4; ++k)
             c.Disc(cx + (k - 1.5f) * 7.0f, cy + (k % 2) * 2.0f, rng.Range(5.0f, 8.0f), 2.5f, white, 0.22f);
     }
-    const Color greens[] = {Color::RGB8(196, 232, 176), Color::RGB8(160, 212, 140), Color::RGB8(126, 190, 118)};
+    const Color greens[] = {Color::RGB8(196, 232, 176), Color::RGB8(160, 212, 140),
+                            Color::RGB8(126, 190, 118)};
     for (int layer = 0; layer < 3; ++layer) {
         const float base = c.h * (0.70f + 0.09f * layer), amp = rng.Range(5.0f, 10.0f);
         const float phase = rng.Range(0.0f, 6.28f), len = rng.Range(0.7f, 1.3f);
@@ -199,7 +200,8 @@ void Hills(Canvas& c, Rng& rng) {
 void Dunes(Canvas& c, Rng& rng) {
     const Color sun{1, 0.97f, 0.86f, 1};
     c.Disc(c.w * 0.72f, c.h * 0.2f, c.w * 0.12f, c.w * 0.06f, sun, 0.55f);
-    const Color sands[] = {Color::RGB8(246, 206, 160), Color::RGB8(236, 188, 138), Color::RGB8(222, 166, 116)};
+    const Color sands[] = {Color::RGB8(246, 206, 160), Color::RGB8(236, 188, 138),
+                           Color::RGB8(222, 166, 116)};
     for (int layer = 0; layer < 3; ++layer) {
         const float base = c.h * (0.62f + 0.11f * layer), amp = rng.Range(8.0f, 14.0f);
         const float phase = rng.Range(0.0f, 6.28f);

@@ -317,11 +317,8 @@ void DrawFront(const Shape& s, PixelImage& img) {
         // Nodes: a raised ring across the cane between the slots.
         for (int i = 1; i < 4; ++i) {
             const float y = kBottom + i;
-            pt.Fill(
-                [&](Vec2 p) {
-                    return std::max(Wall(s, p) - 0.008f, std::fabs(p.y - y) - 0.022f);
-                },
-                Color{0.55f, 0.72f, 0.40f, 0.75f});
+            pt.Fill([&](Vec2 p) { return std::max(Wall(s, p) - 0.008f, std::fabs(p.y - y) - 0.022f); },
+                    Color{0.55f, 0.72f, 0.40f, 0.75f});
             pt.Fill(
                 [&](Vec2 p) {
                     return Sdf::Capsule(p, {-kHalf - s.wall, y + 0.03f}, {kHalf + s.wall, y + 0.03f}, 0.008f);
@@ -341,9 +338,16 @@ void DrawFront(const Shape& s, PixelImage& img) {
             const float x = -kHalf + 0.08f + 0.13f * i;
             const float len = 0.10f + 0.09f * ((i * 7) % 4);
             const float y0 = s.rimBottom - 0.02f;
-            pt.Fill([&](Vec2 p) { return Sdf::Capsule(p, {x, y0}, {x + 0.02f, y0 - len}, 0.012f); },
-                    white.WithAlpha(0.55f));
-            pt.Fill([&](Vec2 p) { return Sdf::Circle(p, {x + 0.02f, y0 - len}, 0.022f); }, white.WithAlpha(0.5f));
+            pt.Fill(
+                [&](Vec2 p) {
+                    return Sdf::Capsule(p, {x, y0}, {x + 0.02f, y0 - len}, 0.012f);
+                },
+                white.WithAlpha(0.55f));
+            pt.Fill(
+                [&](Vec2 p) {
+                    return Sdf::Circle(p, {x + 0.02f, y0 - len}, 0.022f);
+                },
+                white.WithAlpha(0.5f));
         }
     }
     if (s.style == Style::Capsule) {
@@ -478,7 +482,8 @@ PixelImage TubeArt::MakePreview(int id, const std::vector<Color>& bands) {
         const float y0 = kBottom + k, y1 = y0 + 1;
         pt.Fill(
             [&](Vec2 p) {
-                return std::max(Interior(s, p), Sdf::RoundedBox(p, {0, (y0 + y1) * 0.5f}, {1.0f, 0.5f}, 0.0f));
+                return std::max(Interior(s, p),
+                                Sdf::RoundedBox(p, {0, (y0 + y1) * 0.5f}, {1.0f, 0.5f}, 0.0f));
             },
             bands[k]);
     }

@@ -64,7 +64,7 @@ constexpr float kBalanceFontSize = 46;
 constexpr float kBalanceMinFontSize = 26;
 constexpr float kLevelFontSize = 62;
 constexpr float kLevelMinFontSize = 28;  // the long loading line shrinks down to this
-constexpr float kLevelTextWidth = 260;  // between the pill and the shop button
+constexpr float kLevelTextWidth = 260;   // between the pill and the shop button
 constexpr float kTopButtonSize = 104;
 // Top bar, left to right: settings, balance pill, level, shop (with its badge), replay.
 constexpr float kTopButtonGap = 16;

@@ -14,8 +14,8 @@ constexpr int kPopupCanvasOrder = 14;
 // purchases: a released key NEVER changes and is never reused; new items get new keys at the end.
 constexpr const char* kTubeObjectIDs[] = {"tube_classic", "tube_flask",  "tube_crystal", "tube_lab",
                                           "tube_potion",  "tube_bamboo", "tube_frost",   "tube_capsule"};
-constexpr const char* kBgObjectIDs[] = {"bg_morning_sky", "bg_lagoon",   "bg_lavender", "bg_sunbeam",
-                                        "bg_midnight",    "bg_blossom",  "bg_meadow",   "bg_dunes"};
+constexpr const char* kBgObjectIDs[] = {"bg_morning_sky", "bg_lagoon",  "bg_lavender", "bg_sunbeam",
+                                        "bg_midnight",    "bg_blossom", "bg_meadow",   "bg_dunes"};
 
 // ---- shared look -------------------------------------------------------------------------------
 constexpr Color kSelectedRing = Color::RGB8(255, 176, 46);
@@ -42,14 +42,14 @@ constexpr Vec2 kShopCellSpacing{24, 22};
 constexpr int kShopColumns = 3;
 constexpr float kShopTileRadius = 34;
 constexpr float kShopRingWidth = 9;
-constexpr float kShopIconHeight = 254;   // the tile's picture, above its name
-constexpr float kShopIconTop = 14;       // from the tile's top
+constexpr float kShopIconHeight = 254;  // the tile's picture, above its name
+constexpr float kShopIconTop = 14;      // from the tile's top
 constexpr float kShopNameFontSize = 34;
-constexpr float kShopNameY = 30;         // the name's centre above the tile's bottom
+constexpr float kShopNameY = 30;  // the name's centre above the tile's bottom
 constexpr float kShopLockGlyph = 96;
-constexpr float kShopBottomRowY = 130;   // the buttons' centre above the card's bottom
+constexpr float kShopBottomRowY = 130;  // the buttons' centre above the card's bottom
 constexpr Vec2 kShopBuyButtonSize{360, 136};
-constexpr float kShopBuyButtonX = 200;   // either side of the centre
+constexpr float kShopBuyButtonX = 200;  // either side of the centre
 constexpr float kShopBuyFontSize = 58;
 constexpr float kShopBuyIconSize = 64;
 
@@ -57,13 +57,13 @@ constexpr float kShopBuyIconSize = 64;
 constexpr float kPopupCardWidth = 780;
 constexpr float kPopupCardHeight = 1000;
 constexpr float kPopupRaysSize = 520;
-constexpr float kPopupIconY = -360;     // the item's centre from the card's top
+constexpr float kPopupIconY = -360;  // the item's centre from the card's top
 constexpr float kPopupTubeIconScale = 0.9f;
 constexpr float kPopupTextY = -740;
 constexpr float kPopupTextFontSize = 46;
 constexpr Vec2 kPopupTextSize{680, 200};
 constexpr Vec2 kPopupButtonSize{300, 130};
-constexpr float kPopupButtonY = 110;    // above the card's bottom
+constexpr float kPopupButtonY = 110;  // above the card's bottom
 constexpr float kThanksAmountFontSize = 110;
 
 // ---- settings card --------------------------------------------------------------------------------

@@ -81,8 +81,8 @@ Card MakeCard(GameObject* canvas, const std::string& name, float w, float h, flo
     c.card->transform().SetLocalScale({fit, fit, 1});
     c.closer = Panels::Animate(c.root);
     if (closeButton) {
-        Button* close = Hud::RoundButton(c.card, "Close", IconKind::Close, UiArt::Orange(), "orange",
-                                         kCloseButtonSize);
+        Button* close =
+            Hud::RoundButton(c.card, "Close", IconKind::Close, UiArt::Orange(), "orange", kCloseButtonSize);
         Hud::Place(close->gameObject(), kTopRight, kCentre, {kCloseButtonSize, kCloseButtonSize},
                    {-kCloseButtonSize * 0.5f - kCloseInset, -kCloseButtonSize * 0.5f - kCloseInset});
         CloseOnClick(close, c.closer);
@@ -93,8 +93,8 @@ Card MakeCard(GameObject* canvas, const std::string& name, float w, float h, flo
 
 Text* Title(GameObject* card, const std::string& text, float cardWidth) {
     Text* t = Hud::Label(card, "Title", text, kPanelTitleSize, true, kInk);
-    Hud::Place(t->gameObject(), kTopCentre, kCentre, {cardWidth - 2 * kCloseButtonSize, kPanelTitleSize * 1.4f},
-               {0, kPanelTitleY});
+    Hud::Place(t->gameObject(), kTopCentre, kCentre,
+               {cardWidth - 2 * kCloseButtonSize, kPanelTitleSize * 1.4f}, {0, kPanelTitleY});
     t->bestFit = true;
     t->wrap = false;
     return t;
@@ -108,7 +108,8 @@ Toggle* MakeTab(GameObject* card, const std::string& name, const std::string& la
     off->preserveAspect = false;
     off->raycastTarget = true;
     Hud::Place(off->gameObject(), kTopCentre, kCentre, kShopTabSize, {x, kShopTabY});
-    Image* on = Hud::Picture(off->gameObject(), "Open", ArtAssets::Button(w, h, h * 0.5f, UiArt::Blue(), "blue"));
+    Image* on =
+        Hud::Picture(off->gameObject(), "Open", ArtAssets::Button(w, h, h * 0.5f, UiArt::Blue(), "blue"));
     on->preserveAspect = false;
     Hud::Stretch(on->gameObject());
     auto* toggle = off->gameObject()->AddComponent<Toggle>();
@@ -156,7 +157,8 @@ Tile* MakeTile(GameObject* grid, const std::string& name, const std::string& obj
     cover->color = kLockCover;
     cover->cornerRadius = kShopTileRadius;
     cover->raycastTarget = false;
-    Image* glyph = Hud::Picture(lockObj, "Padlock", ArtAssets::Glyph(IconKind::Lock, Px(kShopLockGlyph), kWhite));
+    Image* glyph =
+        Hud::Picture(lockObj, "Padlock", ArtAssets::Glyph(IconKind::Lock, Px(kShopLockGlyph), kWhite));
     Hud::Place(glyph->gameObject(), kCentre, kCentre, {kShopLockGlyph, kShopLockGlyph}, {0, 10});
     auto* lock = obj->AddComponent<LockUI>();
     lock->objectID = objectID;
@@ -288,7 +290,8 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
 
     GameObject* tubeGrid = MakeGrid(c.card, "TubeGrid");
     for (int i = 0; i < TubeStyles::Count() && i < static_cast<int>(std::size(kTubeObjectIDs)); ++i) {
-        auto* tile = MakeTile<TubeUI>(tubeGrid, TubeStyles::Name(i), kTubeObjectIDs[i], nullptr, kShopIconHeight);
+        auto* tile =
+            MakeTile<TubeUI>(tubeGrid, TubeStyles::Name(i), kTubeObjectIDs[i], nullptr, kShopIconHeight);
         shop->tubeUIs.push_back(tile);
     }
     GameObject* bgGrid = MakeGrid(c.card, "BackgroundGrid");
@@ -304,7 +307,8 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
 
     // Tube pictures are made the first time the shop opens, not with the scene.
     std::vector<std::pair<Handle<TubeUI>, Handle<Image>>> lazyTiles;
-    for (TubeUI* t : shop->tubeUIs) lazyTiles.emplace_back(t, t->gameObject()->FindChild("Icon")->GetComponent<Image>());
+    for (TubeUI* t : shop->tubeUIs)
+        lazyTiles.emplace_back(t, t->gameObject()->FindChild("Icon")->GetComponent<Image>());
     c.root->AddComponent<EnableHook>()->onEnable = [lazyTiles] {
         for (size_t i = 0; i < lazyTiles.size(); ++i) {
             TubeUI* tile = lazyTiles[i].first.get();
@@ -319,8 +323,9 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
                                   ArtAssets::WaterDrop(Px(kShopBuyIconSize)), priceText);
     shop->rndText = priceText;
     Text* adsText = nullptr;
-    shop->rewardBtn = MakeWideButton(c.card, "FreeDropsButton", UiArt::Orange(), "orange", kShopBuyButtonX,
-                                     ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge), adsText);
+    shop->rewardBtn =
+        MakeWideButton(c.card, "FreeDropsButton", UiArt::Orange(), "orange", kShopBuyButtonX,
+                       ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge), adsText);
     shop->adsText = adsText;
     shop->adsEffect = shop->rewardBtn->gameObject()->AddComponent<AdsEffect>();
     Handle<Shop> sh(shop);
@@ -346,7 +351,8 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
                 s->_OpenBGShop(t);
         });
         auto* badgeObj = GameObject::Create("Badge", tab->gameObject());
-        Hud::Place(badgeObj, kTopRight, kCentre, {kShopBadgeSize, kShopBadgeSize}, {-kShopBadgeSize * 0.4f, -10});
+        Hud::Place(badgeObj, kTopRight, kCentre, {kShopBadgeSize, kShopBadgeSize},
+                   {-kShopBadgeSize * 0.4f, -10});
         auto* dot = GameObject::Create("Dot", badgeObj);
         Hud::Stretch(dot);
         auto* dotImage = dot->AddComponent<Image>();
@@ -397,25 +403,30 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
         rt->pivot = kCentre;
         rt->sizeDelta = {-2 * kSettingsRowInset, kSettingsRowStep - 20};
         rt->anchoredPosition = {0, y};
-        Image* icon = Hud::Picture(rowObj, "Icon",
-                                   ArtAssets::IconButton(r.icon, Px(kSettingsIconSize), UiArt::Blue(), "blue"));
-        Hud::Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kSettingsIconSize, kSettingsIconSize}, {0, 0});
-        Text* label = Hud::Label(rowObj, "Label", r.label, kSettingsLabelFontSize, true, kInk, TextAnchor::MiddleLeft);
+        Image* icon = Hud::Picture(
+            rowObj, "Icon", ArtAssets::IconButton(r.icon, Px(kSettingsIconSize), UiArt::Blue(), "blue"));
+        Hud::Place(icon->gameObject(), kLeftMiddle, kLeftMiddle, {kSettingsIconSize, kSettingsIconSize},
+                   {0, 0});
+        Text* label =
+            Hud::Label(rowObj, "Label", r.label, kSettingsLabelFontSize, true, kInk, TextAnchor::MiddleLeft);
         Hud::Place(label->gameObject(), kLeftMiddle, kLeftMiddle, {330, kSettingsRowStep - 30},
                    {kSettingsIconSize + 30, 0});
 
-        Image* off = Hud::Picture(rowObj, "Switch", ArtAssets::Switch(Px(kSwitchSize.x), Px(kSwitchSize.y), false));
+        Image* off =
+            Hud::Picture(rowObj, "Switch", ArtAssets::Switch(Px(kSwitchSize.x), Px(kSwitchSize.y), false));
         off->preserveAspect = false;
         off->raycastTarget = true;
         Hud::Place(off->gameObject(), kRightMiddle, kRightMiddle, kSwitchSize, {0, 0});
-        Image* on = Hud::Picture(off->gameObject(), "On", ArtAssets::Switch(Px(kSwitchSize.x), Px(kSwitchSize.y), true));
+        Image* on = Hud::Picture(off->gameObject(), "On",
+                                 ArtAssets::Switch(Px(kSwitchSize.x), Px(kSwitchSize.y), true));
         on->preserveAspect = false;
         Hud::Stretch(on->gameObject());
         auto* toggle = off->gameObject()->AddComponent<Toggle>();
         toggle->targetGraphic = off;
         toggle->graphic = on;
         toggle->transition = Selectable::Transition::None;
-        Text* status = Hud::Label(rowObj, "Status", "", kSettingsStatusFontSize, true, kTabOffInk, TextAnchor::MiddleRight);
+        Text* status = Hud::Label(rowObj, "Status", "", kSettingsStatusFontSize, true, kTabOffInk,
+                                  TextAnchor::MiddleRight);
         Hud::Place(status->gameObject(), kRightMiddle, kRightMiddle, {120, kSettingsRowStep - 40},
                    {-kSwitchSize.x - 20, 0});
         auto* setting = off->gameObject()->AddComponent<SettingToggle>();

@@ -112,7 +112,9 @@ void WaterLayer::ApplySymbol() {
                 if (other == this) below = true;
             }
         }
-        _slab = {{pos.x - kBandWidth, bottom}, {pos.x + kBandWidth, bottom}, {pos.x + kBandWidth, top},
+        _slab = {{pos.x - kBandWidth, bottom},
+                 {pos.x + kBandWidth, bottom},
+                 {pos.x + kBandWidth, top},
                  {pos.x - kBandWidth, top}};
         const std::vector<Vec2>& glass = mask->WorldPolygon();
         ConvexClip::Clip(_slab.data(), 4, glass.data(), static_cast<int>(glass.size()), _clipped, _scratch);

@@ -1,12 +1,12 @@
 // One slot of a tube: its colour, its logical content and the band that draws it. The band stays level
 // in the world whatever the tube's tilt, never rises above the lip, and grows while the slot fills.
 #pragma once
+#include <vector>
+
 #include "core/Singleton.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
-
-#include <vector>
 
 class SpriteRenderer;
 class Tube;

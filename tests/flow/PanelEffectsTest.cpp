@@ -249,7 +249,8 @@ TEST_F(PanelEffectsTest, SettingSwitchesStartFromTheStoreAndWriteNothingUntilCha
             auto* s = obj->AddComponent<SettingToggle>();
             s->eSetting = r.setting;
             // The last one has no label: it works the same.
-            if (r.setting != ESetting::symbols) s->statusText = GameObject::Create("Status", obj)->AddComponent<Text>();
+            if (r.setting != ESetting::symbols)
+                s->statusText = GameObject::Create("Status", obj)->AddComponent<Text>();
             toggle->onValueChanged.AddListener([s](bool) { s->_valueChanged(); });
             toggles.push_back(s);
             labels.push_back(s->statusText);

@@ -4,19 +4,19 @@
 #include <map>
 #include <set>
 
-#include "art/Palette.h"
-#include "art/Symbols.h"
-
 #include "FlowFixture.h"
 #include "TestAdvertClient.h"
+#include "art/Palette.h"
+#include "art/Symbols.h"
 #include "audio/SoundManager.h"
 #include "currency/GameManager.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
-#include "engine/Image.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
@@ -33,7 +33,6 @@
 #include "shop/UnlockItemPanel.h"
 #include "tubes/Tube.h"
 #include "tubes/WaterLayer.h"
-#include "engine/SpriteRenderer.h"
 #include "ui/AdsEffect.h"
 
 namespace {
@@ -54,7 +53,8 @@ protected:
         ASSERT_TRUE(harness->StepUntil(
             [] {
                 GamePlay* p = GamePlay::instance();
-                return p && !p->tubes.empty() && DataManager::instance() && !DataManager::instance()->loading();
+                return p && !p->tubes.empty() && DataManager::instance() &&
+                       !DataManager::instance()->loading();
             },
             10.0f));
         play = GamePlay::instance();
@@ -227,7 +227,8 @@ TEST_F(ShopTest, TilesSelectOwnedItemsOnlyAndReselectingDoesNotReload) {
     OpenShop();
     const std::vector<Tube*> tubes = play->tubes;
     // The selected tile and a locked one: nothing changes, the level is not reloaded.
-    for (ShopTile* tile : {static_cast<ShopTile*>(shop->tubeUIs[0]), static_cast<ShopTile*>(shop->tubeUIs[1])}) {
+    for (ShopTile* tile :
+         {static_cast<ShopTile*>(shop->tubeUIs[0]), static_cast<ShopTile*>(shop->tubeUIs[1])}) {
         Tap(tile->gameObject());
         EXPECT_EQ(Prefs::GetInt("CurrentTubeID"), 0);
         EXPECT_EQ(play->tubes, tubes);
@@ -312,10 +313,10 @@ TEST_F(ShopTest, TheBadgeTriesItsReasonsInOrderAndRechecksEveryMinute) {
         bool lit;
     };
     const Case cases[] = {
-        {true, true, true, false, 0, true},     {false, true, true, false, 0, false},
-        {true, true, true, true, 0, false},     {true, true, true, true, 999, false},
-        {true, true, true, true, 1000, true},   {true, false, true, true, 1000, false},
-        {true, false, true, true, 2000, true},  {true, false, false, true, 5000, false},
+        {true, true, true, false, 0, true},        {false, true, true, false, 0, false},
+        {true, true, true, true, 0, false},        {true, true, true, true, 999, false},
+        {true, true, true, true, 1000, true},      {true, false, true, true, 1000, false},
+        {true, false, true, true, 2000, true},     {true, false, false, true, 5000, false},
         {false, false, false, false, 5000, false},
     };
     for (const Case& c : cases) {
@@ -325,8 +326,8 @@ TEST_F(ShopTest, TheBadgeTriesItsReasonsInOrderAndRechecksEveryMinute) {
         badge->notifiTube = c.tube;
         badge->notifiBg = c.bg;
         badge->Check();
-        EXPECT_EQ(dot->activeSelf(), c.lit) << c.ads << c.tube << c.bg << " watched " << c.watched << " drops "
-                                            << c.drops;
+        EXPECT_EQ(dot->activeSelf(), c.lit)
+            << c.ads << c.tube << c.bg << " watched " << c.watched << " drops " << c.drops;
     }
     // A change that raises nothing (the stored flag written behind its back) shows within a minute.
     badge->notifiAds = true;
