@@ -174,3 +174,22 @@ bool PixelImage::WritePng(const std::string& path) const {
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
+
+PixelImage PixelImage::Scaled(int w, int h) const {
+    PixelImage out(w, h);
+    if (Empty() || w <= 0 || h <= 0) return out;
+    for (int y = 0; y < h; ++y) {
+        const float sy = std::clamp((y + 0.5f) * height / h - 0.5f, 0.0f, height - 1.0f);
+        const int y0 = static_cast<int>(sy), y1 = std::min(y0 + 1, height - 1);
+        const float fy = sy - y0;
+        for (int x = 0; x < w; ++x) {
+            const float sx = std::clamp((x + 0.5f) * width / w - 0.5f, 0.0f, width - 1.0f);
+            const int x0 = static_cast<int>(sx), x1 = std::min(x0 + 1, width - 1);
+            const float fx = sx - x0;
+            const Color top = Color::Lerp(Get(x0, y0), Get(x1, y0), fx);
+            const Color bottom = Color::Lerp(Get(x0, y1), Get(x1, y1), fx);
+            out.Set(x, y, Color::Lerp(top, bottom, fy));
+        }
+    }
+    return out;
+}

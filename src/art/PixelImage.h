@@ -29,6 +29,8 @@ struct PixelImage {
     void Draw(const PixelImage& src, int x, int y, float opacity = 1.0f);
     // Multiplies the colour channels of every pixel by `c` (alpha by c.a), like a sprite tint.
     PixelImage Tinted(Color c) const;
+    // The picture resampled to `w` x `h` (bilinear; for enlarging small pictures smoothly).
+    PixelImage Scaled(int w, int h) const;
     // Largest alpha in the picture, 0..1; a cheap check that a picture is not blank.
     float MaxAlpha() const;
 

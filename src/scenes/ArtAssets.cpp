@@ -283,6 +283,12 @@ std::shared_ptr<Texture> ArtAssets::TubePreview(int style) {
     });
 }
 
+std::shared_ptr<Texture> ArtAssets::BackgroundPreview(int id) {
+    return Picture("background preview " + std::to_string(id), [id] {
+        return Backgrounds::Make(id).image.Scaled(Backgrounds::kWidth * 2, Backgrounds::kHeight * 2);
+    });
+}
+
 std::shared_ptr<Texture> ArtAssets::Rays(int size, Color color) {
     return Picture("rays " + std::to_string(size) + " " + ColourKey(color),
                    [=] { return UiArt::Rays(size, color, 12); });

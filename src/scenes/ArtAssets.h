@@ -48,6 +48,8 @@ public:
     static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);
     // Shop pictures: tube style `style` holding a few bands of water, light rays, a white glyph, a switch.
     static std::shared_ptr<Texture> TubePreview(int style);
+    // Background `id` enlarged for the unlock panel (the play picture itself is small and stretched).
+    static std::shared_ptr<Texture> BackgroundPreview(int id);
     static std::shared_ptr<Texture> Rays(int size, Color color);
     static std::shared_ptr<Texture> Glyph(IconKind icon, int size, Color color);
     static std::shared_ptr<Texture> Switch(int w, int h, bool on);

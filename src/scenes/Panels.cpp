@@ -300,22 +300,25 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
          ++i) {
         auto* tile = MakeTile<BGUI>(bgGrid, Backgrounds::Name(i), kBgObjectIDs[i], backgrounds[i].texture,
                                     kShopIconHeight);
-        tile->iconSpr = backgrounds[i];
         shop->BGUIs.push_back(tile);
     }
     bgGrid->SetActive(false);
 
-    // Tube pictures are made the first time the shop opens, not with the scene.
+    // The tube pictures and the enlarged backgrounds are made the first time the shop opens.
     std::vector<std::pair<Handle<TubeUI>, Handle<Image>>> lazyTiles;
     for (TubeUI* t : shop->tubeUIs)
         lazyTiles.emplace_back(t, t->gameObject()->FindChild("Icon")->GetComponent<Image>());
-    c.root->AddComponent<EnableHook>()->onEnable = [lazyTiles] {
+    std::vector<Handle<BGUI>> bgTiles(shop->BGUIs.begin(), shop->BGUIs.end());
+    c.root->AddComponent<EnableHook>()->onEnable = [lazyTiles, bgTiles] {
         for (size_t i = 0; i < lazyTiles.size(); ++i) {
             TubeUI* tile = lazyTiles[i].first.get();
             if (!tile || tile->iconSpr.texture) continue;
             tile->iconSpr = ArtAssets::SpriteOf(ArtAssets::TubePreview(static_cast<int>(i)));
             if (Image* icon = lazyTiles[i].second.get()) icon->SetTexture(tile->iconSpr.texture);
         }
+        for (size_t i = 0; i < bgTiles.size(); ++i)
+            if (BGUI* tile = bgTiles[i].get(); tile && !tile->iconSpr.texture)
+                tile->iconSpr = ArtAssets::SpriteOf(ArtAssets::BackgroundPreview(static_cast<int>(i)));
     };
 
     Text* priceText = nullptr;
