@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
-#include "art/TubeArt.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "audio/SoundManager.h"
 #include "currency/GameManager.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
