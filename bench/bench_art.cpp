@@ -14,6 +14,19 @@ static void BM_TubeStyles(benchmark::State& state) {
 }
 BENCHMARK(BM_TubeStyles)->Unit(benchmark::kMillisecond);
 
+// What the shop makes the first time it opens: every tube style's tile and every background enlarged.
+static void BM_ShopPictures(benchmark::State& state) {
+    const std::vector<Color> bands = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.7f, 0.3f, 1}, {0.3f, 0.4f, 0.9f, 1}};
+    for (auto _ : state) {
+        for (int i = 0; i < TubeArt::StyleCount(); ++i)
+            benchmark::DoNotOptimize(TubeArt::MakePreview(i, bands));
+        for (int i = 0; i < Backgrounds::Count(); ++i)
+            benchmark::DoNotOptimize(
+                Backgrounds::Make(i).image.Scaled(Backgrounds::kWidth * 2, Backgrounds::kHeight * 2));
+    }
+}
+BENCHMARK(BM_ShopPictures)->Unit(benchmark::kMillisecond);
+
 static void BM_Backgrounds(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Backgrounds::MakeAll());
 }

@@ -52,6 +52,40 @@ MusicJob& Music() {
     static MusicJob job;
     return job;
 }
+
+struct ShopPictures {
+    std::vector<PixelImage> tubes, backgrounds;
+};
+struct ShopJob {
+    std::once_flag started;
+    std::shared_future<ShopPictures> pending;
+};
+ShopJob& Shop() {
+    static ShopJob job;
+    return job;
+}
+
+// Pure art: safe on a worker, sharing nothing with the main thread.
+ShopPictures MakeShopPictures() {
+    ShopPictures out;
+    const std::vector<Color>& palette = Palette::Colors();
+    for (int style = 0; style < TubeArt::StyleCount(); ++style) {
+        // Three bands of the first colours, a different mix per style so the tiles do not look copied.
+        std::vector<Color> bands;
+        for (int k = 0; k < 3 && !palette.empty(); ++k)
+            bands.push_back(palette[static_cast<size_t>(style + k * 3) % palette.size()]);
+        out.tubes.push_back(TubeArt::MakePreview(style, bands));
+    }
+    for (int id = 0; id < Backgrounds::Count(); ++id)
+        out.backgrounds.push_back(
+            Backgrounds::Make(id).image.Scaled(Backgrounds::kWidth * 2, Backgrounds::kHeight * 2));
+    return out;
+}
+
+const ShopPictures& ShopPicturesMade() {
+    ArtAssets::PrepareShopPictures();
+    return Shop().pending.get();
+}
 }  // namespace
 
 namespace {
@@ -272,20 +306,23 @@ Sprite ArtAssets::Background(int id) {
     return sprites[i];
 }
 
+void ArtAssets::PrepareShopPictures() {
+    ShopJob& job = Shop();
+    std::call_once(job.started,
+                   [&job] { job.pending = std::async(std::launch::async, &MakeShopPictures).share(); });
+}
+
 std::shared_ptr<Texture> ArtAssets::TubePreview(int style) {
     return Picture("tube preview " + std::to_string(style), [style] {
-        const std::vector<Color>& palette = Palette::Colors();
-        // Three bands of the first colours, a different mix per style so the tiles do not look copied.
-        std::vector<Color> bands;
-        for (int k = 0; k < 3 && !palette.empty(); ++k)
-            bands.push_back(palette[static_cast<size_t>(style + k * 3) % palette.size()]);
-        return TubeArt::MakePreview(style, bands);
+        const auto& tubes = ShopPicturesMade().tubes;
+        return style >= 0 && style < static_cast<int>(tubes.size()) ? tubes[style] : PixelImage(1, 1);
     });
 }
 
 std::shared_ptr<Texture> ArtAssets::BackgroundPreview(int id) {
     return Picture("background preview " + std::to_string(id), [id] {
-        return Backgrounds::Make(id).image.Scaled(Backgrounds::kWidth * 2, Backgrounds::kHeight * 2);
+        const auto& backgrounds = ShopPicturesMade().backgrounds;
+        return id >= 0 && id < static_cast<int>(backgrounds.size()) ? backgrounds[id] : PixelImage(1, 1);
     });
 }
 

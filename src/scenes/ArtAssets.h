@@ -46,6 +46,9 @@ public:
     static std::shared_ptr<Texture> Panel(int w, int h, float radius);
     static std::shared_ptr<Texture> ProgressTrack(int w, int h);
     static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);
+    // Starts making the shop's tile pictures on a worker (once), so the first opening of the shop does
+    // not stall; TubePreview and BackgroundPreview wait for it if it is not done yet.
+    static void PrepareShopPictures();
     // Shop pictures: tube style `style` holding a few bands of water, light rays, a white glyph, a switch.
     static std::shared_ptr<Texture> TubePreview(int style);
     // Background `id` enlarged for the unlock panel (the play picture itself is small and stretched).

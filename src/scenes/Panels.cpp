@@ -274,6 +274,7 @@ float Panels::FitScale(float cardHeight, float canvasHeight) {
 
 Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas, float canvasHeight) {
     ShopParts parts;
+    ArtAssets::PrepareShopPictures();
     Card c = MakeCard(canvas, "ShopPanel", kShopCardWidth, kShopCardHeight, canvasHeight, true);
     parts.root = c.root;
     Shop* shop = c.root->AddComponent<Shop>();
