@@ -110,9 +110,13 @@ int UiArt::PanelMargin(int w, int h) {
 }
 
 PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border) {
+    return Panel(w, h, radius, face, border, PanelMargin(w, h));
+}
+
+PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border, int margin) {
     PixelImage img(w, h);
     Painter pt = PixelFrame(img);
-    const float m = static_cast<float>(PanelMargin(w, h));
+    const float m = static_cast<float>(margin);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const Vec2 c{fw / 2, fh / 2}, half{fw / 2 - m, fh / 2 - m};
     radius = std::min(radius, std::min(half.x, half.y));

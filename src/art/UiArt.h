@@ -26,6 +26,8 @@ public:
     // Panel with a soft shadow: the face is inset by PanelMargin(w, h) px on every side.
     static PixelImage Panel(int w, int h, float radius, Color face, Color border);
     static int PanelMargin(int w, int h);
+    // The same with a chosen shadow margin (a small picture meant to be drawn sliced at a larger size).
+    static PixelImage Panel(int w, int h, float radius, Color face, Color border, int margin);
     // Progress bar: a recessed track and a glossy fill, both `w` x `h` capsules. The fill is meant to be
     // revealed by clipping (showing its left part), not by stretching.
     static PixelImage ProgressTrack(int w, int h);

@@ -272,6 +272,17 @@ std::shared_ptr<Texture> ArtAssets::Panel(int w, int h, float radius) {
                        [=] { return UiArt::Panel(w, h, radius, Design::kPanelFace, Design::kPanelBorder); });
 }
 
+std::shared_ptr<Texture> ArtAssets::SlicedPanel(float radius, float& border) {
+    // The shadow margin a card of about 900 pixels gets, and a little straight edge between the corners.
+    constexpr int kMargin = 32, kStraight = 8;
+    const int r = static_cast<int>(radius + 0.5f);
+    const int size = 2 * (kMargin + r) + kStraight;
+    border = static_cast<float>(kMargin + r);
+    return Picture("sliced panel " + std::to_string(r), [=] {
+        return UiArt::Panel(size, size, radius, Design::kPanelFace, Design::kPanelBorder, kMargin);
+    });
+}
+
 std::shared_ptr<Texture> ArtAssets::ProgressTrack(int w, int h) {
     return Picture("track " + std::to_string(w) + "x" + std::to_string(h),
                    [=] { return UiArt::ProgressTrack(w, h); });

@@ -44,6 +44,9 @@ public:
     static std::shared_ptr<Texture> Badge(IconKind icon, int size, Color disc);
     // Made when first drawn (the level-complete card waits for the first win).
     static std::shared_ptr<Texture> Panel(int w, int h, float radius);
+    // A small panel picture for drawing sliced at any size: corners, shadow and rim keep their size.
+    // `border` receives the sliced margin in pixels.
+    static std::shared_ptr<Texture> SlicedPanel(float radius, float& border);
     static std::shared_ptr<Texture> ProgressTrack(int w, int h);
     static std::shared_ptr<Texture> ProgressFill(int w, int h, Color fill);
     // Starts making the shop's tile pictures on a worker (once), so the first opening of the shop does

@@ -49,6 +49,17 @@ int Px(float v) {
     return static_cast<int>(v + 0.5f);
 }
 
+// Spinning rays behind a popup's picture, made the first time the popup shows (not with the scene).
+Image* Rays(GameObject* root, GameObject* card, float size, float y) {
+    Image* rays = Hud::Picture(card, "Rays", nullptr);
+    Hud::Place(rays->gameObject(), kTopCentre, kCentre, {size, size}, {0, y});
+    rays->gameObject()->AddComponent<RotatingUI>();
+    root->AddComponent<EnableHook>()->onEnable = [h = Handle<Image>(rays), size] {
+        if (Image* r = h.get(); r && !r->sprite.texture) r->SetTexture(ArtAssets::Rays(Px(size), kRayColour));
+    };
+    return rays;
+}
+
 // Pressing a panel's close button (or its backdrop) runs its fading exit.
 void CloseOnClick(Button* button, ClosePanel* closer) {
     button->onClick.AddListener([h = Handle<ClosePanel>(closer)] {
@@ -71,8 +82,12 @@ Card MakeCard(GameObject* canvas, const std::string& name, float w, float h, flo
     auto* backdrop = GameObject::Create("Backdrop", c.root);
     Hud::Stretch(backdrop, -4);
     backdrop->AddComponent<Image>()->color = kBackdrop;
-    Image* face = Hud::Picture(c.root, "Card", ArtAssets::Panel(Px(w), Px(h), kCardRadius));
+    // Drawn sliced from one small picture: cards of any size cost nothing to make.
+    float border = 0;
+    Image* face = Hud::Picture(c.root, "Card", ArtAssets::SlicedPanel(kCardRadius, border));
     face->preserveAspect = false;
+    face->type = Image::Type::Sliced;
+    face->border = {border, border, border, border};
     face->raycastTarget = true;
     c.card = face->gameObject();
     Hud::Place(c.card, kCentre, kCentre, {w, h}, {0, 0});
@@ -213,9 +228,7 @@ UnlockItemPanel* BuildUnlockPanel(GameObject* canvas, float canvasHeight) {
     Card c = MakeCard(canvas, "UnlockItemPanel", kPopupCardWidth, kPopupCardHeight, canvasHeight, false);
     auto* panel = c.root->AddComponent<UnlockItemPanel>();
     panel->appearClip = ArtAssets::Effect("unlock");
-    Image* rays = Hud::Picture(c.card, "Rays", ArtAssets::Rays(Px(kPopupRaysSize), kRayColour));
-    Hud::Place(rays->gameObject(), kTopCentre, kCentre, {kPopupRaysSize, kPopupRaysSize}, {0, kPopupIconY});
-    rays->gameObject()->AddComponent<RotatingUI>();
+    Rays(c.root, c.card, kPopupRaysSize, kPopupIconY);
     Image* icon = Hud::Picture(c.card, "Icon", nullptr);
     Hud::Place(icon->gameObject(), kTopCentre, kCentre, {100, 100}, {0, kPopupIconY});
     panel->iconImage = icon;
@@ -236,10 +249,7 @@ GameObject* BuildThanksPanel(GameObject* canvas, float canvasHeight) {
     c.root->AddComponent<ThanksPanel>()->appearClip = ArtAssets::Effect("x4Bonus");
     Title(c.card, "THANK YOU!", kPopupCardWidth);
     const float midY = -kPopupCardHeight * 0.36f;
-    Image* rays = Hud::Picture(c.card, "Rays", ArtAssets::Rays(Px(kPopupRaysSize * 0.8f), kRayColour));
-    Hud::Place(rays->gameObject(), kTopCentre, kCentre, {kPopupRaysSize * 0.8f, kPopupRaysSize * 0.8f},
-               {0, midY});
-    rays->gameObject()->AddComponent<RotatingUI>();
+    Rays(c.root, c.card, kPopupRaysSize * 0.8f, midY);
     Image* drop = Hud::Picture(c.card, "Drop", ArtAssets::WaterDrop(140));
     Hud::Place(drop->gameObject(), kTopCentre, kCentre, {140, 140}, {-110, midY});
     Text* amount = Hud::Label(c.card, "Amount", "+" + std::to_string(Shop::kFreeDrops), kThanksAmountFontSize,
