@@ -29,17 +29,6 @@ int Px(float v) {
     return static_cast<int>(v + 0.5f);
 }
 
-// White text over any background: a solid dark rim keeps it readable on the palest theme, and a soft
-// drop shadow lifts it off the board.
-void SoftShadow(Text* t) {
-    t->shadow = true;
-    t->shadowColor = kTextShadow;
-    t->shadowOffset = {0, -4};
-    t->outline = true;
-    t->outlineColor = kTextRim;
-    t->outlineWidth = kTextRimWidth;
-}
-
 // A small round marker over a button's corner.
 Image* CornerBadge(GameObject* button, const std::string& name, const std::shared_ptr<Texture>& texture,
                    Color plain) {
@@ -138,6 +127,17 @@ Button* Hud::MakeButton(GameObject* parent, const std::string& name,
     button->targetGraphic = image;
     AddClick(obj);
     return button;
+}
+
+// A solid dark rim keeps white text readable on the palest theme, and a soft drop shadow lifts it off
+// the board.
+void Hud::SoftShadow(Text* t) {
+    t->shadow = true;
+    t->shadowColor = kTextShadow;
+    t->shadowOffset = {0, -4};
+    t->outline = true;
+    t->outlineColor = kTextRim;
+    t->outlineWidth = kTextRimWidth;
 }
 
 void Hud::AddClick(GameObject* obj) {

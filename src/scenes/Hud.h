@@ -39,6 +39,8 @@ public:
     // A button showing `texture` that answers every press with the click sound.
     static Button* MakeButton(GameObject* parent, const std::string& name,
                               const std::shared_ptr<Texture>& texture);
+    // White text over any background: a soft drop shadow and a dark rim keep it readable everywhere.
+    static void SoftShadow(Text* t);
     // Gives a pressable element the game's click (ButtonClick).
     static void AddClick(GameObject* obj);
     static Button* RoundButton(GameObject* parent, const std::string& name, IconKind icon,

@@ -47,7 +47,8 @@ constexpr float kShopIconTop = 14;      // from the tile's top
 constexpr float kShopNameFontSize = 34;
 constexpr float kShopNameY = 30;  // the name's centre above the tile's bottom
 constexpr float kShopLockGlyph = 96;
-constexpr float kShopBottomRowY = 130;  // the buttons' centre above the card's bottom
+constexpr float kShopLockNameStrip = 62;  // the bottom of a tile the lock leaves uncovered
+constexpr float kShopBottomRowY = 130;    // the buttons' centre above the card's bottom
 constexpr Vec2 kShopBuyButtonSize{360, 136};
 constexpr float kShopBuyButtonX = 200;  // either side of the centre
 constexpr float kShopBuyFontSize = 58;

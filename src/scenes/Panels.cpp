@@ -132,6 +132,7 @@ Toggle* MakeTab(GameObject* card, const std::string& name, const std::string& la
     toggle->SetGroup(group);
     Hud::AddClick(off->gameObject());
     Text* t = Hud::Label(off->gameObject(), "Label", label, kShopTabFontSize, true, kWhite);
+    Hud::SoftShadow(t);
     t->bestFit = true;
     t->wrap = false;
     auto* trt = Hud::Stretch(t->gameObject(), 10);
@@ -165,15 +166,18 @@ Tile* MakeTile(GameObject* grid, const std::string& name, const std::string& obj
     Hud::Place(label->gameObject(), kBottomCentre, kCentre, {kShopCellSize.x - 20, kShopNameFontSize * 1.4f},
                {0, kShopNameY});
 
+    // The lock covers the picture, not the name, which stays readable on the tile's face.
     auto* lockObj = GameObject::Create("Lock", obj);
-    Hud::Stretch(lockObj);
+    auto* lockRt = Hud::Stretch(lockObj);
+    lockRt->sizeDelta = {0, -kShopLockNameStrip};
+    lockRt->anchoredPosition = {0, kShopLockNameStrip * 0.5f};
     Image* cover = lockObj->AddComponent<Image>();
     cover->color = kLockCover;
     cover->cornerRadius = kShopTileRadius;
     cover->raycastTarget = false;
     Image* glyph =
         Hud::Picture(lockObj, "Padlock", ArtAssets::Glyph(IconKind::Lock, Px(kShopLockGlyph), kWhite));
-    Hud::Place(glyph->gameObject(), kCentre, kCentre, {kShopLockGlyph, kShopLockGlyph}, {0, 10});
+    Hud::Place(glyph->gameObject(), kCentre, kCentre, {kShopLockGlyph, kShopLockGlyph}, {0, 0});
     auto* lock = obj->AddComponent<LockUI>();
     lock->objectID = objectID;
     lock->lockObj = lockObj;
@@ -216,8 +220,7 @@ Button* MakeWideButton(GameObject* card, const std::string& name, const ButtonCo
     text = Hud::Label(b->gameObject(), "Text", "", kShopBuyFontSize, true, kWhite);
     text->bestFit = true;
     text->wrap = false;
-    text->shadow = true;
-    text->shadowColor = kTextShadow;
+    Hud::SoftShadow(text);
     auto* trt = Hud::Stretch(text->gameObject());
     trt->anchorMin = {0.32f, 0.12f};
     trt->anchorMax = {0.94f, 1.0f};

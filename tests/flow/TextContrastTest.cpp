@@ -263,6 +263,19 @@ TEST_F(TextContrastTest, EveryTextReadsOverEveryBackgroundItCanAppearOn) {
         if (t->gameObject()->name == "Line") notice = t->gameObject()->parent();
     ASSERT_NE(notice, nullptr);
     notice->SetActive(true);
+    // The shop (both tabs' tiles), the settings and the shop's two popups, open together.
+    for (const char* panel :
+         {"ShopPanel", "BackgroundGrid", "SettingsPanel", "UnlockItemPanel", "ThanksPanel"}) {
+        GameObject* found = nullptr;
+        std::function<void(GameObject*)> search = [&](GameObject* o) {
+            if (o->name == panel) found = o;
+            for (GameObject* c : o->children()) search(c);
+        };
+        for (GameObject* root : World::Get().roots()) search(root);
+        ASSERT_NE(found, nullptr) << panel;
+        found->SetActive(true);
+    }
+    Frames(2);
     EXPECT_GE(ExpectReadable("game"), 9 + 6) << "the HUD, the hint line and the cards' texts";
 }
 
