@@ -16,9 +16,12 @@ constexpr float OrthographicSize(float w, float h) {
     return (h / w) * 9.6f / 1.7777778f;
 }
 
-// Screens squarer than 3:4 (landscape desktops, tablets on their side) show the portrait reference
-// design pillarboxed, as the window does: the board and panels are laid out for portrait shapes.
-constexpr float kSquarestAspect = 4.0f / 3.0f;  // height / width
+// Screens squarer than 10:16 (tablets, landscape desktops) show the portrait reference design
+// pillarboxed, as the window does: two rows of tubes need 10.8 world units of height between the
+// heads-up buttons and the advert banner, which a squarer screen does not have.
+constexpr float kSquarestAspect = 1.6f;  // height / width
+// The advert banner along the bottom edge (reference pixels): panels and the board keep clear of it.
+constexpr float kBottomBannerHeight = 150;
 // A 9:16 background picture scaled to cover a view of `w` x `h` world units without distortion.
 constexpr Vec2 BackgroundCover(float w, float h) {
     const float k = w / 9.0f > h / 16.0f ? w / 9.0f : h / 16.0f;

@@ -90,7 +90,8 @@ Card MakeCard(GameObject* canvas, const std::string& name, float w, float h, flo
     face->border = {border, border, border, border};
     face->raycastTarget = true;
     c.card = face->gameObject();
-    Hud::Place(c.card, kCentre, kCentre, {w, h}, {0, 0});
+    // Centred in the room above the advert banner.
+    Hud::Place(c.card, kCentre, kCentre, {w, h}, {0, kBottomBannerHeight * 0.5f});
     const float fit = Panels::FitScale(h, canvasHeight);
     c.card->transform().SetLocalScale({fit, fit, 1});
     c.closer = Panels::Animate(c.root);
@@ -279,7 +280,7 @@ ClosePanel* Panels::Animate(GameObject* root) {
 }
 
 float Panels::FitScale(float cardHeight, float canvasHeight) {
-    const float room = canvasHeight - 2 * kEdgeMargin;
+    const float room = canvasHeight - kBottomBannerHeight - 2 * kEdgeMargin;
     return cardHeight <= room ? 1.0f : std::max(0.3f, room / cardHeight);
 }
 

@@ -12,7 +12,8 @@ class Panels {
 public:
     // A panel root that pops in (UIAppear) and fades out (ClosePanel) over one opacity group.
     static ClosePanel* Animate(GameObject* root);
-    // Scale that keeps a card `cardHeight` tall whole on a canvas `canvasHeight` tall.
+    // Scale that keeps a card `cardHeight` tall whole above the advert banner on a canvas `canvasHeight`
+    // tall.
     static float FitScale(float cardHeight, float canvasHeight);
 
     struct ShopParts {

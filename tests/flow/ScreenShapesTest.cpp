@@ -1,6 +1,6 @@
-// Every screen shape from 3:4 to 9:21, portrait or landscape (landscape shows the portrait game
-// pillarboxed): the whole board on screen, the heads-up buttons clear of every tube, panels whole and
-// the background undistorted. Pictures of the same runs: `decant --size WxH`.
+// Every screen shape from 3:4 to 9:21, portrait or landscape (squarer than 10:16 shows the portrait
+// game pillarboxed): the whole board on screen, the heads-up buttons and the advert banner's strip clear
+// of every tube, panels whole and the background undistorted. Pictures of the same runs: `decant --size WxH`.
 #include "FlowFixture.h"
 #include "engine/Canvas.h"
 #include "engine/Collider2D.h"
@@ -83,8 +83,8 @@ TEST_P(ScreenShapesTest, BoardWholeHeadsUpClearPanelsWholeBackgroundUndistorted)
         SCOPED_TRACE("level " + std::to_string(level + 1));
         Start(level);
         const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
-        // Squarer than 3:4: the portrait design, pillarboxed.
-        if (aspect < 4.0f / 3.0f) {
+        // Squarer than 10:16: the portrait design, pillarboxed.
+        if (aspect < 1.6f) {
             EXPECT_EQ(W * 16, H * 9);
         }
         GamePlay* play = GamePlay::instance();
@@ -94,6 +94,9 @@ TEST_P(ScreenShapesTest, BoardWholeHeadsUpClearPanelsWholeBackgroundUndistorted)
             hud.push_back(ScreenBox(top->FindChild(name)));
         GameObject* help = GameObject::Find("HelpRow");
         for (const char* name : {"Rewind", "MoreTube"}) hud.push_back(ScreenBox(help->FindChild(name)));
+        // The advert banner's strip along the bottom edge.
+        const float banner = 150 * Canvas::scaleFactor();
+        hud.push_back({0, H - banner, W, H});
         for (const Box& b : hud) EXPECT_TRUE(b.Inside(W, H));
         for (Tube* t : play->tubes) {
             const Box tb = TubeBox(t);
@@ -115,7 +118,9 @@ TEST_P(ScreenShapesTest, BoardWholeHeadsUpClearPanelsWholeBackgroundUndistorted)
             ASSERT_NE(root, nullptr) << panel;
             root->SetActive(true);
             Seconds(0.4f);
-            EXPECT_TRUE(ScreenBox(root->FindChild("Card")).Inside(W, H)) << panel;
+            const Box card = ScreenBox(root->FindChild("Card"));
+            EXPECT_TRUE(card.Inside(W, H)) << panel;
+            EXPECT_LE(card.y1, H - banner + 0.5f) << panel << " reaches under the banner";
             root->SetActive(false);
         }
         World::Get().Reset();
