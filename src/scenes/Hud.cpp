@@ -424,11 +424,11 @@ LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
     Place(title->gameObject(), kTopCentre, kCentre, {kCardWidth - 80, kDoneTitleFontSize * 1.5f},
           {0, kDoneTitleY});
     panel->messageText = Label(cardObj, "Message", "", kDoneMessageFontSize, false, kInk);
-    Place(panel->messageText->gameObject(), kTopCentre, kCentre, {kCardWidth - 100, kDoneMessageFontSize * 3.2f},
-          {0, kDoneMessageY});
+    Place(panel->messageText->gameObject(), kTopCentre, kCentre,
+          {kCardWidth - 100, kDoneMessageFontSize * 3.2f}, {0, kDoneMessageY});
     panel->levelText = Label(cardObj, "Pick", "", kPickFontSize, true, kInk);
-    Place(panel->levelText->gameObject(), kTopCentre, kCentre, {kCardWidth - 2 * kPickStepX + 120, kPickFontSize * 1.4f},
-          {0, kPickY});
+    Place(panel->levelText->gameObject(), kTopCentre, kCentre,
+          {kCardWidth - 2 * kPickStepX + 120, kPickFontSize * 1.4f}, {0, kPickY});
 
     auto step = [&](const char* name, const char* sign, float x) {
         Button* b = MakeButton(cardObj, name,

@@ -60,9 +60,9 @@ std::string Slurp(const fs::path& p) {
 
 TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
     const char* cases[] = {
-        "--frames",      "--frames 0", "--seed -3",        "nonsense",     "autoplay",
-        "autoplay zero", "prefs",      "prefs frobnicate", "--pour 1",     "--board x.txt --headless",
-        "--tap",         "--tap 1,2",  "--tap 5@3",        "--tap -1,2@3", "--tap 1,2@x",
+        "--frames",      "--frames 0",  "--seed -3",        "nonsense",     "autoplay",
+        "autoplay zero", "prefs",       "prefs frobnicate", "--pour 1",     "--board x.txt --headless",
+        "--tap",         "--tap 1,2",   "--tap 5@3",        "--tap -1,2@3", "--tap 1,2@x",
         "--open",        "--open lobby"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
@@ -130,9 +130,9 @@ TEST_F(Cli, DamagedLevelFilesAreRefusedByEveryToolThatReadsThem) {
     for (const Case& c : cases) {
         const fs::path file = dir_ / c.file;
         { std::ofstream(file, std::ios::binary) << c.text; }
-        for (const std::string& run : {"solve " + file.string(),
-                                       "--headless --board " + file.string() + " --pour 0 1 --at 0.5 " +
-                                           data() + " --screenshot " + (dir_ / "x.png").string()}) {
+        for (const std::string& run :
+             {"solve " + file.string(), "--headless --board " + file.string() + " --pour 0 1 --at 0.5 " +
+                                            data() + " --screenshot " + (dir_ / "x.png").string()}) {
             const Outcome r = Decant(run);
             EXPECT_EQ(r.code, 1) << run << "\n" << r.out.substr(0, 400);
             EXPECT_NE(r.out.find(c.message), std::string::npos) << run << "\n" << r.out.substr(0, 400);
@@ -170,8 +170,8 @@ TEST_F(Cli, HeadlessScreenshotIsRepeatableWithTheSoftwareRenderer) {
 // A landscape picture keeps the asked size: the portrait game sits pillarboxed inside it.
 TEST_F(Cli, LandscapePicturesKeepTheirSizeWithThePanelOpen) {
     const fs::path shot = dir_ / "wide.png";
-    ASSERT_EQ(Decant("--headless --software --size 2048x1536 --open shop --frames 150 " + data() + " --screenshot " +
-                     shot.string())
+    ASSERT_EQ(Decant("--headless --software --size 2048x1536 --open shop --frames 150 " + data() +
+                     " --screenshot " + shot.string())
                   .code,
               0);
     const std::string png = Slurp(shot);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -423,7 +423,6 @@ TEST(PrefsMemory, WithoutOpenTheStoreLivesInMemoryUntilClose) {
     EXPECT_TRUE(Prefs::List().empty());
 }
 
-
 // ---- batches -------------------------------------------------------------------------------
 
 // A kill at any moment keeps a batch whole or not at all: here inside it, after every write returned,
@@ -589,7 +588,8 @@ TEST_F(PrefsFile, AValueOfTheWrongTypeIsReportedAndKeptBeforeItIsReplaced) {
          "text"},
         {"stored as a string", "UPDATE prefs SET type = 'string', value = '12' WHERE key = 'k'",
          "the text \"12\" (stored as string)", "text"},
-        {"a blob", "UPDATE prefs SET value = x'0102ff' WHERE key = 'k'", "a blob of 3 bytes (0102ff)", "blob"},
+        {"a blob", "UPDATE prefs SET value = x'0102ff' WHERE key = 'k'", "a blob of 3 bytes (0102ff)",
+         "blob"},
         {"NULL", "UPDATE prefs SET value = NULL WHERE key = 'k'", "NULL", "null"},
     };
     for (const auto& c : cases) {
