@@ -246,12 +246,12 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
     }
     // Headless targets are exactly the logical size: rebuild them at the new one. A target of fixed
     // pixels keeps them for a request of its own shape (within the rounding of a whole pixel), as a phone
-    // shows a lower resolution on its whole panel. A request of another shape keeps the pixels and
-    // letterboxes the new logical size inside them, as a window does.
+    // shows a lower resolution on its whole panel, and letterboxes a request of another shape inside
+    // them, as a window does.
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-    if (std::abs(static_cast<long long>(width) * outH - static_cast<long long>(height) * outW) >
-        std::max(outW, outH)) {
+    if (s.fixedPixels && std::abs(static_cast<long long>(width) * outH -
+                                  static_cast<long long>(height) * outW) > std::max(outW, outH)) {
         SDL_RenderSetLogicalSize(s.renderer, width, height);
         s.width = width;
         s.height = height;
