@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -282,7 +282,8 @@ std::string WhyUnwritable(const std::string& path, int rc, const std::string& me
         if (fs.f_flag & ST_RDONLY) return "the data folder " + dir + " is on a read-only file system";
         if (fs.f_bavail == 0) return "disk full";
     }
-    if (access(dir.c_str(), W_OK) != 0) return "the data folder " + dir + " is not writable (" + std::strerror(errno) + ")";
+    if (access(dir.c_str(), W_OK) != 0)
+        return "the data folder " + dir + " is not writable (" + std::strerror(errno) + ")";
     if (access(path.c_str(), W_OK) != 0 && errno != ENOENT)
         return "the preferences file " + path + " is read-only (" + std::strerror(errno) + ")";
     return message.empty() ? std::string(sqlite3_errstr(rc)) : message;
@@ -362,7 +363,8 @@ bool OpenWithRecovery(Store& store, const std::string& path) {
     if (r.outcome == Outcome::Failed && std::filesystem::exists(path, fsError)) {
         // Not the file's fault (a read-only folder, a full disk): play from what it holds. Without a
         // journal beside it nothing is pending, so the file alone is the store.
-        OpenResult readOnly = OpenStore(store, path, PendingJournal(path) ? Access::ReadOnly : Access::Immutable);
+        OpenResult readOnly =
+            OpenStore(store, path, PendingJournal(path) ? Access::ReadOnly : Access::Immutable);
         if (readOnly.outcome == Outcome::Ok) {
             store.readOnly = true;
             ReportUnsaved(WhyUnwritable(path, r.rc, r.reason));
@@ -615,10 +617,12 @@ bool Prefs::OpenReadOnly(const std::string& dbPath, std::string* error) {
         return false;
     };
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(dbPath, ec)) return fail("there is no preference store at " + dbPath);
+    if (!std::filesystem::is_regular_file(dbPath, ec))
+        return fail("there is no preference store at " + dbPath);
     // Without a journal nothing is pending and the file alone is read, touching nothing; with one (the
     // game is running, or was killed) SQLite reads it through the shared index beside it.
-    const OpenResult r = OpenStore(g_store, dbPath, PendingJournal(dbPath) ? Access::ReadOnly : Access::Immutable);
+    const OpenResult r =
+        OpenStore(g_store, dbPath, PendingJournal(dbPath) ? Access::ReadOnly : Access::Immutable);
     if (r.outcome == Outcome::Damaged)
         return fail(dbPath + " is damaged (" + r.reason +
                     "); the game moves it aside and starts afresh when it next starts, or try `sqlite3 " +

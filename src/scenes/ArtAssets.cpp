@@ -14,9 +14,9 @@
 #include "ArtVersion.h"
 #include "art/Backgrounds.h"
 #include "art/Palette.h"
-#include "art/TubeArt.h"
 #include "art/Pictures.h"
 #include "art/Sounds.h"
+#include "art/TubeArt.h"
 #include "engine/AssetCache.h"
 #include "engine/Log.h"
 #include "scenes/Design.h"
@@ -343,9 +343,9 @@ std::shared_ptr<Texture> ArtAssets::Rays(int size, Color color) {
 }
 
 std::shared_ptr<Texture> ArtAssets::Glyph(IconKind icon, int size, Color color) {
-    return Picture(std::string("glyph ") + Icons::Name(icon) + " " + std::to_string(size) + " " +
-                       ColourKey(color),
-                   [=] { return Icons::Glyph(icon, size, color); });
+    return Picture(
+        std::string("glyph ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(color),
+        [=] { return Icons::Glyph(icon, size, color); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Switch(int w, int h, bool on) {
