@@ -32,14 +32,14 @@ function fifteenTubes() {
   return JSON.stringify({ tube_count: 13, empty: 2, balls });
 }
 
-function rendererRss() {  // resident memory of Chromium's renderer processes, in bytes
+function rendererRss() {  // resident memory of the largest renderer process (the game's tab), in bytes
   let total = 0;
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
       if (!cmd.includes('--type=renderer') || !cmd.includes('decant-bench')) continue;
       const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'latin1'));
-      if (m) total += Number(m[1]) * 1024;
+      if (m) total = Math.max(total, Number(m[1]) * 1024);
     } catch { /* the process ended */ }
   }
   return total;
@@ -102,7 +102,7 @@ async function until(p, expr, seconds = 120) {
 }
 
 const firstFrame = [], frame = [];
-let peak = 0;
+let peak = 0, heap = 0;
 for (let i = 0; i < runs; i++) {
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
                                            userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-')) });
@@ -111,6 +111,7 @@ for (let i = 0; i < runs; i++) {
   const p = await page(browser, base);
   firstFrame.push(await until(p, () => window.decantFirstDraw));
   await new Promise((r) => setTimeout(r, 4000));  // the first level, the music starting
+  heap = Math.max(heap, await p.evaluate(() => wasmMemory.buffer.byteLength));
   await p.close();
   // The board run draws every frame on the fixed clock; two lengths of run give the cost of a frame.
   const times = [];
@@ -131,4 +132,4 @@ const mb = (b) => (b / 1048576).toFixed(1);
 console.log(`download: ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
 console.log(`first drawn frame: ${median(firstFrame).toFixed(0)} ms after navigation (median of ${runs} cold loads)`);
 console.log(`frame, 15 tubes with a pour in flight: ${median(frame).toFixed(2)} ms (median of ${runs})`);
-console.log(`tab peak resident memory: ${mb(peak)} MB`);
+console.log(`tab peak resident memory: ${mb(peak)} MB (the game's renderer process; its WebAssembly heap ${mb(heap)} MB)`);

@@ -80,7 +80,15 @@ std::string Hex(uint64_t v) {
 }
 }  // namespace
 
-void AssetCache::Open(const std::string& folder, const std::string& version) {
+void AssetCache::Open(const std::string& wanted, const std::string& version) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the data folder is held in memory and mirrored to IndexedDB, so a cache of the made
+    // pictures and music would cost more memory than the time it saves: it stays off there.
+    const std::string folder;
+    (void)wanted;
+#else
+    const std::string& folder = wanted;
+#endif
     {
         Config& c = C();
         std::lock_guard<std::mutex> guard(c.lock);
