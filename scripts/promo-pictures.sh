@@ -34,4 +34,7 @@ data="$work/data"
   --screenshot "$out/promotion-start-video.png"
 ./build/decant --headless --software --size "$size" autoplay 1 --data-dir "$data" \
   --screenshot "$out/promotion-end-video.png" >/dev/null
-echo "wrote $out/promotion-start-video.png and $out/promotion-end-video.png"
+# The settings banner on a first start (no start video before level 2).
+./build/decant --headless --software --size "$size" --data-dir "$work/fresh" --open settings --frames 240 \
+  --screenshot "$out/promotion-settings-banner.png" >/dev/null
+echo "wrote $out/promotion-start-video.png, $out/promotion-end-video.png and $out/promotion-settings-banner.png"

@@ -34,6 +34,7 @@
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
 #include "scenes/PanelDesign.h"
+#include "ui/Settings.h"
 #include "scenes/Panels.h"
 #include "scenes/PromotionScreens.h"
 #include "scenes/StartScene.h"
@@ -323,7 +324,8 @@ void GameScene::Build() {
     collect->flyingWaterDropPrefab.builder = &BuildDrop;
 
     // ---- cross promotion: the start video, the end-of-level video and banner, the corner icon ----
-    PromotionScreens::Pieces promo = PromotionScreens::Build(hudCanvas, finish.panel->gameObject());
+    PromotionScreens::Pieces promo =
+        PromotionScreens::Build(hudCanvas, finish.panel->gameObject(), settings, kSettingsCardHeight);
     Handle<CrossPromotionManager> promoHandle(promo.manager);
     Handle<Image> promoIcon(promo.icon);
     auto showIcon = [promoHandle, promoIcon] {
@@ -332,11 +334,12 @@ void GameScene::Build() {
     data->finishLoadEvt.AddListener(showIcon);
     finish.panel->nextBtn->onClick.AddListener(showIcon);
     finish.panel->openEvt.AddListener([promoHandle] {
-        if (CrossPromotionManager* m = promoHandle.get()) {
-            m->_ShowVideoEndGame();
-            m->_ShowBannerInSettings();
-        }
+        if (CrossPromotionManager* m = promoHandle.get()) m->_ShowVideoEndGame();
     });
+    if (auto* panel = settings->GetComponent<Settings>())
+        panel->openEvt.AddListener([promoHandle] {
+            if (CrossPromotionManager* m = promoHandle.get()) m->_ShowBannerInSettings();
+        });
 
     GameObject::Create("GameManager")->AddComponent<GameManager>();
     top.balanceText->gameObject()->AddComponent<WaterDropUI>()->waterText = top.balanceText;

@@ -16,6 +16,7 @@
 #include "engine/VideoPlayer.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "scenes/Panels.h"
 #include "scenes/VideoPanelReveal.h"
 #include "services/promotion/CrossPromotionManager.h"
 
@@ -91,7 +92,8 @@ void Reveal(GameObject* panel, VideoPlayer* player, Vec2 maxSize) {
 
 }  // namespace
 
-PromotionScreens::Pieces PromotionScreens::Build(GameObject* hudCanvas, GameObject* finishPanel) {
+PromotionScreens::Pieces PromotionScreens::Build(GameObject* hudCanvas, GameObject* finishPanel, GameObject* settingsPanel,
+                                       float settingsCardHeight) {
     Pieces pieces;
     auto* managerObj = GameObject::Create("CrossPromotionManager");
     auto* manager = managerObj->AddComponent<CrossPromotionManager>();
@@ -153,14 +155,15 @@ PromotionScreens::Pieces PromotionScreens::Build(GameObject* hudCanvas, GameObje
     iconHolder->SetActive(false);
     pieces.icon = icon;
 
-    // ---- the banner: between the help row and the level-complete card, when the screen has room ----
-    const float cardTop = canvasHeight * 0.5f + kCardY + kCardHeight * 0.5f;
-    const float above = canvasHeight - cardTop - (kHelpRowTop + kHelpButtonSize);
-    const float bannerH = std::min(kBannerHeight, above - 2 * kBannerGap);
+    // ---- the banner: under the settings card, above the advert band, when the screen has room ----
+    const float fit = Panels::FitScale(settingsCardHeight, canvasHeight);
+    const float settingsBottom =
+        canvasHeight * 0.5f + kBottomBannerHeight * 0.5f - settingsCardHeight * fit * 0.5f;
+    const float bannerH = std::min(kBannerHeight, settingsBottom - kAdvertBand - 2 * kBannerGap);
     if (bannerH < kBannerMinHeight) return pieces;  // no banner on this screen shape
-    auto* bannerObj = GameObject::Create("PromotionBanner", finishPanel);
+    auto* bannerObj = GameObject::Create("PromotionBanner", settingsPanel);
     Hud::Place(bannerObj, kBottomCentre, kCentre, {kBannerWidth, bannerH},
-               {0, cardTop + kBannerGap + bannerH * 0.5f});
+               {0, kAdvertBand + kBannerGap + bannerH * 0.5f});
     auto* banner = bannerObj->AddComponent<Image>();
     banner->preserveAspect = true;
     bannerObj->AddComponent<Button>()->onClick.AddListener(

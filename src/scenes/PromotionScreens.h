@@ -36,6 +36,8 @@ public:
     };
 
     // Builds the manager and its screens. `finishPanel` is the level-complete panel's root (the end
-    // video and the banner live on it), `hudCanvas` carries the icon.
-    static Pieces Build(GameObject* hudCanvas, GameObject* finishPanel);
+    // video lives on it), `settingsPanel` the settings panel's root (the banner shows under its card,
+    // `settingsCardHeight` tall before fitting), `hudCanvas` carries the icon.
+    static Pieces Build(GameObject* hudCanvas, GameObject* finishPanel, GameObject* settingsPanel,
+                        float settingsCardHeight);
 };
