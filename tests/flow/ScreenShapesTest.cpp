@@ -63,14 +63,7 @@ protected:
     }
     void Start(int level) {
         Prefs::SetInt("currentLevel", level);
-        harness->LoadScene(0);
-        ASSERT_TRUE(harness->StepUntil(
-            [] {
-                GamePlay* p = GamePlay::instance();
-                return p && !p->tubes.empty() && DataManager::instance() &&
-                       !DataManager::instance()->loading();
-            },
-            10.0f));
+        ASSERT_TRUE(harness->StartGame());
         // What the renderer would report after drawing at the (possibly pillarboxed) size.
         Canvas::SetScreenSize(Screen::width(), Screen::height());
         Frames(1);

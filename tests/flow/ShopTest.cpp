@@ -49,14 +49,7 @@ protected:
         RegisterGameScenes();
     }
     void StartGame() {
-        harness->LoadScene(0);
-        ASSERT_TRUE(harness->StepUntil(
-            [] {
-                GamePlay* p = GamePlay::instance();
-                return p && !p->tubes.empty() && DataManager::instance() &&
-                       !DataManager::instance()->loading();
-            },
-            10.0f));
+        ASSERT_TRUE(harness->StartGame());
         play = GamePlay::instance();
         data = DataManager::instance();
         shopRoot = Find("ShopPanel");

@@ -25,14 +25,7 @@ protected:
         RegisterGameScenes();
     }
     void StartGame() {
-        harness->LoadScene(0);
-        ASSERT_TRUE(harness->StepUntil(
-            [] {
-                GamePlay* play = GamePlay::instance();
-                return play && !play->tubes.empty() && DataManager::instance() &&
-                       !DataManager::instance()->loading();
-            },
-            10.0f));
+        ASSERT_TRUE(harness->StartGame());
         play = GamePlay::instance();
         help = SolverHelp::instance();
         ASSERT_NE(help, nullptr);

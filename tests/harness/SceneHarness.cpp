@@ -18,6 +18,8 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
 
 SceneHarness::SceneHarness() : SceneHarness(Options{}) {}
 
@@ -124,4 +126,15 @@ int SceneHarness::CountLogged(const std::string& fragment) const {
 
 void SceneHarness::ClearLog() {
     Log::ClearCaptured();
+}
+
+bool SceneHarness::StartGame(float maxSeconds) {
+    LoadScene(0);
+    return StepUntil(
+        [] {
+            GamePlay* play = GamePlay::instance();
+            return play && !play->tubes.empty() && DataManager::instance() &&
+                   !DataManager::instance()->loading();
+        },
+        maxSeconds);
 }

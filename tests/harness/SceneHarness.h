@@ -32,6 +32,9 @@ public:
     void Seconds(float seconds);
     // Steps until `done` holds or `maxSeconds` of frames passed; returns whether it held.
     bool StepUntil(const std::function<bool()>& done, float maxSeconds);
+    // Loads the start scene and steps until the game scene has read the library and laid out the
+    // stored level's tubes; false when that takes longer than `maxSeconds` of game time.
+    bool StartGame(float maxSeconds = 10.0f);
 
     // Press and release (the release one frame later) at a screen point in logical pixels.
     void TapScreen(Vec2 screenPx);
