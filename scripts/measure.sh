@@ -51,7 +51,7 @@ if [ -d ./build/bench ]; then
   "$b/bench_art" 2>/dev/null | grep '^BM_'
   s=$(date +%s%N); "$game" generate --seed 2021 --out "$work/levels" >/dev/null 2>&1; e=$(date +%s%N)
   echo "decant generate 0002-2020: $(( (e - s) / 1000000 )) ms"
-  s=$(date +%s%N); "$game" check-levels assets/Levels >/dev/null 2>&1; e=$(date +%s%N)
+  s=$(date +%s%N); "$game" check-levels assets/Levels --report "$work/report" >/dev/null 2>&1; e=$(date +%s%N)
   echo "decant check-levels assets/Levels: $(( (e - s) / 1000000 )) ms"
 fi
 
