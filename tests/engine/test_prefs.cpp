@@ -262,12 +262,7 @@ TEST_F(PrefsFile, ABatchIsKeptWholeOrNotAtAllAcrossAKill) {
     for (const bool finishBatch : {false, true}) {
         SCOPED_TRACE(finishBatch ? "killed after the batch" : "killed inside the batch");
         Prefs::Close();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+        const bool killed = RunChildUntilKilled([&](const std::function<void()>& ready) {
             if (!Prefs::Open(path_)) _exit(3);
             auto* batch = new Prefs::Batch;
             Prefs::SetInt("waterDrop", Prefs::GetInt("waterDrop") - 1000);
@@ -277,20 +272,9 @@ TEST_F(PrefsFile, ABatchIsKeptWholeOrNotAtAllAcrossAKill) {
             }
             if (Prefs::GetInt("waterDrop") != 500 || Prefs::GetInt("tube_flask") != 2021) _exit(5);
             if (finishBatch) delete batch;
-            const char done = '1';
-            if (write(fds[1], &done, 1) != 1) _exit(4);
-            for (;;) pause();
-        }
-        close(fds[1]);
-        pollfd wait{fds[0], POLLIN, 0};
-        const bool signalled = poll(&wait, 1, 30000) == 1;
-        char got = 0;
-        const bool read1 = signalled && read(fds[0], &got, 1) == 1;
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(fds[0]);
-        ASSERT_TRUE(read1) << "the child never reported its writes";
+            ready();
+        });
+        ASSERT_TRUE(killed) << "the child never reported its writes";
         ASSERT_TRUE(Prefs::Open(path_));
         EXPECT_EQ(Prefs::GetInt("waterDrop"), finishBatch ? 500 : 1500);
         EXPECT_EQ(Prefs::GetInt("tube_flask"), finishBatch ? 2021 : 0);
