@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "BenchLibrary.h"
 #include "levels/LevelFile.h"
 #include "play/BoardAdvisor.h"
 #include "tools/LevelSolver.h"
@@ -21,13 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path LibraryFolder() {
-    if (const char* env = std::getenv("DECANT_ASSETS"); env && *env) return fs::path(env) / "Levels";
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "assets" / "Levels";
-}
 
 std::vector<LevelSolver::Board> LibraryBoards() {
     int every = 1;

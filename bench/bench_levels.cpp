@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BenchLibrary.h"
 #include "engine/Log.h"
 #include "levels/LevelFile.h"
 #include "tools/LevelGenerator.h"
@@ -16,13 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path LibraryFolder() {
-    if (const char* env = std::getenv("DECANT_ASSETS"); env && *env) return fs::path(env) / "Levels";
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "assets" / "Levels";
-}
 
 // Every shipped level text, in level order, read once.
 const std::vector<std::string>& LibraryTexts() {
