@@ -84,18 +84,26 @@ end=$(date +%s%N)
 ff=$(grep -o 'first frame drawn [0-9]* ms' "$data/decant.log" | tail -1 | awk '{print $4}')
 echo "$ff $(( (t1 - t0) * 100 / hz / 5 )) $(( (end - start) / 1000000 )) $(awk '{printf "%d", $1 / 1024}' "$data.time")"
 EOF
-ffw=() idle=() quit=() peak=() ffc=()
-for i in $(seq "$runs"); do
-  # Xvfb now and then fails to start when asked again at once: a failed run is left out.
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --data-dir "$work/winc$i" --frames 3 >/dev/null 2>&1 || true
-  ffc+=("$(first_frame_ms "$work/winc$i" || true)")
-  "$game" --headless --data-dir "$work/win$i" autoplay 2 >/dev/null 2>&1 || true
-  f='' c='' q='' p=''
-  read -r f c q p < <(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" "$game" "$work/win$i" || true) || true
-  [ -n "$p" ] || continue
-  ffw+=("$f") idle+=("$c") quit+=("$q") peak+=("$p")
+# Twice: as the game chooses (on a machine with no graphics device, its own software renderer in the
+# window), then with DECANT_OPENGL=1 (Mesa's software OpenGL under Xvfb).
+for gl in 0 1; do
+  ffw=() idle=() quit=() peak=() ffc=()
+  envs=()
+  [ "$gl" = 1 ] && envs=(DECANT_OPENGL=1)
+  for i in $(seq "$runs"); do
+    # Xvfb now and then fails to start when asked again at once: a failed run is left out.
+    rm -rf "$work/winc$i" "$work/win$i"
+    env "${envs[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$game" --data-dir "$work/winc$i" --frames 3 >/dev/null 2>&1 || true
+    ffc+=("$(first_frame_ms "$work/winc$i" || true)")
+    "$game" --headless --data-dir "$work/win$i" autoplay 2 >/dev/null 2>&1 || true
+    f='' c='' q='' p=''
+    read -r f c q p < <(env "${envs[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh" "$game" "$work/win$i" || true) || true
+    [ -n "$p" ] || continue
+    ffw+=("$f") idle+=("$c") quit+=("$q") peak+=("$p")
+  done
+  renderer=$(grep -ho 'renderer: [a-z0-9]*$' "$work/win1/decant.log" 2>/dev/null | tail -1)
+  echo "window (Xvfb, ${renderer:-renderer unknown}$([ "$gl" = 1 ] && echo ', DECANT_OPENGL=1')): first frame $(printf '%s\n' "${ffc[@]}" | median) ms cold," \
+    "$(printf '%s\n' "${ffw[@]}" | median) ms warm;" \
+    "idle on a level $(printf '%s\n' "${idle[@]}" | median)% of one core;" \
+    "close to exit $(printf '%s\n' "${quit[@]}" | median) ms; peak memory $(printf '%s\n' "${peak[@]}" | median) MB"
 done
-echo "window (Xvfb, Mesa software OpenGL): first frame $(printf '%s\n' "${ffc[@]}" | median) ms cold," \
-  "$(printf '%s\n' "${ffw[@]}" | median) ms warm;" \
-  "idle on a level $(printf '%s\n' "${idle[@]}" | median)% of one core;" \
-  "close to exit $(printf '%s\n' "${quit[@]}" | median) ms; peak memory $(printf '%s\n' "${peak[@]}" | median) MB"

@@ -51,8 +51,14 @@ done_step() { touch "$prefix/.$1"; }
 unpack() {  # unpack PACKAGE: fetches Debian's source tarball once and prints the unpacked folder
   local pkg=$1
   if ! ls "$src/$pkg"_*.orig.tar.* >/dev/null 2>&1; then
-    (cd "$src" && apt-get source -qq --download-only "$pkg" >/dev/null 2>&1) ||
-      { echo "web: could not fetch the source package $pkg" >&2; exit 1; }
+    # The newest version first; when a mirror lacks it (a security update's sources are not always
+    # there), each older version the lists name, newest first.
+    local fetched=""
+    for want in "$pkg" $(apt-cache showsrc "$pkg" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u -r -V |
+                           sed "s/^/$pkg=/"); do
+      if (cd "$src" && apt-get source -qq --download-only "$want" >/dev/null 2>&1); then fetched=$want; break; fi
+    done
+    [ -n "$fetched" ] || { echo "web: could not fetch the source package $pkg" >&2; exit 1; }
   fi
   local tarball
   tarball=$(ls "$src/$pkg"_*.orig.tar.* | grep -v -e '\.asc$' -e 'orig-' | head -1)

@@ -275,6 +275,7 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::KeepMemoryLow();
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
     if (argc > 0 && argv[0] && *argv[0]) o.app.command = argv[0];
@@ -330,10 +331,19 @@ int main(int argc, char** argv) {
         Prefs::Close();
         EndProcess(1);
     }
-    AudioMixer::Init(!o.app.headless);
+    // The sound device opens once the first frame is on the screen: finding it (or finding there is
+    // none, which can take a tenth of a second) never holds up the start screen. Nothing plays before.
+    AudioMixer::Init(false);
     World::Get().frameStartHooks.push_back([] { MainThread::Drain(); });
     World::Get().frameEndHooks.push_back(&AudioMixer::Step);
     App::InstallFrameHooks();
+    if (!o.app.headless) {
+        World::Get().frameEndHooks.push_back([opened = false]() mutable {
+            if (opened || App::drawnFrames() == 0) return;
+            opened = true;
+            AudioMixer::Init(true);
+        });
+    }
     if (!o.taps.empty()) {
         World::Get().frameStartHooks.push_back([taps = o.taps, frame = 0LL]() mutable {
             for (const auto& t : taps) {
@@ -345,6 +355,8 @@ int main(int argc, char** argv) {
     }
 
     int code = 0;
+    // The tools make nothing in bursts; the game settles once its scene and music are made.
+    if (!o.board.empty() || editor || !adPicture.empty()) Platform::SettleMemory();
     if (!o.board.empty()) {
         code = Scenes::RunBoardPicture(o.board, o.pourFrom, o.pourTo, o.pourAt, o.app.screenshot);
     } else if (editor) {

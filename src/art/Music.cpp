@@ -155,23 +155,28 @@ SoundClipData Render(const Song& s) {
     SoundClipData clip;
     clip.name = s.name;
     clip.sampleRate = Synth::kRate;
-    clip.samples.assign(Synth::Samples(lead + bars * bar + tail), 0.0f);
+    const size_t length = Synth::Samples(lead + bars * bar + tail);
     // Pads and bass hold nothing above about 2 kHz, so they are made at a quarter of the rate; the
-    // melody and arpeggio stay under 9 kHz and are made at half the rate.
+    // melody and arpeggio stay under 9 kHz and are made at half the rate. The two layers are made one
+    // after the other and each goes into the mix as soon as it is done, so only one is held beside the
+    // mix at a time.
     constexpr int kLowFactor = 4, kMidFactor = 2;
     constexpr int kLowRate = Synth::kRate / kLowFactor, kMidRate = Synth::kRate / kMidFactor;
-    std::vector<float> low(clip.samples.size() / kLowFactor + 4, 0.0f);
-    std::vector<float> melody(clip.samples.size() / kMidFactor + 4, 0.0f);
     auto& mix = clip.samples;
 
     Rng rng(s.seed);
     const auto phraseA = Phrase(s, rng), phraseB = Phrase(s, rng);
 
-    for (int b = 0; b < bars; ++b) {
-        const bool closing = b == bars - 1;
-        const Chord& ch = s.loop[closing ? 0 : b % 4];
-        const int cycle = b / 4;
-        const float t0 = lead + b * bar;
+    // Each bar in turn: its index, whether it is the closing bar, its chord, its cycle and start time.
+    auto eachBar = [&](const auto& visit) {
+        for (int b = 0; b < bars; ++b) {
+            const bool closing = b == bars - 1;
+            visit(b, closing, s.loop[closing ? 0 : b % 4], b / 4, lead + b * bar);
+        }
+    };
+
+    std::vector<float> low(length / kLowFactor + 4, 0.0f);
+    eachBar([&](int, bool closing, const Chord& ch, int cycle, float t0) {
         // Pads: long swells, the closing chord held into the tail.
         const float hold = closing ? bar * 0.6f : bar - 0.35f;
         for (size_t i = 0; i < ch.pad.size(); ++i) {
@@ -189,6 +194,13 @@ SoundClipData Render(const Song& s) {
             Synth::AddTone(low, t0 + beat * 2, Synth::MidiToHz(static_cast<float>(ch.bass + 12)), 0.07f,
                            kBass, 0.02f, 0.0f, 0.0f, kLowRate);
         }
+    });
+    mix.assign(length, 0.0f);
+    Synth::AddUpsampled(mix, low, kLowFactor);
+    std::vector<float>().swap(low);
+
+    std::vector<float> melody(length / kMidFactor + 4, 0.0f);
+    eachBar([&](int b, bool closing, const Chord& ch, int cycle, float t0) {
         // Broken chords in eighths once the intro is over.
         if (s.arpeggio && cycle > 0 && !closing) {
             static const int order[8] = {0, 1, 2, 3, 2, 1, 2, 3};
@@ -217,11 +229,11 @@ SoundClipData Render(const Song& s) {
             Synth::AddTone(melody, t0, Synth::MidiToHz(static_cast<float>(top + 12)), 0.2f, *s.lead, 0.004f,
                            0.0f, 0.0f, kMidRate);
         }
-    }
+    });
     // A dotted-eighth echo on the melody, then the shared room.
     Synth::Echo(melody, beat * 0.75f, 0.32f, 0.35f, kMidRate);
     Synth::AddUpsampled(mix, melody, kMidFactor);
-    Synth::AddUpsampled(mix, low, kLowFactor);
+    std::vector<float>().swap(melody);
     Synth::Reverb(mix, 0.28f, 0.80f, 0.4f);
     Synth::LowPass(mix, 9000.0f);
     // Start and end in true silence.
@@ -233,6 +245,15 @@ SoundClipData Render(const Song& s) {
 
 std::vector<SoundClipData> Music::MakeTracks() {
     std::vector<SoundClipData> tracks;
-    for (const Song& s : kSongs) tracks.push_back(Render(s));
+    for (int i = 0; i < TrackCount(); ++i) tracks.push_back(MakeTrack(i));
     return tracks;
+}
+
+int Music::TrackCount() {
+    return static_cast<int>(std::size(kSongs));
+}
+
+SoundClipData Music::MakeTrack(int index) {
+    if (index < 0 || index >= TrackCount()) return {};
+    return Render(kSongs[index]);
 }

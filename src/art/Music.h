@@ -10,4 +10,7 @@ public:
     // Peak level of the tracks; the game also plays them at volume 0.25.
     static constexpr float kPeakDb = -6.0f;
     static std::vector<SoundClipData> MakeTracks();
+    // One track at a time, so only one is ever in memory while the music is made.
+    static int TrackCount();
+    static SoundClipData MakeTrack(int index);
 };

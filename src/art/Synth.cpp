@@ -175,31 +175,36 @@ void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low,
 }
 
 void Synth::Reverb(std::vector<float>& buf, float mix, float feedback, float damping) {
-    // Comb lengths in samples, mutually prime, around 30-45 ms: a small, soft room.
+    // Comb lengths in samples, mutually prime, around 30-45 ms: a small, soft room. The three combs and
+    // the all-pass after them run in one pass, so no second buffer the length of the sound is needed:
+    // each sample is read dry by the combs before the all-pass writes it back.
     static const int kCombs[3] = {1327, 1613, 1949};
-    std::vector<float> wet(buf.size(), 0.0f);
-    for (int len : kCombs) {
-        std::vector<float> line(len, 0.0f);
+    struct Comb {
+        std::vector<float> line;
         float lp = 0.0f;
         int pos = 0;
-        for (size_t i = 0; i < buf.size(); ++i) {
-            const float out = line[pos];
-            lp = out + (lp - out) * damping;
-            line[pos] = buf[i] + lp * feedback;
-            wet[i] += out;
-            if (++pos == len) pos = 0;
-        }
-    }
+    };
+    Comb combs[3];
+    for (int c = 0; c < 3; ++c) combs[c].line.assign(kCombs[c], 0.0f);
     // One all-pass smooths the comb's metallic ring.
     const int apLen = 389;
     std::vector<float> ap(apLen, 0.0f);
-    int pos = 0;
+    int apPos = 0;
     for (size_t i = 0; i < buf.size(); ++i) {
-        const float x = wet[i] * (1.0f / 3.0f);
-        const float d = ap[pos];
+        float wet = 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            Comb& k = combs[c];
+            const float out = k.line[k.pos];
+            k.lp = out + (k.lp - out) * damping;
+            k.line[k.pos] = buf[i] + k.lp * feedback;
+            wet += out;
+            if (++k.pos == kCombs[c]) k.pos = 0;
+        }
+        const float x = wet * (1.0f / 3.0f);
+        const float d = ap[apPos];
         const float y = -0.5f * x + d;
-        ap[pos] = x + 0.5f * y;
-        if (++pos == apLen) pos = 0;
+        ap[apPos] = x + 0.5f * y;
+        if (++apPos == apLen) apPos = 0;
         buf[i] = buf[i] * (1.0f - mix * 0.5f) + y * mix;
     }
 }

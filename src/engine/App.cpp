@@ -174,6 +174,22 @@ void Pace(Uint64 frameStart) {
     }
 }
 #endif
+// Whether the machine has a graphics device OpenGL could draw with. Without one, OpenGL is a software
+// rasterizer that costs tens of megabytes and a few hundred milliseconds to start, and draws no better
+// than the game's own software renderer.
+bool HasGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
 }  // namespace
 
 bool App::Init(const AppOptions& options) {
@@ -187,7 +203,7 @@ bool App::Init(const AppOptions& options) {
     std::string driver;
     // Asked for on the command line while playing with a window: the same software renderer, drawing
     // into a real window (the environment's choices keep the windowless surface).
-    const bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
+    bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
     if (software && !softwareWindow) {
         backend = Renderer::Backend::Software;
         driver = "dummy";
@@ -209,6 +225,10 @@ bool App::Init(const AppOptions& options) {
             }
         }
 #endif
+        if (!softwareWindow && Env("DECANT_OPENGL") != "1" && !HasGraphicsDevice()) {
+            Log::Info("renderer: no graphics device; the window is drawn in software");
+            softwareWindow = true;
+        }
     }
 
     Renderer::Options ro;

@@ -1,11 +1,16 @@
-// AssetCache: one file per entry: "DCNTART1", then the code version, the key, the payload's length and
-// FNV-1a checksum (lengths as 32- and 64-bit little-endian integers), then the payload.
+// AssetCache: one file per entry: "DCNTART2", then the code version, the key, the payload's length and
+// checksum (lengths as 32- and 64-bit little-endian integers), then the payload. The checksum is FNV-1a
+// taken over 8-byte words (then the last few bytes one by one): eight times fewer steps than over
+// bytes, which matters for the music's tens of megabytes.
 #include "engine/AssetCache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -15,7 +20,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'D', 'C', 'N', 'T', 'A', 'R', 'T', '1'};
+constexpr char kMagic[8] = {'D', 'C', 'N', 'T', 'A', 'R', 'T', '2'};
 constexpr uint64_t kMaxPayload = 256ull << 20;  // nothing the game makes comes near this
 
 struct Config {
@@ -28,11 +33,31 @@ Config& C() {
 }
 std::atomic<uint64_t> g_tempCounter{0};
 
-uint64_t Fnv1a(const uint8_t* data, size_t n) {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) {
+constexpr uint64_t kFnvStart = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+// `h` carries the checksum of what came before, so a long payload can be checked a piece at a time
+// (in pieces whose sizes are multiples of 8).
+uint64_t Fnv1a(const uint8_t* data, size_t n, uint64_t h = kFnvStart) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        h ^= word;
+        h *= kFnvPrime;
+    }
+    for (; i < n; ++i) {
         h ^= data[i];
-        h *= 1099511628211ull;
+        h *= kFnvPrime;
+    }
+    return h;
+}
+
+// Entry file names: FNV-1a over the key's bytes (kept as it always was, so a new build writes over the
+// files an older one left instead of beside them).
+uint64_t NameHash(const std::string& key) {
+    uint64_t h = kFnvStart;
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= kFnvPrime;
     }
     return h;
 }
@@ -122,7 +147,7 @@ std::string AssetCache::PathFor(const std::string& key) {
     std::lock_guard<std::mutex> guard(c.lock);
     if (c.folder.empty()) return "";
     return (fs::path(c.folder) /
-            (Hex(Fnv1a(reinterpret_cast<const uint8_t*>(key.data()), key.size())) + ".art"))
+            (Hex(NameHash(key)) + ".art"))
         .string();
 }
 
@@ -136,21 +161,16 @@ std::optional<std::vector<uint8_t>> AssetCache::Load(const std::string& key) {
     return payload;
 }
 
-bool AssetCache::LoadInto(const std::string& key, const std::function<uint8_t*(size_t)>& into) {
-    std::string version;
-    {
-        Config& c = C();
-        std::lock_guard<std::mutex> guard(c.lock);
-        if (c.folder.empty()) return false;
-        version = c.version;
-    }
-    const std::string path = PathFor(key);
+namespace {
+// Opens the file for `key` and reads its header: on success the file stands at the payload, with its
+// length and checksum given. Otherwise says what was wrong (nothing when there is no file).
+FILE* OpenChecked(const std::string& key, const std::string& path, const std::string& version,
+                  uint64_t& length, uint64_t& checksum, const char*& problem) {
+    problem = nullptr;
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;  // not made yet
-    const char* problem = nullptr;
+    if (!f) return nullptr;  // not made yet
     char magic[8];
     std::string storedVersion, storedKey;
-    uint64_t length = 0, checksum = 0;
     if (!ReadExact(f, magic, 8) || std::memcmp(magic, kMagic, 8) != 0)
         problem = "is not a cache file";
     else if (!ReadString(f, storedVersion, 1024) || !ReadString(f, storedKey, 1 << 16))
@@ -161,7 +181,43 @@ bool AssetCache::LoadInto(const std::string& key, const std::function<uint8_t*(s
         problem = "holds another entry";
     else if (!ReadU64(f, length) || !ReadU64(f, checksum) || length > kMaxPayload)
         problem = "is damaged";
-    else {
+    if (problem) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool CurrentVersion(std::string& version) {
+    Config& c = C();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (c.folder.empty()) return false;
+    version = c.version;
+    return true;
+}
+
+// The file of `key` in the open cache, checked up to its payload (see OpenChecked); `path` is set
+// whenever the cache is on.
+FILE* OpenEntryFile(const std::string& key, std::string& path, uint64_t& length, uint64_t& checksum,
+                    const char*& problem) {
+    problem = nullptr;
+    std::string version;
+    if (!CurrentVersion(version)) return nullptr;
+    path = AssetCache::PathFor(key);
+    return OpenChecked(key, path, version, length, checksum, problem);
+}
+
+void Report(const std::string& path, const char* problem, const std::string& key) {
+    Log::Info("cache: " + path + " " + problem + "; making \"" + key + "\" again");
+}
+}  // namespace
+
+bool AssetCache::LoadInto(const std::string& key, const std::function<uint8_t*(size_t)>& into) {
+    std::string path;
+    uint64_t length = 0, checksum = 0;
+    const char* problem = nullptr;
+    FILE* f = OpenEntryFile(key, path, length, checksum, problem);
+    if (f) {
         const size_t n = static_cast<size_t>(length);
         uint8_t* target = into(n);
         uint8_t extra = 0;
@@ -169,13 +225,65 @@ bool AssetCache::LoadInto(const std::string& key, const std::function<uint8_t*(s
             problem = "does not fit";
         else if (!ReadExact(f, target, n) || std::fread(&extra, 1, 1, f) != 0 || Fnv1a(target, n) != checksum)
             problem = "is damaged";
+        std::fclose(f);
+    }
+    if (problem) Report(path, problem, key);
+    return f && !problem;
+}
+
+AssetCache::Entry::~Entry() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool AssetCache::Entry::ReadAt(uint64_t offset, void* into, size_t n) const {
+    if (offset > size_ || n > size_ - offset) return false;
+    auto* out = static_cast<uint8_t*>(into);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(start_ + offset));
+        if (got <= 0) return false;
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+std::unique_ptr<AssetCache::Entry> AssetCache::OpenEntry(const std::string& key) {
+    std::string path;
+    uint64_t length = 0, checksum = 0;
+    const char* problem = nullptr;
+    FILE* f = OpenEntryFile(key, path, length, checksum, problem);
+    if (!f) {
+        if (problem) Report(path, problem, key);
+        return nullptr;
+    }
+    // The whole payload is checked once, a piece at a time, before anything plays from it.
+    std::unique_ptr<Entry> entry(new Entry());
+    entry->start_ = static_cast<uint64_t>(std::ftell(f));
+    entry->size_ = length;
+    uint64_t h = kFnvStart, left = length;
+    std::vector<uint8_t> piece(64 * 1024);
+    while (!problem && left > 0) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+        if (!ReadExact(f, piece.data(), n)) {
+            problem = "is damaged";
+            break;
+        }
+        h = Fnv1a(piece.data(), n, h);
+        left -= n;
+    }
+    uint8_t extra = 0;
+    if (!problem && (std::fread(&extra, 1, 1, f) != 0 || h != checksum)) problem = "is damaged";
+    if (!problem) {
+        entry->fd_ = ::dup(fileno(f));
+        if (entry->fd_ < 0) problem = "cannot be opened";
     }
     std::fclose(f);
     if (problem) {
-        Log::Info("cache: " + path + " " + problem + "; making \"" + key + "\" again");
-        return false;
+        Report(path, problem, key);
+        return nullptr;
     }
-    return true;
+    return entry;
 }
 
 bool AssetCache::Store(const std::string& key, const std::vector<uint8_t>& bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,28 @@ public:
     // that many bytes goes (nullptr refuses it). False when the entry is missing or unusable, in which
     // case what was written there means nothing.
     static bool LoadInto(const std::string& key, const std::function<uint8_t*(size_t bytes)>& into);
+    // An entry checked whole once, then read in pieces from its open file: long sounds play from the
+    // cache this way instead of being held in memory. A newer entry renamed over the file later does
+    // not change what an open entry reads.
+    class Entry {
+    public:
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        uint64_t size() const { return size_; }
+        // `n` bytes from `offset` in the payload; false past its end or when the file cannot be read.
+        bool ReadAt(uint64_t offset, void* into, size_t n) const;
+
+    private:
+        friend class AssetCache;
+        Entry() = default;
+        int fd_ = -1;
+        uint64_t start_ = 0, size_ = 0;
+    };
+    // The entry stored under `key` by this version, checked and open, or nullptr (missing or unusable,
+    // as for Load).
+    static std::unique_ptr<Entry> OpenEntry(const std::string& key);
+
     // Writes the entry through a temporary file renamed into place, so a kill mid-write leaves the old
     // entry or none, never half of one. False (with a log line) when the folder cannot be written.
     static bool Store(const std::string& key, const std::vector<uint8_t>& bytes);

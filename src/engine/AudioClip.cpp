@@ -1,5 +1,7 @@
-// AudioClip: validation of decoded sample data.
+// AudioClip: validation of decoded sample data, and the block reads of streamed clips.
 #include "engine/AudioClip.h"
+
+#include <algorithm>
 
 #include "engine/Log.h"
 
@@ -19,4 +21,49 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
     clip->samples_ = std::move(samples);
     clip->length_ = static_cast<float>(static_cast<double>(clip->frames_) / sampleRate);
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int sampleRate, int channels, int frames,
+                                               std::unique_ptr<Source> source) {
+    if (sampleRate <= 0 || (channels != 1 && channels != 2) || frames < 0 || !source) {
+        Log::Error("audio: streamed clip \"" + name + "\" has an unusable format (" +
+                   std::to_string(sampleRate) + " Hz, " + std::to_string(channels) + " channels)");
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name = std::move(name);
+    clip->sampleRate_ = sampleRate;
+    clip->channels_ = channels;
+    clip->frames_ = frames;
+    clip->length_ = static_cast<float>(static_cast<double>(frames) / sampleRate);
+    clip->source_ = std::move(source);
+    return clip;
+}
+
+const AudioClip::Block& AudioClip::Fetch(int block) const {
+    ++uses_;
+    int slot = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+        if (blocks_[i].index == block) {
+            slot = i;
+            blocks_[slot].used = uses_;
+            lastBlock_ = slot;
+            return blocks_[slot];
+        }
+        if (blocks_[i].used < blocks_[slot].used) slot = i;
+    }
+    Block& b = blocks_[slot];
+    b.index = block;
+    b.used = uses_;
+    b.samples.assign(static_cast<size_t>(kBlockFrames) * channels_, 0.0f);
+    const size_t first = static_cast<size_t>(block) * kBlockFrames;
+    const size_t frames = std::min<size_t>(kBlockFrames, static_cast<size_t>(frames_) - first);
+    if (!source_->Read(first * channels_, frames * channels_, b.samples.data())) {
+        // The file went away or was cut short under the game: that stretch plays as silence.
+        std::fill(b.samples.begin(), b.samples.end(), 0.0f);
+        if (!readFailed_) Log::Warning("audio: \"" + name + "\" cannot be read; it plays silent");
+        readFailed_ = true;
+    }
+    lastBlock_ = slot;
+    return b;
 }

@@ -1,5 +1,5 @@
-// Data folder, assets folder and local clock. The only place that asks SDL or the C library where
-// things are and what time it is, so tests can redirect all three.
+// Data folder, assets folder, local clock and how the allocator returns memory. The only place that asks
+// SDL or the C library where things are and what time it is, so tests can redirect all three.
 #include "engine/Platform.h"
 
 #include <SDL.h>
@@ -10,6 +10,9 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Log.h"
 
@@ -83,6 +86,21 @@ bool Platform::SetDataPath(const std::string& dir) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_dataPath = WithoutTrailingSeparator(ec ? dir : chosen);
     return true;
+}
+
+void Platform::KeepMemoryLow() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+void Platform::SettleMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+    // What the allocator would have grown to by itself after seeing screen-sized blocks.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 void Platform::ResetDataPath() {

@@ -24,6 +24,15 @@ public:
         bool operator==(const DateTime&) const = default;
     };
 
+    // While the game starts, pictures and sounds are made in bursts of large, short-lived blocks. During
+    // that time the allocator hands every large block back to the system as soon as it is freed, so one
+    // burst's memory never stays in the process to add to the next (KeepMemoryLow, first thing). Once
+    // the bursts are over (SettleMemory), freed memory goes back and large blocks are kept for reuse
+    // again: the software renderer takes a screen-sized block every frame, and mapping it afresh each
+    // time costs several milliseconds a frame.
+    static void KeepMemoryLow();
+    static void SettleMemory();
+
     // The data folder, without a trailing separator. Resolved once from SDL's per-user preference
     // path for Tovrin/Decant unless SetDataPath chose one.
     static std::string DataPath();

@@ -18,6 +18,12 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // the software target
+    // A window drawn in software draws each frame at the logical size into this texture and shows it
+    // scaled as one picture: drawing the scene itself scaled would leave hairline seams between pieces
+    // (nine-sliced cards) that the software rasteriser cannot close, and the frame is then exactly the
+    // picture the headless software renderer makes.
+    SDL_Texture* frame = nullptr;
+    Color clearColor{0, 0, 0, 1};
     std::string name;
     std::string title;
     // Identifies the SDL renderer that owns a texture's native side; a new renderer gets a new token, so
@@ -76,6 +82,21 @@ void FitWindow(int logicalW, int logicalH, int& w, int& h) {
     h = std::max(h, 160);
 }
 
+void MakeFrame(State& s, int w, int h) {
+    if (s.frame) SDL_DestroyTexture(s.frame);
+    s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (s.frame) {
+        SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeLinear);
+    } else {
+        Log::Warning(std::string("renderer: drawing the window directly (") + SDL_GetError() + ")");
+    }
+}
+
+// Draws go into the frame from here until the present.
+void DrawIntoFrame(State& s) {
+    if (s.frame && SDL_GetRenderTarget(s.renderer) != s.frame) SDL_SetRenderTarget(s.renderer, s.frame);
+}
+
 bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
     switch (backend) {
         case Renderer::Backend::Window: {
@@ -85,6 +106,10 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
                 wx = s.placement.windowX, wy = s.placement.windowY;
                 ww = s.placement.windowWidth, wh = s.placement.windowHeight;
             }
+            // Drawn in software, the window's pictures go straight to the display (shared memory under
+            // X11): without this SDL would show them through an OpenGL texture, loading the GL driver
+            // (tens of megabytes with a software one) for nothing.
+            if (s.softwareInWindow) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (s.fullscreenAllowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             s.window = SDL_CreateWindow(s.title.c_str(), wx, wy, ww, wh, flags);
@@ -122,6 +147,7 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
     s.maxTexture = std::min(info.max_texture_width, info.max_texture_height);
     SDL_RenderSetLogicalSize(s.renderer, w, h);
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    if (backend == Renderer::Backend::Window && s.name == "software") MakeFrame(s, w, h);
     s.glFinish = nullptr;
     if (backend == Renderer::Backend::Offscreen && s.name.rfind("opengl", 0) == 0)
         s.glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
@@ -129,6 +155,8 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
 }
 
 void DestroyTarget(State& s) {
+    if (s.frame) SDL_DestroyTexture(s.frame);
+    s.frame = nullptr;
     if (s.renderer) SDL_DestroyRenderer(s.renderer);  // frees every texture uploaded to it
     if (s.window) SDL_DestroyWindow(s.window);
     if (s.surface) SDL_FreeSurface(s.surface);
@@ -230,6 +258,7 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
         const bool fs = fullscreen && s.fullscreenAllowed;
         const bool shapeChanged = width * s.height != height * s.width;
         SDL_RenderSetLogicalSize(s.renderer, width, height);
+        if (s.frame && (width != s.width || height != s.height)) MakeFrame(s, width, height);
         if (fs != s.fullscreen) {
             SDL_SetWindowFullscreen(s.window, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             s.fullscreen = fs;
@@ -280,6 +309,8 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
 void Renderer::Clear(Color color) {
     State& s = S();
     if (!s.renderer) return;
+    DrawIntoFrame(s);
+    s.clearColor = color;
     SDL_SetRenderDrawColor(s.renderer, Channel(color.r), Channel(color.g), Channel(color.b), 255);
     SDL_RenderClear(s.renderer);
 }
@@ -287,6 +318,7 @@ void Renderer::Clear(Color color) {
 void Renderer::Submit(const DrawList& list) {
     State& s = S();
     if (!s.renderer) return;
+    DrawIntoFrame(s);
     for (const DrawBatch& batch : list.batches()) {
         if (batch.vertices.empty()) continue;
         SDL_Texture* tex = nullptr;
@@ -312,13 +344,20 @@ void Renderer::Submit(const DrawList& list) {
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     State& s = S();
     if (!s.renderer) return false;
-    // Read the whole output (letterbox included): drop the logical scaling for the read, then restore it.
-    SDL_RenderSetLogicalSize(s.renderer, 0, 0);
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    if (s.frame) {
+        // The frame as drawn, at the logical size.
+        DrawIntoFrame(s);
+        w = s.width, h = s.height;
+    } else {
+        // Read the whole output (letterbox included): drop the logical scaling for the read, then
+        // restore it.
+        SDL_RenderSetLogicalSize(s.renderer, 0, 0);
+        SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    }
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
     const int rc = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
-    SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
+    if (!s.frame) SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
     if (rc != 0) {
         Log::Warning(std::string("renderer: could not read the frame back (") + SDL_GetError() + ")");
         return false;
@@ -347,6 +386,14 @@ bool Renderer::Screenshot(const std::string& path) {
 void Renderer::Present() {
     State& s = S();
     if (!s.renderer) return;
+    if (s.frame) {
+        // The whole frame, scaled once into the window (the bars in the scene's clear colour).
+        SDL_SetRenderTarget(s.renderer, nullptr);
+        const Color c = s.clearColor;
+        SDL_SetRenderDrawColor(s.renderer, Channel(c.r), Channel(c.g), Channel(c.b), 255);
+        SDL_RenderClear(s.renderer);
+        SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
+    }
     SDL_RenderPresent(s.renderer);
     // An offscreen surface is never shown, so nothing makes the driver finish its frames: without this
     // every frame's commands stay queued and memory grows by each frame's worth of drawing.

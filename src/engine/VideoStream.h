@@ -1,4 +1,4 @@
-// A video decoded on a worker thread: frames (RGBA, at most a bounded size) wait in a short queue for
+// A video decoded on a worker thread (by the video module, loaded on first use: VideoDecoder.h): frames (RGBA, at most a bounded size) wait in a short queue for
 // the main thread, stamped with their time in seconds; the sound track, when there is one, is handed
 // over whole once the first pass has been decoded. The main thread never waits on the decoder.
 #pragma once
@@ -59,6 +59,7 @@ public:
     static constexpr int kAudioRate = 44100;
 
 private:
+    class Host;  // what the decoder module sees of the stream
     void Run();
     void Fail(const std::string& why);
     bool Push(Frame frame);  // false when stopping

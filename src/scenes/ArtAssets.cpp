@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "ArtVersion.h"
 #include "art/Backgrounds.h"
+#include "art/Music.h"
 #include "art/Palette.h"
 #include "art/Pictures.h"
 #include "art/Sounds.h"
@@ -48,17 +50,14 @@ struct MusicJob {
         if (worker.joinable()) worker.join();
     }
 };
-MusicJob& Music() {
+MusicJob& TheMusicJob() {
     static MusicJob job;
     return job;
 }
 
-struct ShopPictures {
-    std::vector<PixelImage> tubes, backgrounds;
-};
 struct ShopJob {
     std::once_flag started;
-    std::shared_future<ShopPictures> pending;
+    std::shared_future<void> pending;
 };
 ShopJob& Shop() {
     static ShopJob job;
@@ -66,25 +65,16 @@ ShopJob& Shop() {
 }
 
 // Pure art: safe on a worker, sharing nothing with the main thread.
-ShopPictures MakeShopPictures() {
-    ShopPictures out;
+PixelImage MakeTubeTile(int style) {
+    // Three bands of the first colours, a different mix per style so the tiles do not look copied.
     const std::vector<Color>& palette = Palette::Colors();
-    for (int style = 0; style < TubeArt::StyleCount(); ++style) {
-        // Three bands of the first colours, a different mix per style so the tiles do not look copied.
-        std::vector<Color> bands;
-        for (int k = 0; k < 3 && !palette.empty(); ++k)
-            bands.push_back(palette[static_cast<size_t>(style + k * 3) % palette.size()]);
-        out.tubes.push_back(TubeArt::MakePreview(style, bands));
-    }
-    for (int id = 0; id < Backgrounds::Count(); ++id)
-        out.backgrounds.push_back(
-            Backgrounds::Make(id).image.Scaled(Backgrounds::kWidth * 2, Backgrounds::kHeight * 2));
-    return out;
+    std::vector<Color> bands;
+    for (int k = 0; k < 3 && !palette.empty(); ++k)
+        bands.push_back(palette[static_cast<size_t>(style + k * 3) % palette.size()]);
+    return TubeArt::MakePreview(style, bands);
 }
-
-const ShopPictures& ShopPicturesMade() {
-    ArtAssets::PrepareShopPictures();
-    return Shop().pending.get();
+PixelImage MakeBackgroundTile(int id) {
+    return Backgrounds::Make(id).image.Scaled(Backgrounds::kWidth * 2, Backgrounds::kHeight * 2);
 }
 }  // namespace
 
@@ -125,38 +115,58 @@ PixelImage CachedImage(const std::string& key, const std::function<PixelImage()>
     return image;
 }
 
-// Sounds: an index entry lists each clip's name, sample rate and length; each clip's samples are an
-// entry of their own, read straight into the clip's storage (a long track is never held twice).
+// Sounds: an index entry lists each clip's rate, sample count and name, one line per clip; each clip's
+// samples are an entry of their own, read straight into the clip's storage (a long track is never held
+// twice). ReadSoundIndex is false when the index is missing or makes no sense.
+struct SoundIndexLine {
+    int rate = 0;
+    size_t count = 0;
+    std::string name;
+};
+bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines) {
+    auto index = AssetCache::Load(key + " index");
+    if (!index) return false;
+    const std::string text(index->begin(), index->end());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) return false;
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        unsigned long long rate = 0, count = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%llu %llu %n", &rate, &count, &used) < 2 || rate == 0 || rate > 192000 ||
+            count > (64ull << 20))
+            return false;
+        lines.push_back({static_cast<int>(rate), static_cast<size_t>(count), line.substr(static_cast<size_t>(used))});
+    }
+    return !lines.empty();
+}
+std::string SoundIndexLineOf(const SoundClipData& clip) {
+    return std::to_string(clip.sampleRate) + " " + std::to_string(clip.samples.size()) + " " + clip.name + "\n";
+}
+std::string SamplesKey(const std::string& key, size_t i) {
+    return key + " samples " + std::to_string(i);
+}
+bool StoreSamples(const std::string& key, size_t i, const SoundClipData& clip) {
+    return AssetCache::Store(SamplesKey(key, i), reinterpret_cast<const uint8_t*>(clip.samples.data()),
+                             clip.samples.size() * sizeof(float));
+}
+
 std::vector<SoundClipData> CachedSounds(const std::string& key,
                                         const std::function<std::vector<SoundClipData>()>& make) {
-    if (auto index = AssetCache::Load(key + " index")) {
+    std::vector<SoundIndexLine> lines;
+    if (ReadSoundIndex(key, lines)) {
         std::vector<SoundClipData> clips;
-        const std::string text(index->begin(), index->end());
-        size_t at = 0;
-        bool ok = !text.empty();
-        while (ok && at < text.size()) {
-            // One line per clip: rate, sample count, name.
-            const size_t end = text.find('\n', at);
-            if (end == std::string::npos) {
-                ok = false;
-                break;
-            }
-            const std::string line = text.substr(at, end - at);
-            at = end + 1;
-            unsigned long long rate = 0, count = 0;
-            int used = 0;
-            if (std::sscanf(line.c_str(), "%llu %llu %n", &rate, &count, &used) < 2 || rate == 0 ||
-                rate > 192000 || count > (64ull << 20)) {
-                ok = false;
-                break;
-            }
+        bool ok = true;
+        for (size_t i = 0; ok && i < lines.size(); ++i) {
             SoundClipData clip;
-            clip.name = line.substr(static_cast<size_t>(used));
-            clip.sampleRate = static_cast<int>(rate);
-            const std::string entry = key + " samples " + std::to_string(clips.size());
-            ok = AssetCache::LoadInto(entry, [&clip, count](size_t bytes) -> uint8_t* {
+            clip.name = lines[i].name;
+            clip.sampleRate = lines[i].rate;
+            const size_t count = lines[i].count;
+            ok = AssetCache::LoadInto(SamplesKey(key, i), [&clip, count](size_t bytes) -> uint8_t* {
                 if (bytes != count * sizeof(float)) return nullptr;
-                clip.samples.resize(static_cast<size_t>(count));
+                clip.samples.resize(count);
                 return reinterpret_cast<uint8_t*>(clip.samples.data());
             });
             clips.push_back(std::move(clip));
@@ -167,18 +177,71 @@ std::vector<SoundClipData> CachedSounds(const std::string& key,
     if (AssetCache::enabled()) {
         std::string index;
         for (size_t i = 0; i < clips.size(); ++i) {
-            index += std::to_string(clips[i].sampleRate) + " " + std::to_string(clips[i].samples.size()) +
-                     " " + clips[i].name + "\n";
-            AssetCache::Store(key + " samples " + std::to_string(i),
-                              reinterpret_cast<const uint8_t*>(clips[i].samples.data()),
-                              clips[i].samples.size() * sizeof(float));
+            index += SoundIndexLineOf(clips[i]);
+            StoreSamples(key, i, clips[i]);
         }
         // The index goes last: a run killed before it finds no index and makes everything again.
         AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
     }
     return clips;
 }
+
+// A music track played from its cache file.
+class CachedSamples final : public AudioClip::Source {
+public:
+    explicit CachedSamples(std::unique_ptr<AssetCache::Entry> entry) : entry_(std::move(entry)) {}
+    bool Read(size_t first, size_t count, float* out) override {
+        return entry_->ReadAt(first * sizeof(float), out, count * sizeof(float));
+    }
+
+private:
+    std::unique_ptr<AssetCache::Entry> entry_;
+};
+
+std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const SoundIndexLine& line) {
+    auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
+    if (!entry || entry->size() != line.count * sizeof(float) || line.count > size_t(INT32_MAX)) return nullptr;
+    return AudioClip::Streamed(line.name, line.rate, 1, static_cast<int>(line.count),
+                               std::make_unique<CachedSamples>(std::move(entry)));
+}
+
+// The music: with the cache on, every track plays from its cache file and only a few blocks of it are
+// ever in memory; a track is made (one at a time) only when its file is missing or unusable. With the
+// cache off or unwritable, the tracks are held in memory.
 }  // namespace
+
+std::vector<std::shared_ptr<AudioClip>> ArtAssets::LoadMusic() {
+    const std::string key = "music";
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    if (!AssetCache::enabled()) {
+        for (SoundClipData& data : Sounds::MakeMusicTracks()) clips.push_back(ArtAssets::ClipOf(std::move(data)));
+        return clips;
+    }
+    std::vector<SoundIndexLine> lines;
+    if (ReadSoundIndex(key, lines) && static_cast<int>(lines.size()) == Music::TrackCount()) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto clip = StreamedClip(key, i, lines[i]);
+            if (!clip) break;
+            clips.push_back(std::move(clip));
+        }
+        if (clips.size() == lines.size()) return clips;
+        clips.clear();
+    }
+    std::string index;
+    bool allStored = true;
+    for (int i = 0; i < Music::TrackCount(); ++i) {
+        SoundClipData data = Music::MakeTrack(i);
+        index += SoundIndexLineOf(data);
+        const bool stored = StoreSamples(key, static_cast<size_t>(i), data);
+        allStored = allStored && stored;
+        std::shared_ptr<AudioClip> clip;
+        if (stored) clip = StreamedClip(key, static_cast<size_t>(i), {data.sampleRate, data.samples.size(), data.name});
+        clips.push_back(clip ? clip : ArtAssets::ClipOf(std::move(data)));
+    }
+    // The index goes last: a run killed before it finds no index and makes the music again.
+    if (allStored) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
+    return clips;
+}
 
 void ArtAssets::UseCache(const std::string& folder) {
     AssetCache::Open(folder, DECANT_ART_VERSION);
@@ -209,16 +272,31 @@ std::shared_ptr<AudioClip> ArtAssets::ClipOf(SoundClipData data) {
 
 // ---- pictures ------------------------------------------------------------------------------
 
-std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::function<PixelImage()>& make) {
+namespace {
+// The texture kept under `key`, or the one `build` makes (outside the lock), kept from now on.
+std::shared_ptr<Texture> Remembered(const std::string& key,
+                                    const std::function<std::shared_ptr<Texture>()>& build) {
     {
         std::lock_guard<std::mutex> lock(g_pictureLock);
         auto& cache = PictureCache();
         if (auto it = cache.find(key); it != cache.end()) return it->second;
     }
-    auto texture = Upload(CachedImage(key, make), key);
-    texture->SetRemake([key, make] { return CachedImage(key, make).rgba; });
+    auto texture = build();
     std::lock_guard<std::mutex> lock(g_pictureLock);
     return PictureCache().emplace(key, texture).first->second;
+}
+
+// A texture of a made picture that lets its pixels go once uploaded and makes (or loads) them again.
+std::shared_ptr<Texture> Remakable(const PixelImage& image, const std::string& key,
+                                   const std::function<PixelImage()>& make) {
+    auto texture = ArtAssets::Upload(image, key);
+    texture->SetRemake([key, make] { return CachedImage(key, make).rgba; });
+    return texture;
+}
+}  // namespace
+
+std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::function<PixelImage()>& make) {
+    return Remembered(key, [&key, &make] { return Remakable(CachedImage(key, make), key, make); });
 }
 
 std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, int h,
@@ -317,24 +395,47 @@ Sprite ArtAssets::Background(int id) {
     return sprites[i];
 }
 
+// A shop tile: with the cache on, its texture holds no pixels until the shop first shows it, and then
+// reads them back from the tile's cache file (and lets them go once uploaded); with the cache off it
+// holds the pixels made until their upload.
+namespace {
+std::shared_ptr<Texture> ShopTile(const std::string& key, const std::function<PixelImage()>& make) {
+    return Remembered(key, [&] {
+        PixelImage image = CachedImage(key, make);
+        std::error_code ec;
+        if (!AssetCache::enabled() || !std::filesystem::exists(AssetCache::PathFor("picture " + key), ec))
+            return Remakable(image, key, make);
+        const int w = image.width, h = image.height;
+        auto read = [key, make, w, h] {
+            PixelImage again = CachedImage(key, make);
+            // A cache file changed under the game to another size cannot be shown as this texture.
+            return again.width == w && again.height == h ? again.rgba : make().rgba;
+        };
+        auto texture = Texture::Deferred(w, h, read, key);
+        texture->SetRemake(read);
+        return texture;
+    });
+}
+}  // namespace
+
 void ArtAssets::PrepareShopPictures() {
     ShopJob& job = Shop();
-    std::call_once(job.started,
-                   [&job] { job.pending = std::async(std::launch::async, &MakeShopPictures).share(); });
+    std::call_once(job.started, [&job] {
+        job.pending = std::async(std::launch::async, [] {
+                          for (int style = 0; style < TubeArt::StyleCount(); ++style) TubePreview(style);
+                          for (int id = 0; id < Backgrounds::Count(); ++id) BackgroundPreview(id);
+                      }).share();
+    });
 }
 
 std::shared_ptr<Texture> ArtAssets::TubePreview(int style) {
-    return Picture("tube preview " + std::to_string(style), [style] {
-        const auto& tubes = ShopPicturesMade().tubes;
-        return style >= 0 && style < static_cast<int>(tubes.size()) ? tubes[style] : PixelImage(1, 1);
-    });
+    if (style < 0 || style >= TubeArt::StyleCount()) return Picture("no tile", [] { return PixelImage(1, 1); });
+    return ShopTile("tube preview " + std::to_string(style), [style] { return MakeTubeTile(style); });
 }
 
 std::shared_ptr<Texture> ArtAssets::BackgroundPreview(int id) {
-    return Picture("background preview " + std::to_string(id), [id] {
-        const auto& backgrounds = ShopPicturesMade().backgrounds;
-        return id >= 0 && id < static_cast<int>(backgrounds.size()) ? backgrounds[id] : PixelImage(1, 1);
-    });
+    if (id < 0 || id >= Backgrounds::Count()) return Picture("no tile", [] { return PixelImage(1, 1); });
+    return ShopTile("background preview " + std::to_string(id), [id] { return MakeBackgroundTile(id); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Rays(int size, Color color) {
@@ -400,28 +501,25 @@ void ArtAssets::PrepareEffects() {
 }
 
 void ArtAssets::PrepareMusic() {
-    MusicJob& job = Music();
+    MusicJob& job = TheMusicJob();
     std::call_once(job.started, [&job] {
         auto made = std::make_shared<std::promise<std::vector<std::shared_ptr<AudioClip>>>>();
         job.pending = made->get_future().share();
         job.worker = std::thread([made] {
-            std::vector<std::shared_ptr<AudioClip>> clips;
-            for (SoundClipData& data : CachedSounds("music", &Sounds::MakeMusicTracks))
-                clips.push_back(ClipOf(std::move(data)));
-            made->set_value(std::move(clips));
+            made->set_value(LoadMusic());
         });
     });
 }
 
 // Main thread only, like MusicTracks.
 bool ArtAssets::musicReady() {
-    MusicJob& job = Music();
+    MusicJob& job = TheMusicJob();
     if (job.taken) return true;
     return job.pending.valid() && job.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 const std::vector<std::shared_ptr<AudioClip>>& ArtAssets::MusicTracks() {
-    MusicJob& job = Music();
+    MusicJob& job = TheMusicJob();
     if (!job.taken) {
         PrepareMusic();
         job.clips = job.pending.get();

@@ -72,6 +72,9 @@ public:
     // Starts making the music on a worker (once); MusicTracks waits for it if it is not done yet.
     static void PrepareMusic();
     static const std::vector<std::shared_ptr<AudioClip>>& MusicTracks();
+    // What that worker does, on the calling thread: with the cache on, tracks play from their cache
+    // files (made and stored first when missing or spoilt); with it off, they are held in memory.
+    static std::vector<std::shared_ptr<AudioClip>> LoadMusic();
     // Whether the music is made (MusicTracks would not wait). The game never waits for it: the sound
     // manager is handed the tracks when they are ready.
     static bool musicReady();

@@ -20,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -134,13 +135,17 @@ SoundManager* BuildSound() {
     sound->originAS = origin;
     // The game never waits for the music: it starts when it is made. On the fixed clock the scene takes
     // it as made, so every headless run and test hears (and draws random numbers) frame for frame alike.
-    if (Time::fixedClock || ArtAssets::musicReady())
+    // Once the game scene stands and the music is made, the start's making is over (Platform.h).
+    if (Time::fixedClock || ArtAssets::musicReady()) {
         sound->bgClips = ArtAssets::MusicTracks();
-    else
+        Platform::SettleMemory();
+    } else {
         sound->lateBgClips = [] {
-            return ArtAssets::musicReady() ? ArtAssets::MusicTracks()
-                                           : std::vector<std::shared_ptr<AudioClip>>{};
+            if (!ArtAssets::musicReady()) return std::vector<std::shared_ptr<AudioClip>>{};
+            Platform::SettleMemory();
+            return ArtAssets::MusicTracks();
         };
+    }
     sound->errorClip = ArtAssets::Effect("error");
     sound->btnClickClip = ArtAssets::Effect("click");
     sound->victoryClips = ArtAssets::Victories();

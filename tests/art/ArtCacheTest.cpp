@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "art/Backgrounds.h"
+#include "art/Music.h"
 #include "art/Pictures.h"
 #include "engine/AssetCache.h"
 #include "harness/TestFiles.h"
+#include "engine/AudioClip.h"
 #include "scenes/ArtAssets.h"
 
 namespace fs = std::filesystem;
@@ -45,4 +48,68 @@ TEST(ArtCache, APictureIsMadeOnceThenLoadedAndMadeAgainWhenItsFileIsSpoilt) {
     EXPECT_EQ(made, 3);
     AssetCache::Close();
     fs::remove_all(folder);
+}
+
+// The music is made once, then every start plays it from its cache files, a block at a time, sample for
+// sample what was made. Spoilt, it is made again; with no cache it is held in memory.
+TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
+    const fs::path folder = testfiles::FreshFolder("decant_artcache_", "music");
+    std::vector<SoundClipData> made;
+    for (int i = 0; i < Music::TrackCount(); ++i) made.push_back(Music::MakeTrack(i));
+    auto same = [&made](const std::vector<std::shared_ptr<AudioClip>>& clips, bool streamed) {
+        ASSERT_EQ(clips.size(), made.size());
+        for (size_t t = 0; t < clips.size(); ++t) {
+            ASSERT_TRUE(clips[t]);
+            EXPECT_EQ(clips[t]->streamed(), streamed) << t;
+            EXPECT_EQ(clips[t]->name, made[t].name);
+            ASSERT_EQ(static_cast<size_t>(clips[t]->frames()), made[t].samples.size());
+            for (size_t i = 0; i < made[t].samples.size(); ++i)
+                if (clips[t]->Sample(static_cast<int>(i), 0) != made[t].samples[i]) FAIL() << t << " at " << i;
+        }
+    };
+
+    ArtAssets::UseCache((folder / "cache").string());
+    same(ArtAssets::LoadMusic(), true);  // made, stored, and played from the files
+    const std::string first = AssetCache::PathFor("music samples 0");
+    ASSERT_TRUE(fs::exists(first));
+    const auto written = fs::last_write_time(first);
+    same(ArtAssets::LoadMusic(), true);
+    EXPECT_EQ(fs::last_write_time(first), written) << "a later start does not make it again";
+
+    {
+        std::fstream f(first, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(-1000, std::ios::end);
+        f.put('\x11');
+    }
+    same(ArtAssets::LoadMusic(), true);  // the spoilt track made again, and still exact
+
+    AssetCache::Close();
+    same(ArtAssets::LoadMusic(), false);
+    fs::remove_all(folder);
+}
+
+// With the cache on, a shop tile's texture holds no pixels until the shop first shows it, and then
+// reads back exactly what was made; with it off, the tile holds its pixels from the start.
+TEST(ArtCache, AShopTileHoldsNoPixelsUntilShownAndThenReadsBackWhatWasMade) {
+    const fs::path folder = testfiles::FreshFolder("decant_artcache_", "tiles");
+    ArtAssets::UseCache((folder / "cache").string());
+    auto cached = ArtAssets::BackgroundPreview(3);
+    ASSERT_TRUE(cached);
+    EXPECT_FALSE(cached->pixelsMade()) << "nothing held before the shop shows it";
+    EXPECT_EQ(cached->width(), 270);
+    EXPECT_EQ(cached->height(), 480);
+    const std::vector<uint8_t> shown = cached->pixels();
+    EXPECT_EQ(shown, Backgrounds::Make(3).image.Scaled(270, 480).rgba) << "read back exactly as made";
+
+    AssetCache::Close();
+    auto made = ArtAssets::TubePreview(2);
+    EXPECT_TRUE(made->pixelsMade()) << "no cache file to read back from";
+    const fs::path other = testfiles::FreshFolder("decant_artcache_", "tiles2");
+    ArtAssets::UseCache((other / "cache").string());
+    auto again = ArtAssets::TubePreview(2);  // same key: the one texture already made
+    EXPECT_EQ(again, made);
+    EXPECT_EQ(cached->pixels(), shown);
+    AssetCache::Close();
+    fs::remove_all(folder);
+    fs::remove_all(other);
 }

@@ -3,6 +3,7 @@
 // is written afresh by the next store, and loads again after that.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -105,12 +106,34 @@ TEST_F(AssetCacheTest, AnUnusableFileIsNeverTrustedAndIsMadeAgain) {
     };
     for (const Case& c : cases) {
         c.spoil();
+        EXPECT_FALSE(AssetCache::OpenEntry("picture logo")) << c.what << ": not opened for reading either";
         EXPECT_FALSE(AssetCache::Load("picture logo")) << c.what;
         ASSERT_TRUE(AssetCache::Store("picture logo", Payload())) << c.what;
         auto again = AssetCache::Load("picture logo");
         ASSERT_TRUE(again) << c.what << ": made again and stored afresh";
         EXPECT_EQ(*again, Payload()) << c.what;
     }
+}
+
+TEST_F(AssetCacheTest, AnOpenEntryReadsItsPayloadInPiecesUntilItIsClosed) {
+    ASSERT_TRUE(AssetCache::Store("music samples 0", Payload()));
+    auto entry = AssetCache::OpenEntry("music samples 0");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->size(), Payload().size());
+    std::vector<uint8_t> piece(100);
+    ASSERT_TRUE(entry->ReadAt(4900, piece.data(), 100));
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), Payload().begin() + 4900));
+    EXPECT_FALSE(entry->ReadAt(4950, piece.data(), 100)) << "past the end";
+    EXPECT_FALSE(entry->ReadAt(~uint64_t(0), piece.data(), 1)) << "an offset that would wrap";
+
+    // A newer entry renamed over the file, or the file removed, does not change what the open one reads.
+    ASSERT_TRUE(AssetCache::Store("music samples 0", std::vector<uint8_t>(5000, 1)));
+    ASSERT_TRUE(entry->ReadAt(0, piece.data(), 100));
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), Payload().begin()));
+    fs::remove(AssetCache::PathFor("music samples 0"));
+    ASSERT_TRUE(entry->ReadAt(4900, piece.data(), 100));
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), Payload().begin() + 4900));
+    EXPECT_FALSE(AssetCache::OpenEntry("music samples 0"));
 }
 
 TEST_F(AssetCacheTest, OffOrUnwritableItStoresNothingAndSaysSo) {

@@ -425,3 +425,75 @@ TEST_F(Audio, StartingMidClipFadesInInsteadOfClicking) {
     EXPECT_GT(b[2 * 110], 0.2f);
     EXPECT_FLOAT_EQ(b[2 * 400], 0.5f);
 }
+
+// ---- streamed clips -----------------------------------------------------------------------
+
+namespace {
+// Samples kept elsewhere, counting how often they are read; `failing` makes every read fail.
+class VectorSource : public AudioClip::Source {
+public:
+    VectorSource(const std::vector<float>& samples, int& reads, bool failing = false)
+        : samples_(samples), reads_(reads), failing_(failing) {}
+    bool Read(size_t first, size_t count, float* out) override {
+        ++reads_;
+        if (failing_ || first + count > samples_.size()) return false;
+        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(first), count, out);
+        return true;
+    }
+
+private:
+    const std::vector<float>& samples_;
+    int& reads_;
+    bool failing_;
+};
+
+std::vector<float> Wobble(size_t n) {
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = std::sin(0.001f * static_cast<float>(i * i % 100003));
+    return v;
+}
+}  // namespace
+
+TEST_F(Audio, AStreamedClipReadsAsTheSameSamplesAsOneInMemory) {
+    for (int channels : {1, 2}) {
+        const int frames = 8192 * 3 + 100;  // three whole blocks and a short last one
+        const std::vector<float> samples = Wobble(static_cast<size_t>(frames) * channels);
+        auto held = AudioClip::FromSamples("held", 44100, channels, samples);
+        int reads = 0;
+        auto streamed = AudioClip::Streamed("streamed", 44100, channels, frames,
+                                            std::make_unique<VectorSource>(samples, reads));
+        ASSERT_TRUE(streamed && streamed->streamed());
+        EXPECT_EQ(streamed->frames(), held->frames());
+        EXPECT_FLOAT_EQ(streamed->length(), held->length());
+        for (int f = -2; f < frames + 2; ++f)
+            for (int ch = 0; ch < 2; ++ch) ASSERT_EQ(streamed->Sample(f, ch), held->Sample(f, ch)) << f << " " << ch;
+        EXPECT_EQ(reads, 4) << "each block is read once when played through";
+
+        // A source and a fading tail of the same clip at two places: no read for every sample.
+        reads = 0;
+        for (int i = 0; i < 8192; ++i) {
+            ASSERT_EQ(streamed->Sample(i, 0), held->Sample(i, 0));
+            ASSERT_EQ(streamed->Sample(frames - 1 - i, 1), held->Sample(frames - 1 - i, 1));
+        }
+        EXPECT_LE(reads, 3) << "channels " << channels;
+    }
+}
+
+TEST_F(Audio, AStreamedClipThatCannotBeReadPlaysSilentAndSaysSoOnce) {
+    const std::vector<float> samples = Wobble(20000);
+    int reads = 0;
+    auto clip = AudioClip::Streamed("gone", 44100, 1, 20000, std::make_unique<VectorSource>(samples, reads, true));
+    ASSERT_TRUE(clip);
+    Log::StartCapture();
+    AudioSource* src = MakeSource(clip);
+    Capture();
+    src->Play();
+    Frames(40);
+    for (const auto& b : buffers) EXPECT_EQ(Peak(b), 0.0f);
+    EXPECT_GE(reads, 2);
+    size_t said = 0;
+    for (const std::string& line : Log::Captured()) said += line.find("\"gone\" cannot be read") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    EXPECT_FALSE(AudioClip::Streamed("no source", 44100, 1, 10, nullptr));
+    EXPECT_FALSE(AudioClip::Streamed("bad rate", 0, 1, 10, std::make_unique<VectorSource>(samples, reads)));
+}

@@ -68,6 +68,20 @@ TEST(Video, FixtureDecodesToEveryPictureAtItsSizeAndTime) {
     EXPECT_GT(loudest, 0.1f) << "the tone is there";
 }
 
+// ffmpeg is loaded with the first video, not at launch: a game that never shows one never pays for it.
+TEST(Video, TheDecoderLibrariesAreLoadedOnlyByTheFirstVideo) {
+    auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        return all.find("libavcodec") != std::string::npos;
+    };
+    EXPECT_FALSE(mapped()) << "ffmpeg is linked into the game itself";
+    VideoStream stream(kFixture.string(), Once());
+    ASSERT_TRUE(stream.WaitForFrames(1, 20s));
+    EXPECT_EQ(stream.error(), "");
+    EXPECT_TRUE(mapped());
+}
+
 TEST(Video, LargePicturesAreScaledDownKeepingTheirShape) {
     VideoStream::Options o = Once();
     o.maxSide = 128;
