@@ -4,13 +4,14 @@
 // bytes, which matters for the music's tens of megabytes.
 #include "engine/AssetCache.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -146,9 +147,7 @@ std::string AssetCache::PathFor(const std::string& key) {
     Config& c = C();
     std::lock_guard<std::mutex> guard(c.lock);
     if (c.folder.empty()) return "";
-    return (fs::path(c.folder) /
-            (Hex(NameHash(key)) + ".art"))
-        .string();
+    return (fs::path(c.folder) / (Hex(NameHash(key)) + ".art")).string();
 }
 
 std::optional<std::vector<uint8_t>> AssetCache::Load(const std::string& key) {
@@ -162,11 +161,20 @@ std::optional<std::vector<uint8_t>> AssetCache::Load(const std::string& key) {
 }
 
 namespace {
-// Opens the file for `key` and reads its header: on success the file stands at the payload, with its
-// length and checksum given. Otherwise says what was wrong (nothing when there is no file).
-FILE* OpenChecked(const std::string& key, const std::string& path, const std::string& version,
-                  uint64_t& length, uint64_t& checksum, const char*& problem) {
+// Opens the file of `key` in the open cache and reads its header: on success the file stands at the
+// payload, with its length and checksum given. Otherwise says what was wrong (nothing when the cache
+// is off or there is no file); `path` is set whenever the cache is on.
+FILE* OpenEntryFile(const std::string& key, std::string& path, uint64_t& length, uint64_t& checksum,
+                    const char*& problem) {
     problem = nullptr;
+    std::string version;
+    {
+        Config& c = C();
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (c.folder.empty()) return nullptr;
+        version = c.version;
+    }
+    path = AssetCache::PathFor(key);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return nullptr;  // not made yet
     char magic[8];
@@ -186,25 +194,6 @@ FILE* OpenChecked(const std::string& key, const std::string& path, const std::st
         return nullptr;
     }
     return f;
-}
-
-bool CurrentVersion(std::string& version) {
-    Config& c = C();
-    std::lock_guard<std::mutex> guard(c.lock);
-    if (c.folder.empty()) return false;
-    version = c.version;
-    return true;
-}
-
-// The file of `key` in the open cache, checked up to its payload (see OpenChecked); `path` is set
-// whenever the cache is on.
-FILE* OpenEntryFile(const std::string& key, std::string& path, uint64_t& length, uint64_t& checksum,
-                    const char*& problem) {
-    problem = nullptr;
-    std::string version;
-    if (!CurrentVersion(version)) return nullptr;
-    path = AssetCache::PathFor(key);
-    return OpenChecked(key, path, version, length, checksum, problem);
 }
 
 void Report(const std::string& path, const char* problem, const std::string& key) {

@@ -9,9 +9,8 @@
 #include "engine/services/Url.h"
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-
 #include <SDL.h>
+#include <dlfcn.h>
 #endif
 
 namespace {

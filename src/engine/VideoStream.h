@@ -1,6 +1,7 @@
-// A video decoded on a worker thread (by the video module, loaded on first use: VideoDecoder.h): frames (RGBA, at most a bounded size) wait in a short queue for
-// the main thread, stamped with their time in seconds; the sound track, when there is one, is handed
-// over whole once the first pass has been decoded. The main thread never waits on the decoder.
+// A video decoded on a worker thread (by the video module, loaded on first use: VideoDecoder.h):
+// frames (RGBA, at most a bounded size) wait in a short queue for the main thread, stamped with their
+// time in seconds; the sound track, when there is one, is handed over whole once the first pass has been
+// decoded. The main thread never waits on the decoder.
 #pragma once
 #include <atomic>
 #include <chrono>

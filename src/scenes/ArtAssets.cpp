@@ -135,15 +135,17 @@ bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines) 
         at = end + 1;
         unsigned long long rate = 0, count = 0;
         int used = 0;
-        if (std::sscanf(line.c_str(), "%llu %llu %n", &rate, &count, &used) < 2 || rate == 0 || rate > 192000 ||
-            count > (64ull << 20))
+        if (std::sscanf(line.c_str(), "%llu %llu %n", &rate, &count, &used) < 2 || rate == 0 ||
+            rate > 192000 || count > (64ull << 20))
             return false;
-        lines.push_back({static_cast<int>(rate), static_cast<size_t>(count), line.substr(static_cast<size_t>(used))});
+        lines.push_back(
+            {static_cast<int>(rate), static_cast<size_t>(count), line.substr(static_cast<size_t>(used))});
     }
     return !lines.empty();
 }
 std::string SoundIndexLineOf(const SoundClipData& clip) {
-    return std::to_string(clip.sampleRate) + " " + std::to_string(clip.samples.size()) + " " + clip.name + "\n";
+    return std::to_string(clip.sampleRate) + " " + std::to_string(clip.samples.size()) + " " + clip.name +
+           "\n";
 }
 std::string SamplesKey(const std::string& key, size_t i) {
     return key + " samples " + std::to_string(i);
@@ -200,7 +202,8 @@ private:
 
 std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const SoundIndexLine& line) {
     auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
-    if (!entry || entry->size() != line.count * sizeof(float) || line.count > size_t(INT32_MAX)) return nullptr;
+    if (!entry || entry->size() != line.count * sizeof(float) || line.count > size_t(INT32_MAX))
+        return nullptr;
     return AudioClip::Streamed(line.name, line.rate, 1, static_cast<int>(line.count),
                                std::make_unique<CachedSamples>(std::move(entry)));
 }
@@ -214,7 +217,8 @@ std::vector<std::shared_ptr<AudioClip>> ArtAssets::LoadMusic() {
     const std::string key = "music";
     std::vector<std::shared_ptr<AudioClip>> clips;
     if (!AssetCache::enabled()) {
-        for (SoundClipData& data : Sounds::MakeMusicTracks()) clips.push_back(ArtAssets::ClipOf(std::move(data)));
+        for (SoundClipData& data : Sounds::MakeMusicTracks())
+            clips.push_back(ArtAssets::ClipOf(std::move(data)));
         return clips;
     }
     std::vector<SoundIndexLine> lines;
@@ -235,7 +239,9 @@ std::vector<std::shared_ptr<AudioClip>> ArtAssets::LoadMusic() {
         const bool stored = StoreSamples(key, static_cast<size_t>(i), data);
         allStored = allStored && stored;
         std::shared_ptr<AudioClip> clip;
-        if (stored) clip = StreamedClip(key, static_cast<size_t>(i), {data.sampleRate, data.samples.size(), data.name});
+        if (stored)
+            clip =
+                StreamedClip(key, static_cast<size_t>(i), {data.sampleRate, data.samples.size(), data.name});
         clips.push_back(clip ? clip : ArtAssets::ClipOf(std::move(data)));
     }
     // The index goes last: a run killed before it finds no index and makes the music again.
@@ -429,7 +435,8 @@ void ArtAssets::PrepareShopPictures() {
 }
 
 std::shared_ptr<Texture> ArtAssets::TubePreview(int style) {
-    if (style < 0 || style >= TubeArt::StyleCount()) return Picture("no tile", [] { return PixelImage(1, 1); });
+    if (style < 0 || style >= TubeArt::StyleCount())
+        return Picture("no tile", [] { return PixelImage(1, 1); });
     return ShopTile("tube preview " + std::to_string(style), [style] { return MakeTubeTile(style); });
 }
 
@@ -505,9 +512,7 @@ void ArtAssets::PrepareMusic() {
     std::call_once(job.started, [&job] {
         auto made = std::make_shared<std::promise<std::vector<std::shared_ptr<AudioClip>>>>();
         job.pending = made->get_future().share();
-        job.worker = std::thread([made] {
-            made->set_value(LoadMusic());
-        });
+        job.worker = std::thread([made] { made->set_value(LoadMusic()); });
     });
 }
 

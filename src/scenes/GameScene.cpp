@@ -35,7 +35,6 @@
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
 #include "scenes/PanelDesign.h"
-#include "ui/Settings.h"
 #include "scenes/Panels.h"
 #include "scenes/PromotionScreens.h"
 #include "scenes/StartScene.h"
@@ -48,6 +47,7 @@
 #include "shop/UnlockItemPanel.h"
 #include "ui/ClosePanel.h"
 #include "ui/FinishPanel.h"
+#include "ui/Settings.h"
 
 using namespace Design;
 

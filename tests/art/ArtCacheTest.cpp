@@ -9,8 +9,8 @@
 #include "art/Music.h"
 #include "art/Pictures.h"
 #include "engine/AssetCache.h"
-#include "harness/TestFiles.h"
 #include "engine/AudioClip.h"
+#include "harness/TestFiles.h"
 #include "scenes/ArtAssets.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +64,8 @@ TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
             EXPECT_EQ(clips[t]->name, made[t].name);
             ASSERT_EQ(static_cast<size_t>(clips[t]->frames()), made[t].samples.size());
             for (size_t i = 0; i < made[t].samples.size(); ++i)
-                if (clips[t]->Sample(static_cast<int>(i), 0) != made[t].samples[i]) FAIL() << t << " at " << i;
+                if (clips[t]->Sample(static_cast<int>(i), 0) != made[t].samples[i])
+                    FAIL() << t << " at " << i;
         }
     };
 

@@ -466,7 +466,8 @@ TEST_F(Audio, AStreamedClipReadsAsTheSameSamplesAsOneInMemory) {
         EXPECT_EQ(streamed->frames(), held->frames());
         EXPECT_FLOAT_EQ(streamed->length(), held->length());
         for (int f = -2; f < frames + 2; ++f)
-            for (int ch = 0; ch < 2; ++ch) ASSERT_EQ(streamed->Sample(f, ch), held->Sample(f, ch)) << f << " " << ch;
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(streamed->Sample(f, ch), held->Sample(f, ch)) << f << " " << ch;
         EXPECT_EQ(reads, 4) << "each block is read once when played through";
 
         // A source and a fading tail of the same clip at two places: no read for every sample.
@@ -482,7 +483,8 @@ TEST_F(Audio, AStreamedClipReadsAsTheSameSamplesAsOneInMemory) {
 TEST_F(Audio, AStreamedClipThatCannotBeReadPlaysSilentAndSaysSoOnce) {
     const std::vector<float> samples = Wobble(20000);
     int reads = 0;
-    auto clip = AudioClip::Streamed("gone", 44100, 1, 20000, std::make_unique<VectorSource>(samples, reads, true));
+    auto clip =
+        AudioClip::Streamed("gone", 44100, 1, 20000, std::make_unique<VectorSource>(samples, reads, true));
     ASSERT_TRUE(clip);
     Log::StartCapture();
     AudioSource* src = MakeSource(clip);
@@ -492,7 +494,8 @@ TEST_F(Audio, AStreamedClipThatCannotBeReadPlaysSilentAndSaysSoOnce) {
     for (const auto& b : buffers) EXPECT_EQ(Peak(b), 0.0f);
     EXPECT_GE(reads, 2);
     size_t said = 0;
-    for (const std::string& line : Log::Captured()) said += line.find("\"gone\" cannot be read") != std::string::npos;
+    for (const std::string& line : Log::Captured())
+        said += line.find("\"gone\" cannot be read") != std::string::npos;
     EXPECT_EQ(said, 1u);
     EXPECT_FALSE(AudioClip::Streamed("no source", 44100, 1, 10, nullptr));
     EXPECT_FALSE(AudioClip::Streamed("bad rate", 0, 1, 10, std::make_unique<VectorSource>(samples, reads)));

@@ -155,8 +155,9 @@ extern "C" __attribute__((visibility("default"))) void DecantDecodeVideo(VideoDe
         if (audio) {
             SwrContext* swr = nullptr;
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, VideoStream::kAudioRate, &audio->ch_layout,
-                                    audio->sample_fmt, audio->sample_rate, 0, nullptr) >= 0 &&
+            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, VideoStream::kAudioRate,
+                                    &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
+                                    nullptr) >= 0 &&
                 swr_init(swr) >= 0) {
                 resample.reset(swr);
                 h.MarkHasAudio();
@@ -167,7 +168,8 @@ extern "C" __attribute__((visibility("default"))) void DecantDecodeVideo(VideoDe
         }
         if (!audio) audioIndex = -1;
     }
-    const size_t maxAudioSamples = size_t(std::max(0.0f, options.maxAudioSeconds) * VideoStream::kAudioRate) * 2;
+    const size_t maxAudioSamples =
+        size_t(std::max(0.0f, options.maxAudioSeconds) * VideoStream::kAudioRate) * 2;
     std::vector<float> sound;
 
     std::unique_ptr<SwsContext, ScaleCloser> scale;
