@@ -3,6 +3,7 @@
 // the rewind and extra-tube buttons. One per game scene, reached through `instance()`.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stack>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Math.h"
+#include "levels/DataManager.h"
 #include "levels/LevelData.h"
 #include "play/History.h"
 
@@ -47,6 +49,8 @@ public:
     Text* tutorialText = nullptr;
     RectTransform* top = nullptr;
     std::vector<Camera*> cameras;
+    // Told what a win stored and paid once the level-complete panel has opened (the stars on it).
+    std::function<void(const DataManager::WinRecord&)> winShown;
 
     // ---- level state ----
     std::vector<Tube*> tubes;
