@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "engine/Prefs.h"
-#include "engine/Random.h"
+#include "puzzle/Rng.h"
 #include "tools/LevelGenerator.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Platform.h"
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 class DailyPuzzle {
 public:

@@ -19,11 +19,11 @@
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "levels/DailyPuzzle.h"
-#include "levels/LevelFile.h"
 #include "levels/LevelProgress.h"
-#include "levels/LevelRules.h"
 #include "levels/StarRule.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelRules.h"
 #include "services/ads/BridgeController.h"
 #include "ui/LevelsCompletePanel.h"
 

@@ -12,8 +12,8 @@
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "levels/DataManager.h"
-#include "levels/LevelData.h"
 #include "play/History.h"
+#include "puzzle/LevelData.h"
 
 class AudioClip;
 class Button;

@@ -9,9 +9,9 @@
 #include "engine/Prefs.h"
 #include "levels/DailyPuzzle.h"
 #include "levels/LevelProgress.h"
-#include "levels/LevelRules.h"
+#include "puzzle/LevelRules.h"
 #include "levels/StarRule.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelSolver.h"
 
 namespace {
 class ProgressTest : public ::testing::Test {
