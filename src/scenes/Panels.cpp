@@ -279,6 +279,16 @@ ClosePanel* Panels::Animate(GameObject* root) {
     return closer;
 }
 
+Panels::Card Panels::MakeCard(GameObject* canvas, const std::string& name, float w, float h,
+                              float canvasHeight, bool closeButton) {
+    const ::Card c = ::MakeCard(canvas, name, w, h, canvasHeight, closeButton);
+    return {c.root, c.card, c.closer};
+}
+
+Text* Panels::Title(GameObject* card, const std::string& text, float cardWidth) {
+    return ::Title(card, text, cardWidth);
+}
+
 float Panels::FitScale(float cardHeight, float canvasHeight) {
     const float room = canvasHeight - kBottomBannerHeight - 2 * kEdgeMargin;
     return cardHeight <= room ? 1.0f : std::max(0.3f, room / cardHeight);
