@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
+#include "audio/Vibration.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -399,7 +400,10 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
 // ---- settings --------------------------------------------------------------------------------
 
 GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
-    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, kSettingsCardHeight, canvasHeight, true);
+    // A browser that cannot buzz gets no vibration switch, and the card is one row shorter.
+    const bool vibration = Vibration::SwitchShown();
+    const float cardHeight = kSettingsCardHeight - (vibration ? 0 : kSettingsRowStep);
+    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, cardHeight, canvasHeight, true);
     c.root->AddComponent<Settings>();
     Title(c.card, "SETTINGS", kSettingsCardWidth);
     struct Row {
@@ -413,6 +417,7 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
                         {"Symbols", IconKind::Symbols, ESetting::symbols}};
     float y = kSettingsFirstRowY;
     for (const Row& r : rows) {
+        if (r.setting == ESetting::vibration && !vibration) continue;
         auto* rowObj = GameObject::Create(std::string(r.label) + "Row", c.card);
         auto* rt = RectTransform::Of(rowObj);
         rt->anchorMin = {0, 1};
