@@ -46,7 +46,6 @@ constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
 constexpr int64_t kMostTubes = LevelRules::kMostTubes;
-constexpr const char* kPourHint = "Click to Pour Water";
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -141,6 +140,7 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
 
     // A fresh level starts with nothing lifted; the lifted tube is put back by its reset below.
     giver = nullptr;
+    _guide.Reset();
     for (Tube* t : tubes)
         if (t) t->Reset();
     tubes.clear();
@@ -206,66 +206,89 @@ void GamePlay::SpeedUp() {
 }
 
 void GamePlay::TapEmptySpace() {
-    if (won || !giver) return;
-    putBackLifted();
+    if (won) return;
+    if (level == 0) {
+        // The tutorial keeps its tube lifted; the hand shows where it goes.
+        refuseOnTutorial(-1);
+        return;
+    }
+    if (giver) putBackLifted();
 }
 
 void GamePlay::putBackLifted() {
     if (!giver) return;
-    if (level == 0 && !tubes.empty() && giver == tubes[0]) return;  // the tutorial tube stays lifted
+    if (level == 0) return;  // the tutorial's tube stays lifted until it pours
     giver->ReturnToIdle(0);
     giver = nullptr;
+}
+
+void GamePlay::refuseOnTutorial(int k) {
+    _guide.Refused(*this, k);
 }
 
 void GamePlay::UseTube(Tube* tube) {
     if (won || !tube) return;
     const auto it = std::find(tubes.begin(), tubes.end(), tube);
     const int k = it == tubes.end() ? -1 : static_cast<int>(it - tubes.begin());
+    const int giverK =
+        giver ? static_cast<int>(std::find(tubes.begin(), tubes.end(), giver) - tubes.begin()) : -1;
 
     if (!giver) {
         if (tube->busy()) {
             SpeedUp();
             return;
         }
-        if (tube->empty == 4) return;
-        if (level == 0) {
-            if (k != 0) return;
-            if (hand && tubes.size() > 1) {
-                const Vec2 p = tubes[1]->idlePos - Vec2{0, 5};
-                hand->transform().SetPosition({p.x, p.y, 0});
-            }
-            setTutorialText(kPourHint, true);
+        // On the first level only the tube the guide points at (or another that starts a shortest way)
+        // lifts; any other tap brings the hand over to it.
+        if (level == 0 && (tube->empty == 4 || !_guide.AllowsLift(*this, k))) {
+            refuseOnTutorial(k);
+            return;
         }
+        if (tube->empty == 4) return;
         giver = tube;
         tube->Prepare();
+        if (level == 0) _guide.Follow(*this, 0);
         return;
     }
 
     if (tube == giver) {
-        putBackLifted();
+        if (level == 0)
+            refuseOnTutorial(k);
+        else
+            putBackLifted();
         return;
     }
 
     const int amount = giver->PourableAmount(tube);
     if (amount >= 1) {
-        if (k == 1 && hand && hand->activeSelf()) {
-            Show(hand, false);
-            if (tutorialText) Show(tutorialText->gameObject(), false);
+        if (level == 0 && !_guide.AllowsPour(*this, giverK, k)) {
+            refuseOnTutorial(k);
+            return;
         }
         giver->TranslateWater(tube, amount);
         giver = nullptr;
         ++plusOrder;
         ++_boardGeneration;
         ++_poursMade;
+        if (level == 0) _guide.Follow(*this, 0);
         return;
     }
     if (tube->busy()) {
         SpeedUp();
         return;
     }
+    if (level == 0 && !_guide.AllowsLift(*this, k)) {
+        refuseOnTutorial(k);
+        return;
+    }
     giver->ReturnToIdle(0);
     giver = tube;
     tube->Prepare();
+    if (level == 0) _guide.Follow(*this, 0);
+}
+
+void GamePlay::Update() {
+    if (level == 0 && !tubes.empty()) _guide.Follow(*this, Time::unscaledDeltaTime);
 }
 
 void GamePlay::LiftForHint(Tube* tube) {
@@ -383,11 +406,9 @@ void GamePlay::calculateSpace() {
 
 void GamePlay::refreshTutorialHint() {
     if (level == 0) {
-        if (hand && !tubes.empty() && tubes[0]) {
-            const Vec2 p = tubes[0]->idlePos - Vec2{0, 5};
-            hand->transform().SetPosition({p.x, p.y, 0});
-            Show(hand, true);
-        }
+        // The guide points the hand at the first tube to lift (on the tutorial's board, tube 0).
+        _guide.Reset();
+        if (!tubes.empty()) _guide.Follow(*this, 0);
     } else if (level == 1) {
         Show(hand, false);
         setTutorialText(kRuleHint, true);
