@@ -17,9 +17,9 @@
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
-#include "levels/LevelFile.h"
-#include "levels/LevelRules.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelRules.h"
 #include "services/ads/BridgeController.h"
 #include "ui/LevelsCompletePanel.h"
 

@@ -8,7 +8,7 @@
 #include "core/MFunc.h"
 #include "core/Singleton.h"
 #include "engine/Routine.h"
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 class CanvasGroup;
 class LevelsCompletePanel;

@@ -10,9 +10,9 @@
 
 #include "core/Singleton.h"
 #include "engine/Math.h"
-#include "levels/LevelData.h"
 #include "play/History.h"
 #include "play/TutorialGuide.h"
+#include "puzzle/LevelData.h"
 
 class AudioClip;
 class Button;

@@ -12,7 +12,7 @@
 #include "engine/Text.h"
 #include "play/GamePlay.h"
 #include "tubes/Tube.h"
-#include "tubes/TubeRules.h"
+#include "puzzle/TubeRules.h"
 
 namespace {
 constexpr const char* kPourHint = "Click to Pour Water";

@@ -9,7 +9,7 @@
 #include "core/Extension.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
 
 namespace {
 bool Contains(const std::vector<int>& list, int value) {

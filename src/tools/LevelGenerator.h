@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Random.h"
 #include "engine/Routine.h"
-#include "levels/LevelData.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/LevelSolver.h"
+#include "puzzle/Rng.h"
 #include "tools/TubeEditorData.h"
 
 class LevelGenerator : public Component {

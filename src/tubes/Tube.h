@@ -11,7 +11,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Tween.h"
-#include "tubes/TubeRules.h"
+#include "puzzle/TubeRules.h"
 #include "tubes/WaterLayer.h"
 
 class AudioClip;

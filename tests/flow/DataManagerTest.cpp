@@ -16,8 +16,8 @@
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "levels/DataManager.h"
-#include "levels/LevelFile.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
 #include "ui/LevelsCompletePanel.h"
 
 namespace fs = std::filesystem;

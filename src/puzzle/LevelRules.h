@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 class LevelRules {
 public:

@@ -1,6 +1,6 @@
 // The playability checks of a level record. A record failing them cannot be won however it is played,
 // so the game passes over it and `check-levels` fails it, with the same words.
-#include "levels/LevelRules.h"
+#include "puzzle/LevelRules.h"
 
 #include <cstdint>
 #include <map>

@@ -1,11 +1,11 @@
 // A* over canonical states for the level solver; the tube rule decides every pour.
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelSolver.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-#include "tubes/TubeRules.h"
+#include "puzzle/TubeRules.h"
 
 // A tube is packed into 16 bits (a nibble per slot: 0 = no water, otherwise a dense colour number + 1);
 // a state is its tubes' codes sorted (tubes are interchangeable) and packed four to a 64-bit word.

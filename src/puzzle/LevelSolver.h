@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 class LevelSolver {
 public:
