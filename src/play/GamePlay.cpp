@@ -23,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
+#include "levels/StarRule.h"
 #include "play/SolverHelp.h"
 #include "puzzle/LevelRules.h"
 #include "puzzle/TubeRules.h"
@@ -324,12 +325,20 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
-    // The level advance, its drops and the level's best pour count are one step: a kill keeps all or none.
-    const int previousBest = DataManager::BestPours(level);
+    const SolverHelp* help = SolverHelp::instance();
+    const int fewest = help ? help->fewestPours() : -1;
+    const int previousBest = level >= 0 ? DataManager::BestPours(level) : -1;
+    WaterDropCollect* collector = WaterDropCollect::instance();
+    const int collected = collector ? collector->collectAmount() : 0;
+    // Everything the win stores is one step: the level advance, its drops, the level's best pours and
+    // stars, the win counts and the daily streak. A kill keeps all or none.
     std::optional<Prefs::Batch> win(std::in_place);
+    DataManager::WinRecord record;
     if (data) {
-        data->FinishCurrentLevel();
-        DataManager::RecordPours(level, _poursMade);
+        record = data->RecordWin(level, _poursMade, fewest, collected);
+    } else {
+        record.stars = StarRule::ForWin(_poursMade, fewest);
+        record.paid = collected;
     }
 
     const int r = Random::Range(0, 4);
@@ -347,20 +356,27 @@ void GamePlay::doWin() {
         if (sound && clip) sound->PlaySfx(clip, 0);
     }
 
-    WaterDropCollect* collector = WaterDropCollect::instance();
-    const int collected = collector ? collector->collectAmount() : 0;
-    // Read after FinishCurrentLevel: the store already names the next level, i.e. the one just won, 1-based.
+    // Read after the win moved on: the store already names the next level, i.e. the one just won, 1-based.
     const int n = data ? data->currentLevel() : level + 1;
-    if (finishPanel) finishPanel->Show(collected, n > 3);
-    if (pourScoreLine) {
-        const SolverHelp* help = SolverHelp::instance();
-        pourScoreLine->Show(_poursMade, help ? help->fewestPours() : -1, previousBest);
-    }
-    if (data) data->AddWaterDrop(collected);
+    using Kind = DataManager::PlayKind;
+    // The bonus video multiplies what the win paid: a replay that raised no stars and the daily
+    // puzzle (whose bonus is its own reward) offer none.
+    const bool x4Offer = record.kind == Kind::Progress ? n > 3
+                         : record.kind == Kind::Replay
+                             ? record.paid > 0 && DataManager::StoredCurrentLevel() > 3
+                             : false;
+    if (finishPanel) finishPanel->Show(record.kind == Kind::Progress ? collected : record.paid, x4Offer);
+    if (pourScoreLine) pourScoreLine->Show(_poursMade, fewest, previousBest);
+    if (winShown) winShown(record);
     win.reset();
-    if (n < 20 || n % 5 == 0)
-        if (BridgeController* bridge = BridgeController::instance())
-            bridge->TrackingDataGame("level_finish_" + std::to_string(n));
+    BridgeController* bridge = BridgeController::instance();
+    if (!bridge) return;
+    if (record.kind == Kind::Replay)
+        bridge->TrackingDataGame("level_replay");
+    else if (record.kind == Kind::Daily)
+        bridge->TrackingDataGame("daily_puzzle");
+    else if (n < 20 || n % 5 == 0)
+        bridge->TrackingDataGame("level_finish_" + std::to_string(n));
 }
 
 void GamePlay::_ReplayOrNext() {

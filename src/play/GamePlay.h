@@ -3,6 +3,7 @@
 // the rewind and extra-tube buttons. One per game scene, reached through `instance()`.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stack>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Math.h"
+#include "levels/DataManager.h"
 #include "play/History.h"
 #include "play/TutorialGuide.h"
 #include "puzzle/LevelData.h"
@@ -48,6 +50,8 @@ public:
     Text* tutorialText = nullptr;
     RectTransform* top = nullptr;
     std::vector<Camera*> cameras;
+    // Told what a win stored and paid once the level-complete panel has opened (the stars on it).
+    std::function<void(const DataManager::WinRecord&)> winShown;
 
     // ---- level state ----
     std::vector<Tube*> tubes;
