@@ -69,7 +69,7 @@ constexpr float kThanksAmountFontSize = 110;
 
 // ---- settings card --------------------------------------------------------------------------------
 constexpr float kSettingsCardWidth = 860;
-constexpr float kSettingsCardHeight = 900;
+constexpr float kSettingsCardHeight = 1070;  // five switch rows
 constexpr float kSettingsFirstRowY = -250;  // from the card's top
 constexpr float kSettingsRowStep = 170;
 constexpr float kSettingsIconSize = 104;

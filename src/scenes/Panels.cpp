@@ -410,7 +410,8 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
     const Row rows[] = {{"Music", IconKind::Music, ESetting::music},
                         {"Effects", IconKind::Sound, ESetting::sfx},
                         {"Vibration", IconKind::Vibration, ESetting::vibration},
-                        {"Symbols", IconKind::Symbols, ESetting::symbols}};
+                        {"Symbols", IconKind::Symbols, ESetting::symbols},
+                        {"Fast pours", IconKind::Fast, ESetting::fastPours}};
     float y = kSettingsFirstRowY;
     for (const Row& r : rows) {
         auto* rowObj = GameObject::Create(std::string(r.label) + "Row", c.card);
