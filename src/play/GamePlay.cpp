@@ -367,14 +367,18 @@ void GamePlay::calculateSpace() {
             t->SetOrder(order);
         }
     };
+    // Rows of five and more spread over the same width, so the outer tubes keep a margin from the
+    // screen's edge (five at the widest spacing would come within a third of a unit of it).
+    auto spacing = [this](int count, float width) {
+        return count >= 5 ? std::min(maxSpace, width / static_cast<float>(count - 1)) : maxSpace;
+    };
     if (n <= 5) {
-        place(0, n, maxSpace, kSingleRowY, kFirstRowOrder);
+        place(0, n, spacing(n, kRowWidth - spaceToWall), kSingleRowY, kFirstRowOrder);
     } else {
         const int r1 = n / 2 + n % 2;
         const int r2 = n - r1;
-        const float w1 = r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall;
-        const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
-        const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
+        const float s1 = spacing(r1, r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall);
+        const float s2 = spacing(r2, kRowWidth - spaceToWall);
         place(0, r1, s1, kFirstRowY, kFirstRowOrder);
         place(r1, r2, s2, kSecondRowY, kSecondRowOrder);
     }
