@@ -18,6 +18,9 @@
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
+#include "levels/DailyPuzzle.h"
+#include "levels/LevelProgress.h"
+#include "levels/StarRule.h"
 #include "play/GamePlay.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelRules.h"
@@ -28,6 +31,9 @@ namespace {
 constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kWaterDropKey = "waterDrop";
 constexpr int kStartScene = 0;
+// The daily puzzle is no level of the library: the play controller gets this number for it.
+constexpr int kDailyLevel = -1;
+constexpr const char* kDailyLabel = "DAILY";
 
 std::string BestPoursKey(int level) {
     return "bestPours" + std::to_string(level);
@@ -192,6 +198,13 @@ int DataManager::currentLevel() const {
 }
 
 void DataManager::LoadCurrentLevel() {
+    if (_daily) {
+        if (GamePlay* play = GamePlay::instance()) {
+            play->LoadLevel(_daily->level, kDailyLevel);
+            if (play->levelText) play->levelText->text = kDailyLabel;
+        }
+        return;
+    }
     const int count = static_cast<int>(_levelDatas.size());
     int c = currentLevel();
     if (c >= count && _replaying) {
@@ -222,22 +235,75 @@ void DataManager::showComplete() {
 
 bool DataManager::ReplayLevel(int level) {
     const int count = static_cast<int>(_levelDatas.size());
-    if (!_loaded || playableFrom(StoredCurrentLevel()) < count || level < 0 || level >= count) return false;
-    if (isBroken(playableFrom(level))) return false;
-    _replaying = level;
-    Log::Info("playing level " + std::to_string(level) + " again");
+    if (!_loaded || level < 0 || level >= count || isBroken(level)) return false;
+    const int progress = playableFrom(StoredCurrentLevel());
+    if (level > progress) return false;  // not reached yet
+    _daily.reset();
+    if (level == progress) {
+        _replaying.reset();  // the current level is simply played
+    } else {
+        _replaying = level;
+        Log::Info("playing level " + std::to_string(level) + " again");
+    }
     LoadCurrentLevel();
     return true;
 }
 
+bool DataManager::PlayDaily(int64_t day) {
+    if (!_loaded || day < 0) return false;
+    _daily = Daily{day, DailyPuzzle::Generate(day, StoredCurrentLevel())};
+    Log::Info("playing the daily puzzle of day " + std::to_string(day));
+    LoadCurrentLevel();
+    return true;
+}
+
+DataManager::PlayKind DataManager::playKind() const {
+    if (_daily) return PlayKind::Daily;
+    return _replaying ? PlayKind::Replay : PlayKind::Progress;
+}
+
 void DataManager::FinishCurrentLevel() {
+    if (_daily) {
+        _daily.reset();  // the stored progress stays; "next" goes back to it
+        return;
+    }
     const int c = currentLevel();
     Log::Info("level cu " + std::to_string(c));
-    if (_replaying)
-        _replaying = c + 1;  // a level played again moves on in memory; the stored progress stays
-    else if (c < INT_MAX)
+    if (_replaying) {
+        // A level played again moves on in memory; once that catches up with the stored progress,
+        // play is the player's own again and the next win moves it.
+        _replaying = c + 1;
+        if (playableFrom(c + 1) >= playableFrom(StoredCurrentLevel())) _replaying.reset();
+    } else if (c < INT_MAX) {
         setCurrentLevel(c + 1);
+    }
     Log::Info("level moi " + std::to_string(currentLevel()));
+}
+
+DataManager::WinRecord DataManager::RecordWin(int level, int pours, int fewestPours, int collected) {
+    WinRecord r;
+    r.kind = playKind();
+    r.stars = StarRule::ForWin(pours, fewestPours);
+    collected = std::max(0, collected);
+    if (r.kind == PlayKind::Daily) {
+        const int64_t day = _daily->day;
+        if (DailyPuzzle::RecordWin(day)) {
+            r.dailyBonus = std::max(0, dailyBonus);
+            r.paid =
+                static_cast<int>(std::min<int64_t>(static_cast<int64_t>(collected) + r.dailyBonus, INT_MAX));
+        }
+        r.streak = DailyPuzzle::StreakOn(day);
+        FinishCurrentLevel();
+    } else {
+        r.previousStars = LevelProgress::Stars(level);
+        FinishCurrentLevel();
+        RecordPours(level, pours);
+        r.starsRaised = LevelProgress::RecordStars(level, r.stars);
+        r.paid = r.kind == PlayKind::Progress || r.starsRaised ? collected : 0;
+    }
+    LevelProgress::CountWin(fewestPours >= 1 && pours <= fewestPours);
+    if (!AddWaterDrop(r.paid)) r.paid = 0;
+    return r;
 }
 
 int DataManager::BestPours(int level) {

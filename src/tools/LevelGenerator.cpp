@@ -93,7 +93,8 @@ bool LevelGenerator::Step() {
         }
     }
 
-    if (!save(level)) {
+    // Without a folder the level stays in memory (levelData()), as the daily puzzle takes it.
+    if (!path.empty() && !save(level)) {
         running_ = false;
         return false;
     }

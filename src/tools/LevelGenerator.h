@@ -28,7 +28,8 @@ public:
     LevelGenerator();
     explicit LevelGenerator(const Options& options);
 
-    // Starts a run writing into folder `path` with its own random stream seeded by `seed`.
+    // Starts a run writing into folder `path` with its own random stream seeded by `seed`; with an empty
+    // `path` nothing is written and each level is only kept until the next Step (levelData()).
     void Begin(const std::string& path, uint64_t seed);
     // As a scene component: unless Begin was called first, writes into the data folder's "/Levels"
     // with `seed`, one level a frame.

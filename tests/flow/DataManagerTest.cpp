@@ -320,14 +320,107 @@ TEST_F(DataManagerTest, AfterTheLastLevelAnyLevelCanBePlayedAgainWithoutLosingPr
     EXPECT_EQ(data->currentLevel(), 3);
 }
 
-TEST_F(DataManagerTest, PlayingAgainIsRefusedWhileLevelsAreLeft) {
-    Library({0, 1, 2});
-    Prefs::SetInt("currentLevel", 1);
+// A level won before plays again from the level list; the stored progress never moves for it, a
+// replay pays the board's drops only when it raises the level's stars, and "next" runs on through the
+// won levels until play is the player's own again.
+TEST_F(DataManagerTest, AWonLevelPlaysAgainWithoutMovingTheProgressAndPaysOnlyForMoreStars) {
+    using Kind = DataManager::PlayKind;
+    Library({0, 1, 2, 3, 4});
+    Prefs::SetInt("currentLevel", 3);
     Make();
     LoadAll();
-    EXPECT_FALSE(data->ReplayLevel(0));
-    EXPECT_EQ(play->level, 1);
-    EXPECT_FALSE(complete->gameObject()->activeSelf());
+    ASSERT_EQ(play->level, 3);
+    EXPECT_FALSE(data->ReplayLevel(4)) << "a level not reached yet stays locked";
+    EXPECT_FALSE(data->ReplayLevel(-1));
+    EXPECT_FALSE(data->ReplayLevel(5));
+    EXPECT_EQ(play->level, 3);
+
+    struct Win {
+        int level;  // the level played when it is won
+        int pours, fewest;
+        Kind kind;
+        int stars;
+        bool raised;
+        int paid;         // of the 8 drops on the board
+        int storedAfter;  // the stored current level after the win
+    } wins[] = {
+        {1, 10, 10, Kind::Replay, 3, true, 8, 3},    // first stars on a level won before they existed
+        {2, 20, 10, Kind::Replay, 1, true, 8, 3},    // "next" plays the following won level
+        {3, 12, 10, Kind::Progress, 2, true, 8, 4},  // and then the player's own level, which moves on
+    };
+    ASSERT_TRUE(data->ReplayLevel(1));
+    for (const Win& w : wins) {
+        ASSERT_EQ(play->level, w.level);
+        EXPECT_EQ(data->playKind(), w.kind) << "level " << w.level;
+        const int drops = Prefs::GetInt("waterDrop");
+        const DataManager::WinRecord r = data->RecordWin(play->level, w.pours, w.fewest, 8);
+        EXPECT_EQ(r.kind, w.kind) << "level " << w.level;
+        EXPECT_EQ(r.stars, w.stars) << "level " << w.level;
+        EXPECT_EQ(r.starsRaised, w.raised) << "level " << w.level;
+        EXPECT_EQ(r.paid, w.paid) << "level " << w.level;
+        EXPECT_EQ(Prefs::GetInt("waterDrop"), drops + w.paid) << "level " << w.level;
+        EXPECT_EQ(Prefs::GetInt("currentLevel"), w.storedAfter) << "level " << w.level;
+        data->LoadCurrentLevel();  // next
+    }
+    EXPECT_EQ(play->level, 4);
+
+    // Played again for no more stars: nothing paid, nothing lowered.
+    ASSERT_TRUE(data->ReplayLevel(1));
+    DataManager::WinRecord r = data->RecordWin(1, 30, 10, 8);
+    EXPECT_EQ(r.previousStars, 3);
+    EXPECT_FALSE(r.starsRaised);
+    EXPECT_EQ(r.paid, 0);
+    EXPECT_EQ(Prefs::GetInt("stars1"), 3);
+    EXPECT_EQ(Prefs::GetInt("bestPours1"), 10);
+    // Raised from one star to two: paid again.
+    ASSERT_TRUE(data->ReplayLevel(2));
+    r = data->RecordWin(2, 12, 10, 8);
+    EXPECT_TRUE(r.starsRaised);
+    EXPECT_EQ(r.previousStars, 1);
+    EXPECT_EQ(r.paid, 8);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 4);
+
+    // Picking the current level from the list simply plays it.
+    ASSERT_TRUE(data->ReplayLevel(4));
+    EXPECT_EQ(data->playKind(), Kind::Progress);
+    EXPECT_EQ(play->level, 4);
+}
+
+// The win itself, as the play controller runs it: a replay sends its own event, not a level-finish.
+TEST_F(DataManagerTest, AReplayWinSendsItsOwnEventAndTheDailyPuzzleItsOwn) {
+    Library({0, 1, 2, 3});
+    Prefs::SetInt("currentLevel", 3);
+    Make();
+    LoadAll();
+    ASSERT_TRUE(data->ReplayLevel(2));
+    play->CheckWin();  // every tube of a test level is already complete
+    Seconds(2.0f);
+    ASSERT_FALSE(analytics->events().empty());
+    EXPECT_EQ(analytics->events().back(), "level_replay");
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 3);
+    EXPECT_EQ(Prefs::GetInt("stars2"), 1) << "no fewest pours known here: one star";
+
+    ASSERT_TRUE(data->PlayDaily(1000));
+    EXPECT_EQ(play->level, -1);
+    EXPECT_EQ(play->levelText->text, "DAILY");
+    EXPECT_EQ(data->playKind(), DataManager::PlayKind::Daily);
+    data->dailyBonus = 100;
+    const int drops = Prefs::GetInt("waterDrop");
+    const DataManager::WinRecord r = data->RecordWin(play->level, 30, 20, 12);
+    EXPECT_EQ(r.kind, DataManager::PlayKind::Daily);
+    EXPECT_EQ(r.paid, 112);
+    EXPECT_EQ(r.dailyBonus, 100);
+    EXPECT_EQ(r.streak, 1);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), drops + 112);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 3) << "the daily puzzle never moves the progress";
+    data->LoadCurrentLevel();  // next: back to the player's own level
+    EXPECT_EQ(play->level, 3);
+    ASSERT_TRUE(data->PlayDaily(1000));
+    EXPECT_EQ(data->RecordWin(-1, 20, 20, 12).paid, 0) << "the same day's puzzle pays once";
+    ASSERT_TRUE(data->PlayDaily(1000));
+    play->CheckWin();
+    Seconds(2.0f);
+    EXPECT_EQ(analytics->events().back(), "daily_puzzle");
 }
 
 // Read ahead on a worker or read frame by frame, the load ends with the same library, the same broken
