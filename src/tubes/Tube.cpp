@@ -160,6 +160,7 @@ void Tube::Reset() {
     setStreamShown(false);
 
     _busy = 0;
+    _pouring = 0;
     if (sortingGroup) sortingGroup->sortingOrder = originOrder;
     SetTotalFinish(false);
 
@@ -235,6 +236,7 @@ void Tube::TranslateWater(Tube* targetTube, int amount) {
     pour->targetTube = targetTube;
     pour->amount = amount;
     pour->giverEmpty = empty;
+    _pouring = amount;
     pour->fillLayers = targetTube->PrepareToFill(topColor, amount);
     recordToHistory(targetTube, amount);
 
@@ -325,6 +327,7 @@ void Tube::setStreamShown(bool shown) {
 void Tube::endPour(const std::shared_ptr<PourContext>& pour) {
     for (int i = pour->giverEmpty; i < pour->giverEmpty + pour->amount && i < 4; ++i)
         if (i >= 0 && waterLayers[i]) waterLayers[i]->PourOut();
+    _pouring = 0;
     SetTotalFinish(false);
     GetCurrentStatus();
     if (Tube* target = pour->targetTube.get()) target->FillFinish();
