@@ -46,7 +46,6 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
-constexpr int64_t kMostTubes = LevelRules::kMostTubes;
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -146,14 +145,15 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
         if (t) t->Reset();
     tubes.clear();
 
-    // Summed wide and bounded: a damaged record must not wrap round or build tubes without end.
-    const int64_t wanted = static_cast<int64_t>(data.tubeCount) + data.empty;
-    const int count = static_cast<int>(std::clamp<int64_t>(wanted, 0, kMostTubes));
-    if (wanted > kMostTubes)
-        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " + std::to_string(wanted) +
-                  " tubes; only the first " + std::to_string(kMostTubes) + " are built");
+    // The level rules say what of the record can be built: a damaged tube count is bounded, and a unit
+    // without a slot of its own is left out with a line, so no record can wrap round or overwrite.
+    const LevelRules::Layout layout = LevelRules::LayOut(data);
+    if (layout.tubesAsked > LevelRules::kMostTubes)
+        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " +
+                  std::to_string(layout.tubesAsked) + " tubes; only the first " +
+                  std::to_string(LevelRules::kMostTubes) + " are built");
     if (TubePool* pool = currentPool()) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < layout.tubes; ++i) {
             Tube* t = pool->GetTube();
             if (!t) break;
             t->SetID(i);
@@ -166,11 +166,12 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     for (size_t unit = 0; unit < data.ballDatas.size(); ++unit) {
         const BallData& ball = data.ballDatas[unit];
         const int x = ball.startPosition.x, y = ball.startPosition.y;
-        if (x < 0 || x >= tubeTotal || y < 0 || y > 3) {
+        const std::string& problem = layout.unitProblems[unit];
+        if (!problem.empty() || x >= tubeTotal) {
             Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
                       " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) +
-                      ", slot " + std::to_string(y) + ") has no such " +
-                      (x < 0 || x >= tubeTotal ? "tube" : "slot") + " and was left out");
+                      ", slot " + std::to_string(y) +
+                      ") was left out: " + (problem.empty() ? "no such tube" : problem));
             continue;
         }
         tubes[x]->AddWater(ball.colorID, y);
@@ -406,14 +407,18 @@ void GamePlay::calculateSpace() {
             t->SetOrder(order);
         }
     };
+    // Rows of five and more spread over the same width, so the outer tubes keep a margin from the
+    // screen's edge (five at the widest spacing would come within a third of a unit of it).
+    auto spacing = [this](int count, float width) {
+        return count >= 5 ? std::min(maxSpace, width / static_cast<float>(count - 1)) : maxSpace;
+    };
     if (n <= 5) {
-        place(0, n, maxSpace, kSingleRowY, kFirstRowOrder);
+        place(0, n, spacing(n, kRowWidth - spaceToWall), kSingleRowY, kFirstRowOrder);
     } else {
         const int r1 = n / 2 + n % 2;
         const int r2 = n - r1;
-        const float w1 = r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall;
-        const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
-        const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
+        const float s1 = spacing(r1, r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall);
+        const float s2 = spacing(r2, kRowWidth - spaceToWall);
         place(0, r1, s1, kFirstRowY, kFirstRowOrder);
         place(r1, r2, s2, kSecondRowY, kSecondRowOrder);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
+#include "core/Version.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -456,5 +457,10 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
         Hud::AddClick(off->gameObject());
         y -= kSettingsRowStep;
     }
+    Text* version = Hud::Label(c.card, "Version", std::string("Version ") + kGameVersion,
+                               kSettingsVersionFontSize, false, kTabOffInk);
+    Hud::Place(version->gameObject(), kBottomCentre, kCentre,
+               {kSettingsCardWidth - 2 * kSettingsRowInset, kSettingsVersionFontSize * 1.4f},
+               {0, kSettingsVersionY});
     return c.root;
 }

@@ -208,17 +208,21 @@ TEST_F(BoardTest, LevelRecordBecomesTubesAndSkipsUnitsThatFitNowhere) {
     LevelData level;
     level.tubeCount = 2;
     level.empty = 1;
-    level.ballDatas = {{R, {0, 3}}, {B, {1, 2}}, {G, {7, 0}}, {B, {0, 5}}, {R, {-1, 1}}, {G, {1, 3}}};
+    level.ballDatas = {{R, {0, 3}},  {B, {1, 2}}, {G, {7, 0}}, {B, {0, 5}},
+                       {R, {-1, 1}}, {G, {1, 3}}, {G, {0, 3}}, {B, {2, 0}}};
     h.ClearLog();
     play->LoadLevel(level, 11);
     ASSERT_EQ(play->tubes.size(), 3u);
-    EXPECT_EQ(SlotsOf(0), (Slots{_, _, _, R}));
+    EXPECT_EQ(SlotsOf(0), (Slots{_, _, _, R})) << "the first unit keeps a slot two units name";
     EXPECT_EQ(SlotsOf(1), (Slots{_, _, B, G}));
-    EXPECT_EQ(SlotsOf(2), (Slots{_, _, _, _}));
-    EXPECT_EQ(h.CountLogged("level 12: water unit"), 3);
-    EXPECT_EQ(h.CountLogged("water unit 2 (colour 2 at tube 7, slot 0) has no such tube"), 1);
-    EXPECT_EQ(h.CountLogged("water unit 3 (colour 1 at tube 0, slot 5) has no such slot"), 1);
-    EXPECT_EQ(h.CountLogged("water unit 4 (colour 0 at tube -1, slot 1) has no such tube"), 1);
+    EXPECT_EQ(SlotsOf(2), (Slots{B, _, _, _}));
+    EXPECT_EQ(h.CountLogged("level 12: water unit"), 4);
+    EXPECT_EQ(
+        h.CountLogged("water unit 6 (colour 2 at tube 0, slot 3) was left out: the slot already holds water"),
+        1);
+    EXPECT_EQ(h.CountLogged("water unit 2 (colour 2 at tube 7, slot 0) was left out: no such tube"), 1);
+    EXPECT_EQ(h.CountLogged("water unit 3 (colour 1 at tube 0, slot 5) was left out: no such slot"), 1);
+    EXPECT_EQ(h.CountLogged("water unit 4 (colour 0 at tube -1, slot 1) was left out: no such tube"), 1);
 }
 
 TEST_F(BoardTest, DamagedTubeCountsBuildABoundedBoard) {
