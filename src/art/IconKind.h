@@ -19,4 +19,5 @@ enum class IconKind {
     Home,       // house
     Hint,       // light bulb (show a good pour)
     Symbols,    // circle, triangle and square (the colour-blind symbols setting)
+    Fast,       // two arrowheads pointing right (the fast-pours setting)
 };

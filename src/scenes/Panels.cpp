@@ -7,6 +7,7 @@
 
 #include "art/Backgrounds.h"
 #include "audio/Vibration.h"
+#include "core/Version.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -414,7 +415,8 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
     const Row rows[] = {{"Music", IconKind::Music, ESetting::music},
                         {"Effects", IconKind::Sound, ESetting::sfx},
                         {"Vibration", IconKind::Vibration, ESetting::vibration},
-                        {"Symbols", IconKind::Symbols, ESetting::symbols}};
+                        {"Symbols", IconKind::Symbols, ESetting::symbols},
+                        {"Fast pours", IconKind::Fast, ESetting::fastPours}};
     float y = kSettingsFirstRowY;
     for (const Row& r : rows) {
         if (r.setting == ESetting::vibration && !vibration) continue;
@@ -460,5 +462,10 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
         Hud::AddClick(off->gameObject());
         y -= kSettingsRowStep;
     }
+    Text* version = Hud::Label(c.card, "Version", std::string("Version ") + kGameVersion,
+                               kSettingsVersionFontSize, false, kTabOffInk);
+    Hud::Place(version->gameObject(), kBottomCentre, kCentre,
+               {kSettingsCardWidth - 2 * kSettingsRowInset, kSettingsVersionFontSize * 1.4f},
+               {0, kSettingsVersionY});
     return c.root;
 }

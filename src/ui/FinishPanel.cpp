@@ -67,8 +67,11 @@ void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
         // The level just played; without a play controller (tools, tests) the store has already
         // counted it, so its current level is that level's number.
         const GamePlay* play = GamePlay::instance();
-        levelText->text =
-            "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
+        if (play && play->level < 0)
+            levelText->text = "DAILY PUZZLE";  // no level of the library
+        else
+            levelText->text =
+                "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
     }
     StopAllCoroutines();
     StartCoroutine(showing(x4Offer));
