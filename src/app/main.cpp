@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Version.h"
 #include "engine/App.h"
 #include "engine/AudioMixer.h"
 #include "engine/Input.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = kGameVersion;
 
 const char* kUsage =
     "usage: decant [options] [mode ...]\n"

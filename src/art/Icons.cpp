@@ -46,6 +46,13 @@ float Next(Vec2 p) {
     return std::min(shaft, Head(p, {0.70f, 0}, {1, 0}, 0.55f, 0.48f));
 }
 
+float Fast(Vec2 p) {
+    // Two rounded arrowheads side by side, as on a player's fast-forward button.
+    const float first = Sdf::Polygon(p, {{-0.68f, 0.50f}, {-0.68f, -0.50f}, {0.02f, 0}}) - 0.08f;
+    const float second = Sdf::Polygon(p, {{-0.02f, 0.50f}, {-0.02f, -0.50f}, {0.68f, 0}}) - 0.08f;
+    return std::min(first, second);
+}
+
 float Play(Vec2 p) {
     return Sdf::Polygon(p, {{-0.38f, 0.58f}, {-0.38f, -0.58f}, {0.62f, 0}}) - 0.08f;
 }
@@ -236,6 +243,8 @@ float Icons::Distance(IconKind icon, Vec2 p) {
             return Hint(p);
         case IconKind::Symbols:
             return Shapes(p);
+        case IconKind::Fast:
+            return Fast(p);
         case IconKind::Star:
             return Star(p);
         case IconKind::Levels:
@@ -256,10 +265,10 @@ PixelImage Icons::Glyph(IconKind icon, int size, Color color) {
 }
 
 const char* Icons::Name(IconKind icon) {
-    static const char* const names[kCount] = {"rewind", "addtube",  "replay",  "next",  "settings",  "shop",
-                                              "video",  "close",    "music",   "sound", "vibration", "lock",
-                                              "check",  "play",     "home",    "hint",  "symbols",   "star",
-                                              "levels", "calendar", "previous"};
+    static const char* const names[kCount] = {"rewind", "addtube", "replay",   "next",    "settings",  "shop",
+                                              "video",  "close",   "music",    "sound",   "vibration", "lock",
+                                              "check",  "play",    "home",     "hint",    "symbols",   "fast",
+                                              "star",   "levels",  "calendar", "previous"};
     const int i = static_cast<int>(icon);
     return i >= 0 && i < kCount ? names[i] : "?";
 }

@@ -39,8 +39,25 @@ std::string BestPoursKey(int level) {
     return "bestPours" + std::to_string(level);
 }
 
-// One level resource as the library meets it: absent (the library ends there), refused without being
-// read (far too large, unreadable), or its text.
+// The most level numbers the library reads: far beyond any shipped library, so a stray file named with
+// a huge number cannot make the load walk millions of missing levels.
+constexpr int kMostLevels = 100000;
+
+// One past the highest level number among the library's files; the numbers below it that have no file
+// are gaps, passed over like unreadable levels. Only names the game itself would ask for count.
+int LibraryEnd() {
+    int end = 0;
+    for (const std::string& stem : Resources::Names("Levels")) {
+        if (stem.empty() || stem.size() > 6 || stem.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int n = std::stoi(stem);
+        if (n < kMostLevels && Extension::ConvertToStt(n, 4) == stem) end = std::max(end, n + 1);
+    }
+    return end;
+}
+
+// One level resource as the library meets it: missing, refused without being read (far too large,
+// unreadable), or its text.
 struct LevelResource {
     bool present = false;
     std::string text;
@@ -66,8 +83,9 @@ LevelResource ReadLevel(int n) {
 
 // Levels read ahead by PrefetchLibrary, taken (moved out) by the next library load.
 std::mutex g_prefetchLock;
-// A level as the load takes it: parsed, and what makes it unplayable (empty when it plays).
+// A level as the load takes it: missing, or parsed with what makes it unplayable (empty when it plays).
 struct ReadLevelResult {
+    bool missing = false;
     LevelParseResult parsed;
     std::string unplayable;
 };
@@ -75,11 +93,14 @@ std::vector<ReadLevelResult> g_prefetched;
 size_t g_prefetchTaken = 0;
 std::string g_prefetchRoot;  // where they were read from: a library read elsewhere is not taken
 
-// Level n read and parsed (a refused resource is an error without a level); nothing past the end.
-std::optional<ReadLevelResult> ReadAndParse(int n) {
+// Level n read and parsed (a refused resource is an error without a level).
+ReadLevelResult ReadAndParse(int n) {
     const LevelResource resource = ReadLevel(n);
-    if (!resource.present) return std::nullopt;
     ReadLevelResult r;
+    if (!resource.present) {
+        r.missing = true;
+        return r;
+    }
     if (resource.refused.empty())
         r.parsed = LevelFile::Parse(resource.text, Extension::ConvertToStt(n, 4));
     else
@@ -89,8 +110,8 @@ std::optional<ReadLevelResult> ReadAndParse(int n) {
 }
 
 // Level n of the library as the load meets it: from the read-ahead when it holds n, else read now;
-// nothing past the last level.
-std::optional<ReadLevelResult> NextLevel(int n) {
+// nothing past the last level. `end` is the library's end once known (-1 before it was looked up).
+std::optional<ReadLevelResult> NextLevel(int n, int& end) {
     {
         std::lock_guard<std::mutex> lock(g_prefetchLock);
         if (!g_prefetched.empty() && g_prefetchRoot != Resources::Root()) g_prefetched.clear();
@@ -104,18 +125,24 @@ std::optional<ReadLevelResult> NextLevel(int n) {
             return std::nullopt;
         }
     }
+    if (end < 0) end = LibraryEnd();
+    if (n >= end) return std::nullopt;
     return ReadAndParse(n);
+}
+
+// "level 0004" or "levels 0004 to 0009", for a run of missing levels.
+std::string LevelRun(int first, int last) {
+    if (first == last) return "level " + Extension::ConvertToStt(first, 4) + " is missing; it is skipped";
+    return "levels " + Extension::ConvertToStt(first, 4) + " to " + Extension::ConvertToStt(last, 4) +
+           " are missing; they are skipped";
 }
 }  // namespace
 
 void DataManager::PrefetchLibrary() {
     const std::string root = Resources::Root();
     std::vector<ReadLevelResult> levels;
-    for (int n = 0;; ++n) {
-        std::optional<ReadLevelResult> parsed = ReadAndParse(n);
-        if (!parsed) break;
-        levels.push_back(std::move(*parsed));
-    }
+    const int end = LibraryEnd();
+    for (int n = 0; n < end; ++n) levels.push_back(ReadAndParse(n));
     std::lock_guard<std::mutex> lock(g_prefetchLock);
     g_prefetched = std::move(levels);
     g_prefetchTaken = 0;
@@ -331,7 +358,10 @@ Routine DataManager::loadAllData() {
     _levelDatas.clear();
     _broken.clear();
     int n = 0;
-    std::optional<ReadLevelResult> next = NextLevel(n);
+    int end = -1;
+    // The first of a run of missing levels not reported yet: a run is one line, however long.
+    std::optional<int> missingFrom;
+    std::optional<ReadLevelResult> next = NextLevel(n, end);
     while (next) {
         const int r = Random::Range(1, 4);
         const int batch = r * r * 100;
@@ -339,26 +369,33 @@ Routine DataManager::loadAllData() {
             const std::string name = Extension::ConvertToStt(n, 4);
             LevelParseResult parsed = std::move(next->parsed);
             const std::string unplayable = std::move(next->unplayable);
-            if (parsed.level && unplayable.empty()) {
+            if (next->missing) {
+                if (!missingFrom) missingFrom = n;
+            } else if (missingFrom) {
+                Log::Error(LevelRun(*missingFrom, n - 1));
+                missingFrom.reset();
+            }
+            if (!next->missing && parsed.level && unplayable.empty()) {
                 _levelDatas.push_back(std::move(*parsed.level));
                 _broken.push_back(false);
             } else {
                 // Keep its number taken, so every later level keeps its own; play passes over it.
-                // A shipped level that cannot be read or played is a real fault of the build: say so
-                // as an error.
-                if (!parsed.level)
+                // A shipped level that is missing or cannot be read or played is a real fault of the
+                // build: say so as an error (a run of missing levels once, above).
+                if (!next->missing && !parsed.level)
                     Log::Error(parsed.error + "; level " + name + " is skipped");
-                else
+                else if (!next->missing)
                     Log::Error("level " + name + " cannot be played (" + unplayable + "); it is skipped");
                 _levelDatas.emplace_back();
                 _broken.push_back(true);
             }
             ++n;
-            next = NextLevel(n);
+            next = NextLevel(n, end);
         }
         if (loadingSlider) loadingSlider->SetValue(static_cast<float>(n + 1));
         co_await NextFrame();
     }
+    if (missingFrom) Log::Error(LevelRun(*missingFrom, n - 1));
     co_await Wait(Random::Range(0.2f, 0.5f));
     _loading = false;
     _loaded = true;

@@ -32,9 +32,9 @@ public:
     // Shown in place of a level once none is left to play (may be absent: tools, tests).
     LevelsCompletePanel* completePanel = nullptr;
 
-    // The loaded library, index = level number. A level whose text could not be read, or whose record
-    // cannot be played (see LevelRules), keeps its place as an empty record (see `isBroken`), so every
-    // later level keeps its number.
+    // The loaded library, index = level number, up to the highest numbered level file. A level whose
+    // file is missing, whose text could not be read, or whose record cannot be played (see LevelRules)
+    // keeps its place as an empty record (see `isBroken`), so every later level keeps its number.
     const std::vector<LevelData>& levelDatas() const { return _levelDatas; }
     MFunc onWaterDropChanged;
     CallbackEvent finishLoadEvt;
@@ -63,7 +63,8 @@ public:
     static int BestPours(int level);
     static void RecordPours(int level, int pours);
     bool AddWaterDrop(int amount);
-    // Whether level `level` was left out of play because its text could not be read or played.
+    // Whether level `level` was left out of play because its file is missing or its text could not be
+    // read or played.
     bool isBroken(int level) const;
     // Plays level `level` again when it was won before (it lies behind the stored current level), and
     // the levels after it on "next" until they reach the stored progress, which they never move; the

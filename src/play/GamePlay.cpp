@@ -46,8 +46,6 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
-constexpr int64_t kMostTubes = LevelRules::kMostTubes;
-constexpr const char* kPourHint = "Click to Pour Water";
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -142,18 +140,20 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
 
     // A fresh level starts with nothing lifted; the lifted tube is put back by its reset below.
     giver = nullptr;
+    _guide.Reset();
     for (Tube* t : tubes)
         if (t) t->Reset();
     tubes.clear();
 
-    // Summed wide and bounded: a damaged record must not wrap round or build tubes without end.
-    const int64_t wanted = static_cast<int64_t>(data.tubeCount) + data.empty;
-    const int count = static_cast<int>(std::clamp<int64_t>(wanted, 0, kMostTubes));
-    if (wanted > kMostTubes)
-        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " + std::to_string(wanted) +
-                  " tubes; only the first " + std::to_string(kMostTubes) + " are built");
+    // The level rules say what of the record can be built: a damaged tube count is bounded, and a unit
+    // without a slot of its own is left out with a line, so no record can wrap round or overwrite.
+    const LevelRules::Layout layout = LevelRules::LayOut(data);
+    if (layout.tubesAsked > LevelRules::kMostTubes)
+        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " +
+                  std::to_string(layout.tubesAsked) + " tubes; only the first " +
+                  std::to_string(LevelRules::kMostTubes) + " are built");
     if (TubePool* pool = currentPool()) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < layout.tubes; ++i) {
             Tube* t = pool->GetTube();
             if (!t) break;
             t->SetID(i);
@@ -166,11 +166,12 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     for (size_t unit = 0; unit < data.ballDatas.size(); ++unit) {
         const BallData& ball = data.ballDatas[unit];
         const int x = ball.startPosition.x, y = ball.startPosition.y;
-        if (x < 0 || x >= tubeTotal || y < 0 || y > 3) {
+        const std::string& problem = layout.unitProblems[unit];
+        if (!problem.empty() || x >= tubeTotal) {
             Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
                       " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) +
-                      ", slot " + std::to_string(y) + ") has no such " +
-                      (x < 0 || x >= tubeTotal ? "tube" : "slot") + " and was left out");
+                      ", slot " + std::to_string(y) +
+                      ") was left out: " + (problem.empty() ? "no such tube" : problem));
             continue;
         }
         tubes[x]->AddWater(ball.colorID, y);
@@ -207,66 +208,89 @@ void GamePlay::SpeedUp() {
 }
 
 void GamePlay::TapEmptySpace() {
-    if (won || !giver) return;
-    putBackLifted();
+    if (won) return;
+    if (level == 0) {
+        // The tutorial keeps its tube lifted; the hand shows where it goes.
+        refuseOnTutorial(-1);
+        return;
+    }
+    if (giver) putBackLifted();
 }
 
 void GamePlay::putBackLifted() {
     if (!giver) return;
-    if (level == 0 && !tubes.empty() && giver == tubes[0]) return;  // the tutorial tube stays lifted
+    if (level == 0) return;  // the tutorial's tube stays lifted until it pours
     giver->ReturnToIdle(0);
     giver = nullptr;
+}
+
+void GamePlay::refuseOnTutorial(int k) {
+    _guide.Refused(*this, k);
 }
 
 void GamePlay::UseTube(Tube* tube) {
     if (won || !tube) return;
     const auto it = std::find(tubes.begin(), tubes.end(), tube);
     const int k = it == tubes.end() ? -1 : static_cast<int>(it - tubes.begin());
+    const int giverK =
+        giver ? static_cast<int>(std::find(tubes.begin(), tubes.end(), giver) - tubes.begin()) : -1;
 
     if (!giver) {
         if (tube->busy()) {
             SpeedUp();
             return;
         }
-        if (tube->empty == 4) return;
-        if (level == 0) {
-            if (k != 0) return;
-            if (hand && tubes.size() > 1) {
-                const Vec2 p = tubes[1]->idlePos - Vec2{0, 5};
-                hand->transform().SetPosition({p.x, p.y, 0});
-            }
-            setTutorialText(kPourHint, true);
+        // On the first level only the tube the guide points at (or another that starts a shortest way)
+        // lifts; any other tap brings the hand over to it.
+        if (level == 0 && (tube->empty == 4 || !_guide.AllowsLift(*this, k))) {
+            refuseOnTutorial(k);
+            return;
         }
+        if (tube->empty == 4) return;
         giver = tube;
         tube->Prepare();
+        if (level == 0) _guide.Follow(*this, 0);
         return;
     }
 
     if (tube == giver) {
-        putBackLifted();
+        if (level == 0)
+            refuseOnTutorial(k);
+        else
+            putBackLifted();
         return;
     }
 
     const int amount = giver->PourableAmount(tube);
     if (amount >= 1) {
-        if (k == 1 && hand && hand->activeSelf()) {
-            Show(hand, false);
-            if (tutorialText) Show(tutorialText->gameObject(), false);
+        if (level == 0 && !_guide.AllowsPour(*this, giverK, k)) {
+            refuseOnTutorial(k);
+            return;
         }
         giver->TranslateWater(tube, amount);
         giver = nullptr;
         ++plusOrder;
         ++_boardGeneration;
         ++_poursMade;
+        if (level == 0) _guide.Follow(*this, 0);
         return;
     }
     if (tube->busy()) {
         SpeedUp();
         return;
     }
+    if (level == 0 && !_guide.AllowsLift(*this, k)) {
+        refuseOnTutorial(k);
+        return;
+    }
     giver->ReturnToIdle(0);
     giver = tube;
     tube->Prepare();
+    if (level == 0) _guide.Follow(*this, 0);
+}
+
+void GamePlay::Update() {
+    if (level == 0 && !tubes.empty()) _guide.Follow(*this, Time::unscaledDeltaTime);
 }
 
 void GamePlay::LiftForHint(Tube* tube) {
@@ -383,14 +407,18 @@ void GamePlay::calculateSpace() {
             t->SetOrder(order);
         }
     };
+    // Rows of five and more spread over the same width, so the outer tubes keep a margin from the
+    // screen's edge (five at the widest spacing would come within a third of a unit of it).
+    auto spacing = [this](int count, float width) {
+        return count >= 5 ? std::min(maxSpace, width / static_cast<float>(count - 1)) : maxSpace;
+    };
     if (n <= 5) {
-        place(0, n, maxSpace, kSingleRowY, kFirstRowOrder);
+        place(0, n, spacing(n, kRowWidth - spaceToWall), kSingleRowY, kFirstRowOrder);
     } else {
         const int r1 = n / 2 + n % 2;
         const int r2 = n - r1;
-        const float w1 = r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall;
-        const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
-        const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
+        const float s1 = spacing(r1, r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall);
+        const float s2 = spacing(r2, kRowWidth - spaceToWall);
         place(0, r1, s1, kFirstRowY, kFirstRowOrder);
         place(r1, r2, s2, kSecondRowY, kSecondRowOrder);
     }
@@ -399,11 +427,9 @@ void GamePlay::calculateSpace() {
 
 void GamePlay::refreshTutorialHint() {
     if (level == 0) {
-        if (hand && !tubes.empty() && tubes[0]) {
-            const Vec2 p = tubes[0]->idlePos - Vec2{0, 5};
-            hand->transform().SetPosition({p.x, p.y, 0});
-            Show(hand, true);
-        }
+        // The guide points the hand at the first tube to lift (on the tutorial's board, tube 0).
+        _guide.Reset();
+        if (!tubes.empty()) _guide.Follow(*this, 0);
     } else if (level == 1) {
         Show(hand, false);
         setTutorialText(kRuleHint, true);

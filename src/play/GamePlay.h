@@ -13,6 +13,7 @@
 #include "engine/Math.h"
 #include "levels/DataManager.h"
 #include "play/History.h"
+#include "play/TutorialGuide.h"
 #include "puzzle/LevelData.h"
 
 class AudioClip;
@@ -92,6 +93,9 @@ public:
     void _ReplayOrNext();
 
     void Awake() override;
+    void Update() override;
+    // The first level's guide (hand and hint line); for tests.
+    const TutorialGuide& tutorialGuide() const { return _guide; }
 
     // Layout (exposed for tests and tools; the game calls it itself after loads and the extra tube).
     void calculateSpace();
@@ -105,6 +109,9 @@ private:
     void putBackLifted();
     void setTutorialText(const std::string& line, bool shown);
     TubePool* currentPool() const;
+    // On the first level: a tap the guide turned down at tube k (-1: beside every tube).
+    void refuseOnTutorial(int k);
+    TutorialGuide _guide;
     int _rewindRemain = -1;
     uint64_t _boardGeneration = 0;
     int _levelLoads = 0;

@@ -47,6 +47,7 @@
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
+#include "ui/BackKeyCloser.h"
 #include "ui/ClosePanel.h"
 #include "ui/DailyButton.h"
 #include "ui/DailyPanel.h"
@@ -251,6 +252,11 @@ void GameScene::Build() {
     };
     top.shopBtn->onClick.AddListener(opens(shop.root));
     top.settingsBtn->onClick.AddListener(opens(settings));
+    // The back key closes what is in front: the popups over the shop, then the shop or the settings.
+    auto* backKey = GameObject::Create("BackKey")->AddComponent<BackKeyCloser>();
+    for (GameObject* panel :
+         {shop.shop->unlockItemPanel->gameObject(), shop.shop->thanksPanel, shop.root, settings})
+        backKey->panels.push_back(panel->GetComponent<ClosePanel>());
     auto* shopBadge = top.shopBtn->gameObject()->AddComponent<NotifiAds>();
     shopBadge->shop = shop.shop;
     shopBadge->notifiObj = top.shopBadge;

@@ -69,7 +69,7 @@ constexpr float kThanksAmountFontSize = 110;
 
 // ---- settings card --------------------------------------------------------------------------------
 constexpr float kSettingsCardWidth = 860;
-constexpr float kSettingsCardHeight = 900;
+constexpr float kSettingsCardHeight = 1130;  // five switch rows, then the version line
 constexpr float kSettingsFirstRowY = -250;  // from the card's top
 constexpr float kSettingsRowStep = 170;
 constexpr float kSettingsIconSize = 104;
@@ -77,5 +77,8 @@ constexpr float kSettingsLabelFontSize = 54;
 constexpr Vec2 kSwitchSize{170, 92};
 constexpr float kSettingsStatusFontSize = 40;
 constexpr float kSettingsRowInset = 70;  // icon and switch from the card's sides
+// The version, small and quiet, along the card's bottom edge (its centre above the edge).
+constexpr float kSettingsVersionFontSize = 30;
+constexpr float kSettingsVersionY = 74;
 
 }  // namespace Design

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
+#include "audio/Vibration.h"
+#include "core/Version.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -409,7 +411,10 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
 // ---- settings --------------------------------------------------------------------------------
 
 GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
-    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, kSettingsCardHeight, canvasHeight, true);
+    // A browser that cannot buzz gets no vibration switch, and the card is one row shorter.
+    const bool vibration = Vibration::SwitchShown();
+    const float cardHeight = kSettingsCardHeight - (vibration ? 0 : kSettingsRowStep);
+    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, cardHeight, canvasHeight, true);
     c.root->AddComponent<Settings>();
     Title(c.card, "SETTINGS", kSettingsCardWidth);
     struct Row {
@@ -420,9 +425,11 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
     const Row rows[] = {{"Music", IconKind::Music, ESetting::music},
                         {"Effects", IconKind::Sound, ESetting::sfx},
                         {"Vibration", IconKind::Vibration, ESetting::vibration},
-                        {"Symbols", IconKind::Symbols, ESetting::symbols}};
+                        {"Symbols", IconKind::Symbols, ESetting::symbols},
+                        {"Fast pours", IconKind::Fast, ESetting::fastPours}};
     float y = kSettingsFirstRowY;
     for (const Row& r : rows) {
+        if (r.setting == ESetting::vibration && !vibration) continue;
         auto* rowObj = GameObject::Create(std::string(r.label) + "Row", c.card);
         auto* rt = RectTransform::Of(rowObj);
         rt->anchorMin = {0, 1};
@@ -465,5 +472,10 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
         Hud::AddClick(off->gameObject());
         y -= kSettingsRowStep;
     }
+    Text* version = Hud::Label(c.card, "Version", std::string("Version ") + kGameVersion,
+                               kSettingsVersionFontSize, false, kTabOffInk);
+    Hud::Place(version->gameObject(), kBottomCentre, kCentre,
+               {kSettingsCardWidth - 2 * kSettingsRowInset, kSettingsVersionFontSize * 1.4f},
+               {0, kSettingsVersionY});
     return c.root;
 }

@@ -108,21 +108,64 @@ protected:
     int levelsAtFinish = -1;
 };
 
-TEST_F(DataManagerTest, AGapEndsTheLibrary) {
-    Library({0, 1, 2, 3, 4, 6});
+// A missing level file is passed over like an unreadable one: the library runs to the highest numbered
+// file, every level keeps its number, and each run of missing files is reported in one line.
+TEST_F(DataManagerTest, MissingLevelsArePassedOverWithOneLineARun) {
+    Library({0, 1, 2, 3, 4, 6, 10, 11});
+    Prefs::SetInt("currentLevel", 5);
     Make();
     Frames(1);
     EXPECT_EQ(play->levelText->text, "Loading The Levels");
+    ::testing::internal::CaptureStderr();
     LoadAll();
+    ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(finished, 1);
-    EXPECT_EQ(levelsAtFinish, 5);
-    ASSERT_EQ(data->levelDatas().size(), 5u);
-    for (int n = 0; n < 5; ++n) EXPECT_EQ(data->levelDatas()[n], TestLevel(n)) << n;
-    // Then the stored level (never stored: 0) starts, shown as level 1.
-    EXPECT_EQ(play->level, 0);
-    EXPECT_EQ(play->levelData, TestLevel(0));
-    EXPECT_EQ(play->levelText->text, "LEVEL 1");
+    EXPECT_EQ(levelsAtFinish, 12);
+    ASSERT_EQ(data->levelDatas().size(), 12u);
+    for (int n : {0, 1, 2, 3, 4, 6, 10, 11}) {
+        EXPECT_EQ(data->levelDatas()[n], TestLevel(n)) << n;
+        EXPECT_FALSE(data->isBroken(n)) << n;
+    }
+    for (int n : {5, 7, 8, 9}) EXPECT_TRUE(data->isBroken(n)) << n;
+    EXPECT_EQ(CountLogged("level 0005 is missing; it is skipped"), 1);
+    EXPECT_EQ(CountLogged("levels 0007 to 0009 are missing; they are skipped"), 1);
+    EXPECT_EQ(CountLogged("missing"), 2);
+    // The player stored on the missing level plays the next one that is there.
+    EXPECT_EQ(play->level, 6);
+    EXPECT_EQ(play->levelData, TestLevel(6));
+    EXPECT_EQ(play->levelText->text, "LEVEL 7");
     EXPECT_FALSE(data->loading());
+}
+
+// Any run of levels that cannot be played is passed over, wherever the player meets it: stored on its
+// first level, winning the level before it, and stepping back over it.
+TEST_F(DataManagerTest, ARunOfBrokenLevelsIsPassedOverWhole) {
+    LevelData twoInOneSlot = TestLevel(3);
+    twoInOneSlot.ballDatas[1].startPosition = twoInOneSlot.ballDatas[0].startPosition;
+    Library({0, 1, 5, 6}, {2},
+            {{3, LevelFile::Write(twoInOneSlot)}});  // 2 unreadable, 3 unplayable, 4 missing
+    Prefs::SetInt("currentLevel", 2);
+    Make();
+    ::testing::internal::CaptureStderr();
+    LoadAll();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(data->levelDatas().size(), 7u);
+    for (int n : {2, 3, 4}) EXPECT_TRUE(data->isBroken(n)) << n;
+    EXPECT_TRUE(
+        Logged("level 0003 cannot be played (ball 1 (tube 0, slot 0): the slot already holds water)"));
+    EXPECT_EQ(play->level, 5);
+    EXPECT_EQ(play->levelData, TestLevel(5));
+
+    Prefs::SetInt("currentLevel", 1);
+    data->LoadCurrentLevel();
+    EXPECT_EQ(play->level, 1);
+    data->FinishCurrentLevel();
+    data->LoadCurrentLevel();
+    EXPECT_EQ(play->level, 5) << "the level after a win skips the whole run";
+    EXPECT_EQ(play->levelData, TestLevel(5));
+
+    data->click(false);
+    EXPECT_EQ(play->level, 1) << "stepping back passes over the run too";
 }
 
 TEST_F(DataManagerTest, LoadEndsWithTheHookThenTheCurrentLevel) {
@@ -411,7 +454,7 @@ TEST_F(DataManagerTest, AReadAheadLibraryLoadsExactlyAsOneReadFrameByFrame) {
     std::vector<Outcome> outcomes;
     for (const Case& c : cases) {
         Random::Seed(11);
-        Library({0, 1, 3, 4, 5}, {2});
+        Library({0, 1, 3, 5, 6}, {2});  // 2 unreadable, 4 missing
         c.before();
         finished = 0;
         Make();
@@ -427,8 +470,9 @@ TEST_F(DataManagerTest, AReadAheadLibraryLoadsExactlyAsOneReadFrameByFrame) {
         });
         Frames(1);
     }
-    ASSERT_EQ(outcomes[0].levels.size(), 6u);
+    ASSERT_EQ(outcomes[0].levels.size(), 7u);
     EXPECT_TRUE(outcomes[0].broken[2]);
+    EXPECT_TRUE(outcomes[0].broken[4]);
     for (size_t i = 1; i < outcomes.size(); ++i) {
         EXPECT_EQ(outcomes[i].levels, outcomes[0].levels) << cases[i].how;
         EXPECT_EQ(outcomes[i].broken, outcomes[0].broken) << cases[i].how;

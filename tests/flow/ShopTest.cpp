@@ -9,11 +9,13 @@
 #include "art/Palette.h"
 #include "art/Symbols.h"
 #include "audio/SoundManager.h"
+#include "core/Version.h"
 #include "currency/GameManager.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/SpriteRenderer.h"
@@ -429,6 +431,36 @@ TEST_F(ShopTest, EveryButtonAndSwitchOfThePanelsClicks) {
         EXPECT_TRUE(clicking()) << "press " << i;
     }
     EXPECT_FALSE(SoundManager::instance()->music());  // the music switch was flipped off
+}
+
+// The back key (Escape, a phone's back button) closes what is in front, one panel a press.
+TEST_F(ShopTest, TheBackKeyClosesTheFrontPanelFirst) {
+    StartGame();
+    OpenShop();
+    SetBalance(shop->rndTubePrice);
+    Tap(shop->rndBtn->gameObject());
+    GameObject* unlock = shop->unlockItemPanel->gameObject();
+    ASSERT_TRUE(unlock->activeSelf());
+    harness->PressKey(static_cast<int>(Key::Escape));
+    Seconds(0.4f);
+    EXPECT_FALSE(unlock->activeSelf());
+    EXPECT_TRUE(shopRoot->activeSelf()) << "one press, one panel";
+    harness->PressKey(static_cast<int>(Key::Escape));
+    Seconds(0.4f);
+    EXPECT_FALSE(shopRoot->activeSelf());
+
+    Tap(GameObject::Find("Top")->FindChild("Settings"));
+    Seconds(0.4f);
+    GameObject* settings = Find("SettingsPanel");
+    ASSERT_TRUE(settings->activeSelf());
+    // The settings name the version the game was built as.
+    EXPECT_EQ(settings->FindChild("Card")->FindChild("Version")->GetComponent<Text>()->text,
+              std::string("Version ") + kGameVersion);
+    harness->PressKey(static_cast<int>(Key::Escape));
+    Seconds(0.4f);
+    EXPECT_FALSE(settings->activeSelf());
+    harness->PressKey(static_cast<int>(Key::Escape));  // nothing open: the board stays as it is
+    EXPECT_TRUE(play->gameObject()->activeInHierarchy());
 }
 
 }  // namespace
