@@ -25,6 +25,7 @@
 #include "levels/DataManager.h"
 #include "levels/StarRule.h"
 #include "play/SolverHelp.h"
+#include "puzzle/DifficultyCurve.h"
 #include "puzzle/LevelRules.h"
 #include "puzzle/TubeRules.h"
 #include "services/ads/BridgeController.h"
@@ -124,6 +125,10 @@ void GamePlay::setTutorialText(const std::string& line, bool shown) {
 
 // ---- level ---------------------------------------------------------------------------------
 
+std::string GamePlay::LevelTitle(int level) {
+    return "LEVEL " + std::to_string(level + 1) + (DifficultyCurve::IsPeak(level) ? " \u00b7 HARD" : "");
+}
+
 void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     if (levelIndex == 0 && tutorialText) Show(tutorialText->gameObject(), false);
     level = levelIndex;
@@ -133,7 +138,7 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     if (vicotryPS) vicotryPS->Stop();
     SetRewindRemain(kFreeRewinds);
     if (rewindText) rewindText->text = std::to_string(_rewindRemain);
-    if (levelText) levelText->text = "LEVEL " + std::to_string(levelIndex + 1);
+    if (levelText) levelText->text = LevelTitle(levelIndex);
     SetAddedMoreTube(false);
     moves = {};
     levelData = data;
