@@ -83,10 +83,9 @@ private:
     bool _asking = false;  // a question about the board is with the worker
     bool _haveAdvice = false;
     BoardAdvisor::Advice _advice;
-    LevelSolver::Board _askedBoard;  // the board of the question with the worker
+    Board _askedBoard;               // the board of the question with the worker
     bool _extraTubeHelps = false;    // for the board of `_advice`
     bool _hintWanted = false;
-    int _hintsShown = 0;  // in this level
     Handle<Tube> _hintGiver, _hintReceiver;
     int _fewestPours = -1;
     bool _noticeShown = false;
