@@ -29,6 +29,7 @@
 #include "puzzle/TubeRules.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
+#include "tubes/TubeFinish.h"
 #include "tubes/TubePool.h"
 #include "ui/FinishPanel.h"
 #include "ui/PourScoreLine.h"
@@ -321,6 +322,8 @@ void GamePlay::CheckWin() {
     }
     won = true;
     if (giver) giver->ReturnToIdle(0);
+    // The last tube's bigger moment plays out before the panel.
+    TubeFinish::CelebrateWin(tubes);
     Invoke([this] { doWin(); }, kWinDelay);
 }
 

@@ -18,6 +18,7 @@
 #include "play/GamePlay.h"
 #include "play/History.h"
 #include "tubes/PourPace.h"
+#include "tubes/TubeFinish.h"
 #include "tubes/WaterBody.h"
 
 // Everything one pour shares between its steps; several pours may run at once, each with its own.
@@ -110,6 +111,7 @@ void Tube::SetTotalFinish(bool value) {
         if (finishClip) sound->PlaySfx(finishClip, 0.1f);
         sound->Vibrate(9);
     }
+    if (finish) finish->Celebrate();
 }
 
 Routine Tube::dropRoutine() {

@@ -20,6 +20,7 @@ class GameObject;
 class ParticleSystem;
 class SortingGroup;
 class SpriteRenderer;
+class TubeFinish;
 class WaterBody;
 
 class Tube : public Component {
@@ -37,6 +38,7 @@ public:
     std::vector<std::shared_ptr<AudioClip>> rotClips;
     SpriteRenderer* wave = nullptr;  // the wave sprite; its parent is the wave holder
     WaterBody* body = nullptr;       // the shading and surface gloss over the bands
+    TubeFinish* finish = nullptr;    // the cork, glint and chime of a finished tube
     // The pouring stream, on an object of its own beside the tube (outside the tube's sorting group), so
     // that it can draw behind the receiver while the pouring tube itself draws in front of it.
     SpriteRenderer* waterLine = nullptr;
