@@ -45,6 +45,7 @@
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
+#include "ui/AdvertNotice.h"
 #include "ui/BackKeyCloser.h"
 #include "ui/ClosePanel.h"
 #include "ui/FinishPanel.h"
@@ -241,6 +242,14 @@ void GameScene::Build() {
     auto* shopBadge = top.shopBtn->gameObject()->AddComponent<NotifiAds>();
     shopBadge->shop = shop.shop;
     shopBadge->notifiObj = top.shopBadge;
+    // Why a help that asked for a video did nothing, over every panel.
+    AdvertNotice* advertNotice = Hud::BuildAdvertNotice(Hud::MakeCanvas("NoticeCanvas", kNoticeCanvasOrder));
+    finish.panel->advertAnswered = advertNotice->answered();
+    // The board's counter of the level's drops follows the bonus, as the panel does.
+    finish.panel->bonusShown = [counter = Handle<Text>(help.dropCountText)](int total) {
+        if (Text* t = counter.get()) t->text = std::to_string(total);
+    };
+    shop.shop->advertAnswered = advertNotice->answered();
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -262,6 +271,7 @@ void GameScene::Build() {
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
+    play->advertAnswered = advertNotice->answered();
     play->pourScoreLine = finish.pourLine;
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();

@@ -8,6 +8,7 @@ namespace Design {
 // Canvases: the shop and settings over the play screen, the unlock and thank-you panels over those.
 constexpr int kShopCanvasOrder = 12;
 constexpr int kPopupCanvasOrder = 14;
+constexpr int kNoticeCanvasOrder = 16;  // the advert line, over every panel
 
 // ---- stored unlock keys ------------------------------------------------------------------------
 // Item i of each tab is unlocked when the integer stored under its key is 2021. These keys are players'

@@ -229,9 +229,11 @@ void Shop::_WatchWaterDropAds() {
     if (!bridge) return;
     // The reward may come frames later, when the shop may be gone.
     Handle<Shop> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
+    const CallbackEvent reward([self] {
         if (Shop* shop = self.get()) shop->onFreeDropsRewarded();
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
 }
 
 void Shop::onFreeDropsRewarded() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "core/AdvertAnswer.h"
 #include "core/MFunc.h"
 #include "core/Singleton.h"
 
@@ -39,6 +40,8 @@ public:
     std::vector<BGUI*> BGUIs;
     // Raised after a random unlock was paid for, before the item is picked.
     MFunc buyRnd;
+    // Told when the free-drops video was not there or was closed before its reward.
+    AdvertAnswered advertAnswered;
 
     // Whether an item of the kind is locked and the balance reaches its price; refreshes the open
     // tab's buttons when it is that kind's tab.
