@@ -34,6 +34,8 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "scenes/LevelScreens.h"
+#include "scenes/LevelScreensDesign.h"
 #include "scenes/PanelDesign.h"
 #include "scenes/Panels.h"
 #include "scenes/PromotionScreens.h"
@@ -48,8 +50,13 @@
 #include "ui/AdvertNotice.h"
 #include "ui/BackKeyCloser.h"
 #include "ui/ClosePanel.h"
+#include "ui/DailyButton.h"
+#include "ui/DailyPanel.h"
 #include "ui/FinishPanel.h"
+#include "ui/LevelListPanel.h"
+#include "ui/LevelsCompletePanel.h"
 #include "ui/Settings.h"
+#include "ui/StarRow.h"
 
 using namespace Design;
 
@@ -159,8 +166,20 @@ std::string& OpenAtStart() {
     return name;
 }
 
+// The level screens as the command line can open them for pictures.
+struct LevelScreenParts {
+    LevelListPanel* list = nullptr;
+    DailyPanel* daily = nullptr;
+};
+
 // Opens the panel asked for on the command line, as a player's presses would.
-void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings) {
+void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings,
+                    const LevelScreenParts& screens) {
+    if (name == "levels" || name == "daily") {
+        if (screens.list) screens.list->Show();
+        if (name == "daily" && screens.daily) screens.daily->Show();
+        return;
+    }
     if (name == "settings") {
         settings->SetActive(true);
         return;
@@ -174,7 +193,7 @@ void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, Game
 }  // namespace
 
 bool GameScene::SetOpenAtStart(const std::string& name) {
-    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock"};
+    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock", "levels", "daily"};
     for (const char* k : known)
         if (name == k) {
             OpenAtStart() = name;
@@ -317,7 +336,6 @@ void GameScene::Build() {
     auto* data = dataObj->AddComponent<DataManager>();
     data->loadingSlider = loadingBar;
     data->canvasGroup = loadingGroup;
-    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas);
     Handle<Camera> cameraHandle(camera);
     Handle<GameObject> loadingHandle(loadingCanvas);
     Handle<GameObject> handHandle(handPicture);
@@ -328,10 +346,50 @@ void GameScene::Build() {
     data->finishLoadEvt.AddListener([s = Handle<Shop>(shop.shop)] {
         if (Shop* p = s.get()) p->SetUp();
     });
+    data->dailyBonus = kDailyBonus;
+    Button* completeListBtn = nullptr;
+    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas, &completeListBtn);
+
+    // ---- the level list and the daily puzzle ----
+    LevelScreens::List list = LevelScreens::BuildLevelList(shopCanvas, canvasHeight);
+    LevelScreens::Daily daily = LevelScreens::BuildDaily(popupCanvas, canvasHeight);
+    daily.panel->bonus = kDailyBonus;
+    const Handle<LevelListPanel> listHandle(list.panel);
+    const Handle<DailyPanel> dailyHandle(daily.panel);
+    auto openList = [listHandle] {
+        if (LevelListPanel* l = listHandle.get()) l->Show();
+    };
+    auto openDaily = [dailyHandle] {
+        if (DailyPanel* d = dailyHandle.get()) d->Show();
+    };
+    top.levelsBtn->onClick.AddListener(openList);
+    help.dailyBtn->onClick.AddListener(openDaily);
+    list.dailyBtn->onClick.AddListener(openDaily);
+    completeListBtn->onClick.AddListener(openList);
+    // A level or the daily puzzle starts: every screen over the board goes, and the board's drop
+    // counter starts again as it does for the next level.
+    auto leaveScreens = [lists = Handle<ClosePanel>(list.closer), dailies = Handle<ClosePanel>(daily.closer),
+                         complete = Handle<LevelsCompletePanel>(data->completePanel)] {
+        for (ClosePanel* closer : {lists.get(), dailies.get()})
+            if (closer && closer->gameObject()->activeSelf()) closer->_close();
+        if (LevelsCompletePanel* c = complete.get(); c && c->gameObject()->activeSelf()) c->Close();
+        if (WaterDropCollect* collector = WaterDropCollect::instance()) collector->Reset();
+    };
+    list.panel->levelChosen = leaveScreens;
+    daily.panel->puzzleStarted = leaveScreens;
+    play->winShown = [stars = Handle<StarRow>(finish.stars),
+                      dailyButton = Handle<DailyButton>(help.dailyBtn->GetComponent<DailyButton>())](
+                         const DataManager::WinRecord& record) {
+        if (StarRow* s = stars.get()) s->Show(record.stars, record.previousStars);
+        if (DailyButton* d = dailyButton.get()) d->Refresh();
+    };
+
     if (!OpenAtStart().empty())
-        data->finishLoadEvt.AddListener([shop, settingsH = Handle<GameObject>(settings)] {
-            if (GameObject* st = settingsH.get(); st && shop.shop) OpenForPicture(OpenAtStart(), shop, st);
-        });
+        data->finishLoadEvt.AddListener(
+            [shop, settingsH = Handle<GameObject>(settings), listHandle, dailyHandle] {
+                if (GameObject* st = settingsH.get(); st && shop.shop)
+                    OpenForPicture(OpenAtStart(), shop, st, {listHandle.get(), dailyHandle.get()});
+            });
     data->finishLoadEvt.AddListener([cameraHandle, handHandle] {
         if (Camera* c = cameraHandle.get()) c->StartCoroutine(BobHand(handHandle));
     });

@@ -73,7 +73,7 @@ constexpr float kThanksAmountFontSize = 110;
 
 // ---- settings card --------------------------------------------------------------------------------
 constexpr float kSettingsCardWidth = 860;
-constexpr float kSettingsCardHeight = 960;  // the rows, then the version line
+constexpr float kSettingsCardHeight = 1130;  // five switch rows, then the version line
 constexpr float kSettingsFirstRowY = -250;  // from the card's top
 constexpr float kSettingsRowStep = 170;
 constexpr float kSettingsIconSize = 104;

@@ -124,7 +124,7 @@ private:
     void endPour(const std::shared_ptr<PourContext>& pour);
     void placeStream(Vec2 lip, Tube* receiver);
     void setStreamShown(bool shown);
-    Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers);
+    Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers, float pace);
     Routine dropRoutine();
     // Stops the pouring sound if its source still plays it, and forgets it either way.
     void stopPourSound();

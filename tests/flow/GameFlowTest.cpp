@@ -19,6 +19,7 @@
 #include "scenes/GameScene.h"
 #include "tubes/Tube.h"
 #include "ui/FinishPanel.h"
+#include "ui/StarRow.h"
 
 namespace {
 
@@ -109,6 +110,14 @@ TEST_F(GameFlowTest, TheTutorialIsWonPaidAndLeftForLevelTwo) {
     EXPECT_TRUE(harness->Logged("level moi 1"));
     EXPECT_EQ(GameObject::Find("BalanceText")->GetComponent<Text>()->text, "8");
     EXPECT_FALSE(panel->x4Btn->gameObject()->activeSelf());  // no bonus on the first levels
+    // Two pours, the fewest possible: three stars, stored with the win and shown on the card.
+    EXPECT_EQ(Prefs::GetInt("stars0"), 3);
+    EXPECT_EQ(Prefs::GetInt("winsCounted"), 1);
+    EXPECT_EQ(Prefs::GetInt("winsAtFewest"), 1);
+    auto* stars = GameObject::Find("Stars")->GetComponent<StarRow>();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_TRUE(stars->gameObject()->activeInHierarchy());
+    EXPECT_EQ(stars->shown(), 3);
 
     ASSERT_TRUE(harness->StepUntil([&] { return panel->nextBtn->gameObject()->activeInHierarchy(); }, 1.0f));
     Seconds(0.3f);  // grown in
