@@ -451,13 +451,15 @@ void GamePlay::AddHistory(const History& history) {
 void GamePlay::_Rewind() {
     if (_rewindRemain == 0) {
         Handle<GamePlay> self(this);
+        const CallbackEvent reward([self] {
+            GamePlay* play = self.get();
+            if (!play) return;
+            play->SetRewindRemain(kFreeRewinds);
+            if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
+        });
         if (BridgeController* bridge = BridgeController::instance())
-            bridge->ShowRewardedAd(CallbackEvent([self] {
-                GamePlay* play = self.get();
-                if (!play) return;
-                play->SetRewindRemain(kFreeRewinds);
-                if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
-            }));
+            AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                        advertAnswered);
         return;
     }
     for (const Tube* t : tubes)
@@ -492,7 +494,7 @@ void GamePlay::_MoreTube() {
     BridgeController* bridge = BridgeController::instance();
     if (!bridge) return;
     Handle<GamePlay> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
+    const CallbackEvent reward([self] {
         GamePlay* play = self.get();
         // Once per level, even if two rewards arrive for two quick presses.
         if (!play || play->_addedMoreTube) return;
@@ -509,5 +511,7 @@ void GamePlay::_MoreTube() {
             sound->PlaySfx(play->moreTubeClip, 0);
         play->calculateSpace();
         if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
 }
