@@ -149,6 +149,11 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             // (tens of megabytes with a software one) for nothing.
             if (s.softwareInWindow) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+            // In a browser the page chooses the canvas's pixels (at most 1080 across, whatever the
+            // device's pixel ratio) and scales the canvas to the screen itself.
+            ww = w, wh = h, flags = 0;
+#endif
             if (s.fullscreenAllowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             s.window = SDL_CreateWindow(s.title.c_str(), wx, wy, ww, wh, flags);
             if (!s.window) break;
@@ -170,6 +175,10 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
         case Renderer::Backend::Software:
             s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             s.raster = s.surface != nullptr;
+            break;
+        case Renderer::Backend::SdlSoftware:
+            s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (s.surface) s.renderer = SDL_CreateSoftwareRenderer(s.surface);
             break;
         case Renderer::Backend::None:
             return false;

@@ -16,7 +16,9 @@ struct SDL_Window;
 
 class Renderer {
 public:
-    enum class Backend { None, Window, Offscreen, Software };
+    // SdlSoftware: SDL's own software renderer on a surface, as the engine drew before it had its
+    // rasteriser; kept as the yardstick its pictures are compared with (DECANT_SDL_SOFTWARE=1).
+    enum class Backend { None, Window, Offscreen, Software, SdlSoftware };
     struct Options {
         Backend backend = Backend::Software;
         int width = 1080;  // logical size

@@ -1,7 +1,7 @@
-// The software renderer's pictures against the ones SDL's software renderer made before the engine drew
-// frames itself (tests/fixtures/sdl-software-*.png, halved by averaging 2x2 blocks): a level with its
-// heads-up display and banner, and a pour with a tilted tube. Edges and stretched pictures are sampled
-// a little differently, so the pictures agree within a small tolerance, not to the bit.
+// The software renderer's pictures against SDL's software renderer's, which drew every headless picture
+// before the engine had its own rasteriser (DECANT_SDL_SOFTWARE=1 brings it back), made in the same run:
+// a level with its heads-up display and banner, and a pour with a tilted tube. Edges and stretched
+// pictures are sampled a little differently, so the two agree within a small tolerance, not to the bit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path kSource = fs::path(__FILE__).parent_path().parent_path().parent_path();
-const fs::path kFixtures = kSource / "tests" / "fixtures";
 
 std::shared_ptr<Texture> Load(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,23 +27,6 @@ std::shared_ptr<Texture> Load(const fs::path& path) {
     std::string error;
     EXPECT_TRUE(ImageDecoder::DecodeInto(*t, bytes, &error)) << path << ": " << error;
     return t;
-}
-
-// Each 2x2 block averaged, as the fixtures were made.
-std::vector<int> Halved(const Texture& t) {
-    const int w = t.width() / 2, h = t.height() / 2;
-    const auto& p = t.pixels();
-    std::vector<int> out(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        sum += p[(static_cast<size_t>(y * 2 + dy) * t.width() + x * 2 + dx) * 4 + c];
-                out[(static_cast<size_t>(y) * w + x) * 3 + c] = (sum + 2) / 4;
-            }
-    return out;
 }
 
 struct Case {
@@ -58,32 +40,38 @@ TEST_P(SoftwarePictures, MatchSdlsSoftwareRendererWithinASmallTolerance) {
     const fs::path dir = fs::temp_directory_path() / ("decant_pictures_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path shot = dir / "shot.png";
     const std::string bin = std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant";
-    const std::string cmd = "cd " + kSource.string() + " && SDL_VIDEODRIVER=dummy " + bin + " --headless --software --data-dir " +
-                            (dir / "data").string() + " " + GetParam().args + " --screenshot " + shot.string() +
-                            " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    auto now = Load(shot);
-    auto before = Load(kFixtures / (std::string("sdl-software-") + GetParam().name + ".png"));
+    auto shoot = [&](const std::string& env, const std::string& name) {
+        const fs::path shot = dir / (name + ".png");
+        const std::string cmd = "cd " + kSource.string() + " && SDL_VIDEODRIVER=dummy " + env + " " + bin +
+                                " --headless --software --data-dir " + (dir / name).string() + " " +
+                                GetParam().args + " --screenshot " + shot.string() + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return Load(shot);
+    };
+    auto now = shoot("", "ours");
+    auto before = shoot("DECANT_SDL_SOFTWARE=1", "sdl");
     fs::remove_all(dir);
     ASSERT_EQ(now->width(), 1080);
     ASSERT_EQ(now->height(), 1920);
-    ASSERT_EQ(before->width(), 540);
-    ASSERT_EQ(before->height(), 960);
-    const std::vector<int> a = Halved(*now);
+    ASSERT_EQ(before->width(), now->width());
+    ASSERT_EQ(before->height(), now->height());
     long long total = 0;
-    int far = 0;
+    size_t far = 0, channels = 0;
+    const auto& a = now->pixels();
+    const auto& b = before->pixels();
     for (size_t i = 0; i < a.size(); ++i) {
-        const int d = std::abs(a[i] - before->pixels()[i / 3 * 4 + i % 3]);
+        if (i % 4 == 3) continue;
+        const int d = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
         total += d;
-        far += d > 16;
+        far += d > 24;
+        ++channels;
     }
-    const double mean = static_cast<double>(total) / static_cast<double>(a.size());
-    // Measured when the rasteriser came in: a mean of 0.5 (level) and 1.4 (pour) levels of 255, and
-    // 0.1% / 0.5% of channels more than 16 apart (the rims of a tilted tube, the stream's ends).
-    EXPECT_LT(mean, 3.0);
-    EXPECT_LT(far, static_cast<int>(a.size() / 100));
+    const double mean = static_cast<double>(total) / static_cast<double>(channels);
+    // Measured when the rasteriser came in: a mean of 0.27 (level) and 0.38 (pour) levels of 255, and
+    // 0.14% / 0.22% of channels more than 24 apart (rims of a tilted tube, the stream's ends).
+    EXPECT_LT(mean, 1.0);
+    EXPECT_LT(far, channels / 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SoftwarePictures,
