@@ -29,6 +29,7 @@
 #include "puzzle/TubeRules.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
+#include "tubes/TubeFinish.h"
 #include "tubes/TubePool.h"
 #include "ui/FinishPanel.h"
 #include "ui/PourScoreLine.h"
@@ -308,6 +309,8 @@ void GamePlay::CheckWin() {
     if (won || !session->IsWon()) return;
     won = true;
     if (giver) giver->ReturnToIdle(0);
+    // The last tube's bigger moment plays out before the panel.
+    TubeFinish::CelebrateWin(tubes);
     Invoke([this] { doWin(); }, kWinDelay);
 }
 
@@ -394,14 +397,18 @@ void GamePlay::calculateSpace() {
             t->SetOrder(order);
         }
     };
+    // Rows of five and more spread over the same width, so the outer tubes keep a margin from the
+    // screen's edge (five at the widest spacing would come within a third of a unit of it).
+    auto spacing = [this](int count, float width) {
+        return count >= 5 ? std::min(maxSpace, width / static_cast<float>(count - 1)) : maxSpace;
+    };
     if (n <= 5) {
-        place(0, n, maxSpace, kSingleRowY, kFirstRowOrder);
+        place(0, n, spacing(n, kRowWidth - spaceToWall), kSingleRowY, kFirstRowOrder);
     } else {
         const int r1 = n / 2 + n % 2;
         const int r2 = n - r1;
-        const float w1 = r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall;
-        const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
-        const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
+        const float s1 = spacing(r1, r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall);
+        const float s2 = spacing(r2, kRowWidth - spaceToWall);
         place(0, r1, s1, kFirstRowY, kFirstRowOrder);
         place(r1, r2, s2, kSecondRowY, kSecondRowOrder);
     }
@@ -477,13 +484,15 @@ void GamePlay::AddHistory(const History& history) {
 void GamePlay::_Rewind() {
     if (rewindRemain() == 0) {
         Handle<GamePlay> self(this);
+        const CallbackEvent reward([self] {
+            GamePlay* play = self.get();
+            if (!play) return;
+            play->SetRewindRemain(PlaySession::kFreeRewinds);
+            if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
+        });
         if (BridgeController* bridge = BridgeController::instance())
-            bridge->ShowRewardedAd(CallbackEvent([self] {
-                GamePlay* play = self.get();
-                if (!play) return;
-                play->SetRewindRemain(PlaySession::kFreeRewinds);
-                if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
-            }));
+            AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                        advertAnswered);
         return;
     }
     // Refused while water is on its way or with nothing to undo; the slots then show the board again
@@ -501,7 +510,7 @@ void GamePlay::_MoreTube() {
     BridgeController* bridge = BridgeController::instance();
     if (!bridge) return;
     Handle<GamePlay> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
+    const CallbackEvent reward([self] {
         GamePlay* play = self.get();
         if (!play) return;
         // Once per level, even if two rewards arrive for two quick presses.
@@ -513,5 +522,7 @@ void GamePlay::_MoreTube() {
             sound->PlaySfx(play->moreTubeClip, 0);
         play->calculateSpace();
         if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
 }

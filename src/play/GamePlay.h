@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AdvertAnswer.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "levels/DataManager.h"
@@ -51,6 +52,8 @@ public:
     Text* tutorialText = nullptr;
     RectTransform* top = nullptr;
     std::vector<Camera*> cameras;
+    // Told when the video of the extra tube or of the rewinds was not there or was closed early.
+    AdvertAnswered advertAnswered;
     // Told what a win stored and paid once the level-complete panel has opened (the stars on it).
     std::function<void(const DataManager::WinRecord&)> winShown;
 

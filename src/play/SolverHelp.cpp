@@ -9,6 +9,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -77,10 +78,11 @@ void SolverHelp::OnDestroy() {
 }
 
 int SolverHelp::nextHintPrice() const {
-    // The session counts the hints of the level being played, and a load starts it again.
+    // The session counts the hints of the level being played, and a load starts it again; the free
+    // one is spent for the level for good.
+    const bool free = firstHintFree && !FreeHintUsed(_level);
     const GamePlay* play = GamePlay::instance();
-    return play ? play->session->NextHintPrice(hintPrice, firstHintFree)
-                : PlaySession().NextHintPrice(hintPrice, firstHintFree);
+    return play ? play->session->NextHintPrice(hintPrice, free) : PlaySession().NextHintPrice(hintPrice, free);
 }
 
 bool SolverHelp::deadEndShown() const {
@@ -113,8 +115,13 @@ void SolverHelp::refreshPrice() {
     }
 }
 
+bool SolverHelp::FreeHintUsed(int level) {
+    return level >= 0 && Prefs::GetInt(kFreeHintKey, 0) == level + 1;
+}
+
 void SolverHelp::levelLoaded(GamePlay* play) {
     _seenLoads = play->levelLoads();
+    _level = play->level;
     _fewestPours = -1;
     clearHint();
     showNotice(false, false);
@@ -239,6 +246,8 @@ void SolverHelp::deliverHint(GamePlay* play) {
         }
     }
     play->session->HintShown();
+    // The free one is spent for this level for good: a restart or a relaunch does not give it back.
+    if (price == 0) Prefs::SetInt(kFreeHintKey, _level + 1);
     refreshPrice();
     play->LiftForHint(giver);
     _hintGiver = giver;

@@ -22,6 +22,7 @@ class GameObject;
 class ParticleSystem;
 class SortingGroup;
 class SpriteRenderer;
+class TubeFinish;
 class WaterBody;
 
 class Tube : public Component {
@@ -39,6 +40,7 @@ public:
     std::vector<std::shared_ptr<AudioClip>> rotClips;
     SpriteRenderer* wave = nullptr;  // the wave sprite; its parent is the wave holder
     WaterBody* body = nullptr;       // the shading and surface gloss over the bands
+    TubeFinish* finish = nullptr;    // the cork, glint and chime of a finished tube
     // The pouring stream, on an object of its own beside the tube (outside the tube's sorting group), so
     // that it can draw behind the receiver while the pouring tube itself draws in front of it.
     SpriteRenderer* waterLine = nullptr;
@@ -138,7 +140,7 @@ private:
     void endPour(const std::shared_ptr<PourContext>& pour);
     void placeStream(Vec2 lip, Tube* receiver);
     void setStreamShown(bool shown);
-    Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers);
+    Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers, float pace);
     Routine dropRoutine();
     // Stops the pouring sound if its source still plays it, and forgets it either way.
     void stopPourSound();
