@@ -205,7 +205,7 @@ bool App::Init(const AppOptions& options) {
     // into a real window (the environment's choices keep the windowless surface).
     bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
     if (software && !softwareWindow) {
-        backend = Renderer::Backend::Software;
+        backend = Env("DECANT_SDL_SOFTWARE") == "1" ? Renderer::Backend::SdlSoftware : Renderer::Backend::Software;
         driver = "dummy";
     } else if (options.headless) {
         backend = Renderer::Backend::Offscreen;
@@ -495,7 +495,6 @@ bool LoopOnce(Uint64& last) {
 Uint64 g_webLast = 0;
 void WebFrame() {
     if (!LoopOnce(g_webLast)) emscripten_cancel_main_loop();
-    WebStorage::AfterFrame();
 }
 #endif
 }  // namespace
@@ -509,6 +508,7 @@ int App::Run() {
     Uint64 last = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
 #ifdef __EMSCRIPTEN__
     g_webLast = last;
+    WebStorage::Start();
     emscripten_set_main_loop(WebFrame, 0, 1);  // does not return
 #else
     while (LoopOnce(last)) {

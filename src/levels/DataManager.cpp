@@ -193,6 +193,10 @@ int DataManager::playableFrom(int level) const {
     return level;
 }
 
+int DataManager::progressLevel() const {
+    return playableFrom(StoredCurrentLevel());
+}
+
 int DataManager::currentLevel() const {
     return playableFrom(_replaying ? *_replaying : StoredCurrentLevel());
 }

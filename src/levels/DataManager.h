@@ -43,6 +43,8 @@ public:
     // store), passed over broken levels for this run only, or the level being played again after
     // every level was complete. It may equal the library's size: nothing is left to play.
     int currentLevel() const;
+    // The level the stored progress stands at (passed over broken levels), whatever is being played.
+    int progressLevel() const;
     int waterDrop() const;
     // The stored current level, for the services that live outside the game scene. A negative stored
     // value (never written by the game) reads as 0 and is repaired, with one log line.

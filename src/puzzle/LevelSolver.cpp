@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "puzzle/Board.h"
 #include "puzzle/LevelRules.h"
 #include "puzzle/PackedTubes.h"
 #include "puzzle/TubeRules.h"
@@ -220,15 +221,15 @@ bool LevelSolver::BoardFromLevel(const LevelData& level, Board& board, std::stri
 }
 
 bool LevelSolver::IsWon(const Board& board) {
-    for (const Tube& t : board)
-        if (!TubeRules::IsEmpty(t.data()) && !TubeRules::IsComplete(t)) return false;
-    return true;
+    return ::Board(board).IsWon();
 }
 
 int LevelSolver::Apply(Board& board, const Move& move) {
-    const int n = static_cast<int>(board.size());
-    if (move.from < 0 || move.from >= n || move.to < 0 || move.to >= n || move.from == move.to) return 0;
-    return TubeRules::Pour(board[move.from], board[move.to]);
+    ::Board b(std::move(board));
+    const int amount = b.PourableAmount(move.from, move.to);
+    b.Pour(move.from, move.to);
+    board = b.tubes();
+    return amount;
 }
 
 LevelSolver::Result LevelSolver::Solve(const LevelData& level) {
