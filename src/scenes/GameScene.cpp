@@ -47,6 +47,7 @@
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
+#include "ui/AdvertNotice.h"
 #include "ui/BackKeyCloser.h"
 #include "ui/ClosePanel.h"
 #include "ui/DailyButton.h"
@@ -217,6 +218,8 @@ void GameScene::Build() {
     // The picture keeps its shape on every screen: it covers the view and the overflow is cut off.
     bg->size = BackgroundCover(kWorldWidth, viewHeight);
     bg->sortingOrder = kBackgroundOrder;
+    // On a screen of another shape it reaches past the game's column to every edge: no bars.
+    bg->coverScreen = true;
     theme->bgMesh = bg;
     theme->bgMaterials = ArtAssets::Backgrounds();
     theme->colors = Palette::Colors();
@@ -260,6 +263,14 @@ void GameScene::Build() {
     auto* shopBadge = top.shopBtn->gameObject()->AddComponent<NotifiAds>();
     shopBadge->shop = shop.shop;
     shopBadge->notifiObj = top.shopBadge;
+    // Why a help that asked for a video did nothing, over every panel.
+    AdvertNotice* advertNotice = Hud::BuildAdvertNotice(Hud::MakeCanvas("NoticeCanvas", kNoticeCanvasOrder));
+    finish.panel->advertAnswered = advertNotice->answered();
+    // The board's counter of the level's drops follows the bonus, as the panel does.
+    finish.panel->bonusShown = [counter = Handle<Text>(help.dropCountText)](int total) {
+        if (Text* t = counter.get()) t->text = std::to_string(total);
+    };
+    shop.shop->advertAnswered = advertNotice->answered();
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -281,6 +292,7 @@ void GameScene::Build() {
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
+    play->advertAnswered = advertNotice->answered();
     play->pourScoreLine = finish.pourLine;
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();

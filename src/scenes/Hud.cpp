@@ -6,12 +6,14 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Slider.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
+#include "ui/AdvertNotice.h"
 #include "ui/ButtonClick.h"
 #include "ui/DailyButton.h"
 #include "ui/FinishPanel.h"
@@ -443,6 +445,11 @@ constexpr float kNoticeHeight = 150;
 constexpr float kNoticeY = 90;  // above the bottom edge
 constexpr float kNoticeFontSize = 40;
 constexpr Color kNoticeColour = Color(0.12f, 0.1f, 0.16f, 0.82f);
+// The advert line sits over the lower board, clear of the banner, wide enough for its longer text.
+constexpr float kAdvertNoticeWidth = 900;
+constexpr float kAdvertNoticeHeight = 120;
+constexpr float kAdvertNoticeY = 330;  // its bottom above the screen's bottom
+constexpr float kAdvertNoticeFontSize = 44;
 }  // namespace
 
 SaveProblemNotice* Hud::BuildSaveNotice(GameObject* canvas) {
@@ -457,6 +464,28 @@ SaveProblemNotice* Hud::BuildSaveNotice(GameObject* canvas) {
     Stretch(line->gameObject(), 24);
     notice->box = box->gameObject();
     notice->text = line;
+    box->gameObject()->SetActive(false);
+    return notice;
+}
+
+AdvertNotice* Hud::BuildAdvertNotice(GameObject* canvas) {
+    auto* obj = GameObject::Create("AdvertNotice", canvas);
+    Stretch(obj);
+    auto* notice = obj->AddComponent<AdvertNotice>();
+    Image* box = Rounded(obj, "Box", kNoticeColour, kAdvertNoticeHeight * 0.5f);
+    box->raycastTarget = false;
+    Place(box->gameObject(), {0.5f, 0.0f}, {0.5f, 0.0f}, {kAdvertNoticeWidth, kAdvertNoticeHeight},
+          {0, kAdvertNoticeY});
+    auto* group = box->gameObject()->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    group->blocksRaycasts = false;
+    Text* line = Label(box->gameObject(), "Line", "", kAdvertNoticeFontSize, true, kWhite);
+    line->bestFit = true;
+    line->minFontSize = 20;
+    Stretch(line->gameObject(), 24);
+    notice->box = box->gameObject();
+    notice->text = line;
+    notice->group = group;
     box->gameObject()->SetActive(false);
     return notice;
 }

@@ -17,6 +17,7 @@ class GameObject;
 class Image;
 class LevelsCompletePanel;
 class PourScoreLine;
+class AdvertNotice;
 class SaveProblemNotice;
 class StarRow;
 class RectTransform;
@@ -99,6 +100,8 @@ public:
 
     // The line that tells, once, that progress cannot be saved and why; hidden until then.
     static SaveProblemNotice* BuildSaveNotice(GameObject* canvas);
+    // The short line that tells why a help asked for a video did nothing (over every panel).
+    static AdvertNotice* BuildAdvertNotice(GameObject* canvas);
 
     // A progress bar (track and glossy fill) centred `y` canvas pixels from the centre of `canvas`.
     static Slider* BuildProgressBar(GameObject* canvas, const std::string& name, float y);

@@ -356,6 +356,12 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
         MakeWideButton(c.card, "FreeDropsButton", UiArt::Orange(), "orange", kShopBuyButtonX,
                        ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge), adsText);
     shop->adsText = adsText;
+    Text* nextFree = Hud::Label(c.card, "NextFreeDrops", "", kShopNextFreeFontSize, true, kTabOffInk);
+    nextFree->bestFit = true;
+    nextFree->wrap = false;
+    Hud::Place(nextFree->gameObject(), kBottomCentre, kCentre,
+               {kShopBuyButtonSize.x + 80, kShopNextFreeFontSize * 1.4f}, {kShopBuyButtonX, kShopNextFreeY});
+    shop->nextFreeText = nextFree;
     shop->adsEffect = shop->rewardBtn->gameObject()->AddComponent<AdsEffect>();
     Handle<Shop> sh(shop);
     shop->rndBtn->onClick.AddListener([sh] {
