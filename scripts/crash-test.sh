@@ -91,20 +91,22 @@ fi
 
 # ---- replays and the daily puzzle ----
 # Every level autoplay wins takes the fewest pours, so it already holds three stars: a replay of it
-# pays nothing. The daily puzzle's payment comes from an uninterrupted run on a folder of its own.
+# pays nothing. The daily puzzle depends on the date and the player's stage, so its payment comes from
+# an uninterrupted run on a copy of this very folder.
 date=2027-01-02
-daily_ref=$work/daily-reference
-mkdir -p "$daily_ref"
-"$bin" --headless --data-dir "$daily_ref" --date "$date" autoplay 1 --daily >"$work/daily.out" 2>&1 ||
-  fail daily-reference "the daily puzzle was not won: $(tail -3 "$work/daily.out")"
-daily_paid=$(value waterDrop <<<"$("$bin" --data-dir "$daily_ref" prefs list)")
-daily_day=$(value dailyLastWon <<<"$("$bin" --data-dir "$daily_ref" prefs list)")
-[ "$daily_paid" -gt 0 ] && [ "$daily_day" -gt 0 ] || fail daily-reference "the daily win paid nothing"
 stars_sum() { awk -F'\t' '$1 ~ /^stars[0-9]+$/ { s += $3 } END { print s + 0 }'; }
 list=$("$bin" --data-dir "$data" prefs list)
 base_level=$(value currentLevel <<<"$list")
 base_drops=$(value waterDrop <<<"$list")
 prev_stars=$(stars_sum <<<"$list")
+daily_ref=$work/daily-reference
+cp -r "$data" "$daily_ref"
+"$bin" --headless --data-dir "$daily_ref" --date "$date" autoplay 1 --daily >"$work/daily.out" 2>&1 ||
+  fail daily-reference "the daily puzzle was not won: $(tail -3 "$work/daily.out")"
+ref_list=$("$bin" --data-dir "$daily_ref" prefs list)
+daily_paid=$(($(value waterDrop <<<"$ref_list") - base_drops))
+daily_day=$(value dailyLastWon <<<"$ref_list")
+[ "$daily_paid" -gt 0 ] && [ "$daily_day" -gt 0 ] || fail daily-reference "the daily win paid nothing"
 extra_rounds=$(( (rounds + 1) / 2 ))
 daily_won=0
 for ((round = 1; round <= extra_rounds; round++)); do

@@ -80,9 +80,10 @@ uint64_t DailyPuzzle::Seed(int64_t day) {
 
 int DailyPuzzle::DifficultyLevel(int playerLevel) {
     // Level numbers ending in 7 stand on the saw-tooth's climb to its peak (the peaks end in 9).
-    constexpr int kStep = 7;
+    constexpr int kStep = 17;
+    constexpr int kLastStep = DifficultyCurve::kLastLevel - DifficultyCurve::kLastLevel % 10 - 3;
     const int stage = std::clamp(playerLevel, 0, DifficultyCurve::kLastLevel) / kStage;
-    return std::clamp(stage * kStage + kStep, 2, DifficultyCurve::kLastLevel);
+    return std::min(stage * kStage + kStep, kLastStep);
 }
 
 LevelData DailyPuzzle::Generate(int64_t day, int playerLevel) {

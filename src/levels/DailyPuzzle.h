@@ -12,7 +12,7 @@
 class DailyPuzzle {
 public:
     // Players within one stage of this many levels meet the same puzzle on a date.
-    static constexpr int kStage = 50;
+    static constexpr int kStage = 20;
 
     // Day number of a calendar date (the time of day does not count): 0 is 12 December 2020.
     static int64_t DayNumber(const Platform::DateTime& date);
@@ -26,8 +26,8 @@ public:
     // The seed of a day's puzzle: the date and nothing else.
     static uint64_t Seed(int64_t day);
     // The library level whose difficulty the daily puzzle takes for a player on level `playerLevel`:
-    // near the top of the player's stage, on one of the curve's harder steps, so it is a challenge a
-    // little beyond the levels around it without being a peak.
+    // near the top of the player's stage, on one of the curve's harder steps (a number ending in 7), so
+    // it is a challenge a little beyond the levels around it without being a peak.
     static int DifficultyLevel(int playerLevel);
     // The puzzle of day `day` for a player whose current level is `playerLevel`, made by the graded
     // generator (the library's own) at DifficultyLevel, seeded by the date: the same for every player

@@ -126,7 +126,7 @@ TEST_F(ProgressTest, TheDailyPuzzleComesFromTheDateAndTheStageAndCanBeWon) {
     struct Stage {
         int playerLevel, sameAs;  // two players of one stage
         int difficulty;
-    } stages[] = {{0, 49, 7}, {50, 99, 57}, {730, 712, 707}, {2020, 2500, 2007}, {-3, 0, 7}};
+    } stages[] = {{0, 19, 17}, {20, 39, 37}, {730, 739, 737}, {2005, 2500, 2017}, {-3, 0, 17}};
     for (const Stage& s : stages) {
         EXPECT_EQ(DailyPuzzle::DifficultyLevel(s.playerLevel), s.difficulty) << s.playerLevel;
         EXPECT_EQ(DailyPuzzle::DifficultyLevel(s.sameAs), s.difficulty) << s.sameAs;
@@ -139,7 +139,7 @@ TEST_F(ProgressTest, TheDailyPuzzleComesFromTheDateAndTheStageAndCanBeWon) {
         int colours = 0;
         for (int64_t day = 2200; day < 2207; ++day) {
             const LevelData puzzle = DailyPuzzle::Generate(day, playerLevel);
-            EXPECT_EQ(puzzle, DailyPuzzle::Generate(day, playerLevel + 20))
+            EXPECT_EQ(puzzle, DailyPuzzle::Generate(day, playerLevel + 9))
                 << "the same for every player of the stage on day " << day;
             EXPECT_TRUE(LevelRules::Problems(puzzle).empty())
                 << LevelRules::Describe(LevelRules::Problems(puzzle));
