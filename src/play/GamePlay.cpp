@@ -31,8 +31,6 @@
 #include "tubes/Tube.h"
 #include "tubes/TubeFinish.h"
 #include "tubes/TubePool.h"
-#include "ui/FinishPanel.h"
-#include "ui/PourScoreLine.h"
 
 namespace {
 constexpr const char* kTubeKey = "CurrentTubeID";
@@ -69,6 +67,8 @@ void GamePlay::Awake() {
     Time::targetFrameRate = 60;
     if (top) top->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 150);
     tubes.clear();
+    // The level library starts levels through this controller from now on.
+    Enter(this, this);
 }
 
 // ---- stored style --------------------------------------------------------------------------
@@ -179,6 +179,10 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     won = false;
     ++_levelLoads;
     _poursMade = 0;
+}
+
+void GamePlay::ShowLevelLine(const std::string& line) {
+    if (levelText) levelText->text = line;
 }
 
 void GamePlay::ClearBoard(const std::string& label) {
@@ -356,8 +360,9 @@ void GamePlay::doWin() {
                          : record.kind == Kind::Replay
                              ? record.paid > 0 && DataManager::StoredCurrentLevel() > 3
                              : false;
-    if (finishPanel) finishPanel->Show(record.kind == Kind::Progress ? collected : record.paid, x4Offer);
-    if (pourScoreLine) pourScoreLine->Show(_poursMade, fewest, previousBest);
+    if (showFinishPanel)
+        showFinishPanel({record.kind == Kind::Progress ? collected : record.paid, x4Offer, _poursMade, fewest,
+                         previousBest});
     if (winShown) winShown(record);
     win.reset();
     BridgeController* bridge = BridgeController::instance();
