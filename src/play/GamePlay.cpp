@@ -24,6 +24,7 @@
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
 #include "levels/StarRule.h"
+#include "play/BoardGlide.h"
 #include "play/SolverHelp.h"
 #include "puzzle/LevelRules.h"
 #include "puzzle/TubeRules.h"
@@ -499,17 +500,22 @@ void GamePlay::_MoreTube() {
         // Once per level, even if two rewards arrive for two quick presses.
         if (!play || play->_addedMoreTube) return;
         play->SetAddedMoreTube(true);
+        const std::vector<Vec2> before = BoardGlide::Places(play->tubes);
+        Tube* added = nullptr;
         if (TubePool* pool = play->currentPool()) {
             if (Tube* t = pool->GetTube()) {
                 t->SetID(static_cast<int>(play->tubes.size()));
                 t->gameObject()->SetActive(true);
                 play->tubes.push_back(t);
                 ++play->_boardGeneration;
+                added = t;
             }
         }
         if (SoundManager* sound = SoundManager::instance(); sound && play->moreTubeClip)
             sound->PlaySfx(play->moreTubeClip, 0);
         play->calculateSpace();
+        // Nothing jumps: the tubes glide from where they stood to the new layout.
+        BoardGlide::Glide(play->tubes, before, play->giver, added);
         if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
     });
     AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
