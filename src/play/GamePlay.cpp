@@ -48,6 +48,8 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
+// A rewind's water flows back in a quarter of a second (units of height per second).
+constexpr float kFlowBackSpeed = 4.0f;
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -475,12 +477,13 @@ void GamePlay::_Rewind() {
         return tubes[at.x]->waterLayers[at.y] ? tubes[at.x] : nullptr;
     };
     for (size_t i = 0; i < record.giver.size() && i < record.receiver.size(); ++i) {
+        // The rules see the undone pour at once; the water is seen flowing back, no tube moving.
         if (Tube* g = slotOf(record.giver[i])) {
-            g->waterLayers[record.giver[i].y]->SetData(record.colorID);
+            g->waterLayers[record.giver[i].y]->FlowIn(record.colorID, kFlowBackSpeed);
             g->GetCurrentStatus();
         }
         if (Tube* r = slotOf(record.receiver[i])) {
-            r->waterLayers[record.receiver[i].y]->PourOut();
+            r->waterLayers[record.receiver[i].y]->Drain(kFlowBackSpeed);
             r->GetCurrentStatus();
         }
     }

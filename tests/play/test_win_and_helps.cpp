@@ -262,6 +262,58 @@ TEST_F(HelpsTest, RecordOfAPourNamesTheEmptiedAndFilledSlots) {
     EXPECT_EQ(SlotsOf(3), (Slots{_, _, R, B}));
 }
 
+// The rules see a rewind at once; on screen the water that goes back flows back within a quarter of a
+// second, into the slots it came from and out of the ones it went to, and no tube moves.
+TEST_F(HelpsTest, ARewindsWaterFlowsBackInAQuarterSecondWithoutMovingATube) {
+    LoadWithServices({{_, R, R, B}, {G, G, G, G}, {B, B, B, B}, {_, _, R, B}}, 5);
+    Pour(0, 3);
+    ASSERT_TRUE(Settle());
+    auto drawn = [&](int t, int slot) { return tube(t)->waterLayers[slot]->currentVolume(); };
+    std::vector<Vec2> places;
+    std::vector<float> turns;
+    for (Tube* t : play->tubes) {
+        places.push_back(t->transform().position().xy());
+        turns.push_back(t->transform().rotation());
+    }
+    play->_Rewind();
+    EXPECT_EQ(SlotsOf(0), (Slots{_, R, R, B})) << "the rules have the water back at once";
+    EXPECT_EQ(SlotsOf(3), (Slots{_, _, R, B}));
+    EXPECT_LT(drawn(0, 1) + drawn(0, 2), 0.1f) << "on screen it has not left yet";
+    EXPECT_GT(drawn(3, 0) + drawn(3, 1), 1.9f);
+
+    bool between = false;
+    for (int frame = 1; frame <= 16; ++frame) {  // a quarter of a second and a frame
+        h.Frames(1);
+        const float back = drawn(0, 1) + drawn(0, 2), left = drawn(3, 0) + drawn(3, 1);
+        EXPECT_NEAR(back + left, 2.0f, 0.05f) << "water is neither made nor lost, frame " << frame;
+        between = between || (back > 0.5f && left > 0.5f);
+        for (size_t i = 0; i < play->tubes.size(); ++i) {
+            const Transform& t = tube(static_cast<int>(i))->transform();
+            EXPECT_EQ(t.position().xy(), places[i]) << "tube " << i << " moved";
+            EXPECT_EQ(t.rotation(), turns[i]) << "tube " << i << " turned";
+        }
+    }
+    EXPECT_TRUE(between) << "seen on its way back";
+    EXPECT_FLOAT_EQ(drawn(0, 1), 1.0f);
+    EXPECT_FLOAT_EQ(drawn(0, 2), 1.0f);
+    EXPECT_FLOAT_EQ(drawn(3, 0), 0.0f);
+    EXPECT_FLOAT_EQ(drawn(3, 1), 0.0f);
+    EXPECT_FALSE(tube(3)->waterLayers[0]->spriteRenderer->enabled()) << "a sunk band hides";
+    EXPECT_EQ(tube(3)->waterLayers[0]->colorID, -1);
+    // A pour into slots still sinking from a rewind fills them from its own stream, once it tilts.
+    Pour(0, 3);
+    ASSERT_TRUE(Settle());
+    play->_Rewind();
+    Tap(0);
+    Tap(3);
+    ASSERT_TRUE(tube(0)->busy());
+    for (int frame = 0; frame < 15; ++frame) {
+        h.Frames(1);
+        EXPECT_LT(drawn(3, 0) + drawn(3, 1), 0.05f)
+            << "no water in the receiver before the stream, frame " << frame;
+    }
+}
+
 TEST_F(HelpsTest, ThreeRewindsRestoreTheBoardAndLeaveTwo) {
     const std::vector<Slots> start = {{_, R, R, R}, {_, _, _, _}, {_, _, B, B}, {_, _, _, _}, {G, G, B, R}};
     LoadWithServices(start, 5);
