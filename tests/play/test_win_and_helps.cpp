@@ -559,3 +559,36 @@ TEST_F(HelpsTest, ReplayOrNextLoadsTheStoredLevelAfterTheAdvert) {
     play->_ReplayOrNext();
     EXPECT_EQ(h.CountLogged("load level 5"), 1);
 }
+
+// The board's truth is the play session's: what the tubes happen to draw decides neither the win nor a
+// pour nor what a rewind puts back, and every pour, rewind and extra tube leaves the drawn slots equal
+// to the session's board.
+TEST_F(BoardTest, TheSessionsBoardDecidesAndTheTubesDrawIt) {
+    Load(kLastMove);
+    auto drawnIsSession = [&] {
+        for (size_t i = 0; i < play->tubes.size(); ++i)
+            EXPECT_EQ(SlotsOf(static_cast<int>(i)), play->session->board().tube(static_cast<int>(i))) << i;
+    };
+    drawnIsSession();
+    // Bands drawn as if the last pour had landed are not water: the board is not won.
+    tube(0)->waterLayers[3]->PourOut();
+    tube(1)->waterLayers[0]->SetData(R);
+    play->CheckWin();
+    EXPECT_FALSE(play->won);
+    tube(0)->GetCurrentStatus();
+    EXPECT_EQ(tube(0)->empty, 3) << "the status is the session's, not the drawn slots'";
+    tube(0)->waterLayers[3]->SetData(R);
+    tube(1)->waterLayers[0]->PourOut();
+
+    Tap(0);
+    Tap(3);
+    h.Seconds(0.2f);
+    EXPECT_TRUE(play->session->inFlight(3));
+    EXPECT_EQ(play->session->board().tube(3), (Slots{_, _, _, R})) << "the pour counts as it starts";
+    h.Seconds(3.0f);
+    EXPECT_TRUE(play->session->settled());
+    drawnIsSession();
+    play->_Rewind();
+    drawnIsSession();
+    EXPECT_EQ(play->session->board(), play->session->startBoard());
+}
