@@ -25,10 +25,12 @@ uint32_t Be32(std::span<const uint8_t> b, size_t at) {
 
 std::optional<ImageDecoder::Header> PngHeader(std::span<const uint8_t> b) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || std::memcmp(b.data(), kSignature, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
+    if (b.size() < 24 || std::memcmp(b.data(), kSignature, 8) != 0 ||
+        std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         return std::nullopt;
     const uint32_t w = Be32(b, 16), h = Be32(b, 20);
-    if (w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX)) return ImageDecoder::Header{ImageDecoder::Format::Png, INT32_MAX, INT32_MAX};
+    if (w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX))
+        return ImageDecoder::Header{ImageDecoder::Format::Png, INT32_MAX, INT32_MAX};
     return ImageDecoder::Header{ImageDecoder::Format::Png, int(w), int(h)};
 }
 
@@ -51,10 +53,12 @@ std::optional<ImageDecoder::Header> JpegHeader(std::span<const uint8_t> b) {
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end, or data before any frame
         const size_t length = Be16(b, at + 2);
         if (length < 2 || at + 2 + length > b.size()) return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7) return std::nullopt;
-            return ImageDecoder::Header{ImageDecoder::Format::Jpeg, int(Be16(b, at + 7)), int(Be16(b, at + 5))};
+            return ImageDecoder::Header{ImageDecoder::Format::Jpeg, int(Be16(b, at + 7)),
+                                        int(Be16(b, at + 5))};
         }
         at += 2 + length;
     }
@@ -137,18 +141,19 @@ void ImageDecoder::DecodeLater(std::span<const uint8_t> bytes,
         std::lock_guard<std::mutex> lock(g_idleMutex);
         ++g_pending;
     }
-    Decoders().Post([data = std::vector<uint8_t>(bytes.begin(), bytes.end()), done = std::move(done)]() mutable {
-        std::string error;
-        std::optional<Pixels> pixels = Decode(data, &error);
-        MainThread::Post([pixels = std::move(pixels), error, done = std::move(done)]() mutable {
-            if (done) done(std::move(pixels), error);
+    Decoders().Post(
+        [data = std::vector<uint8_t>(bytes.begin(), bytes.end()), done = std::move(done)]() mutable {
+            std::string error;
+            std::optional<Pixels> pixels = Decode(data, &error);
+            MainThread::Post([pixels = std::move(pixels), error, done = std::move(done)]() mutable {
+                if (done) done(std::move(pixels), error);
+            });
+            {
+                std::lock_guard<std::mutex> lock(g_idleMutex);
+                --g_pending;
+            }
+            g_idle.notify_all();
         });
-        {
-            std::lock_guard<std::mutex> lock(g_idleMutex);
-            --g_pending;
-        }
-        g_idle.notify_all();
-    });
 }
 
 bool ImageDecoder::WaitUntilIdle(std::chrono::milliseconds timeout) {

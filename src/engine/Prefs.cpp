@@ -458,8 +458,8 @@ Rescue RescueFrom(Store& fresh, const std::string& aside) {
     Rescue rescue;
     sqlite3* db = nullptr;
     const Access access = PendingJournal(aside) ? Access::ReadOnly : Access::Immutable;
-    if (sqlite3_open_v2(FileUri(aside, access).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(FileUri(aside, access).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return rescue;
     }
@@ -485,9 +485,10 @@ Rescue RescueFrom(Store& fresh, const std::string& aside) {
             row.d = sqlite3_column_double(s, 2);
             const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 2));
             row.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
-            const bool known = (row.type == "int" && row.cell == SQLITE_INTEGER) ||
-                               (row.type == "float" && (row.cell == SQLITE_FLOAT || row.cell == SQLITE_NULL)) ||
-                               (row.type == "string" && row.cell == SQLITE_TEXT);
+            const bool known =
+                (row.type == "int" && row.cell == SQLITE_INTEGER) ||
+                (row.type == "float" && (row.cell == SQLITE_FLOAT || row.cell == SQLITE_NULL)) ||
+                (row.type == "string" && row.cell == SQLITE_TEXT);
             if (known && !rows.count(row.key)) rows.emplace(row.key, std::move(row));
         }
         sqlite3_finalize(s);
@@ -501,7 +502,8 @@ Rescue RescueFrom(Store& fresh, const std::string& aside) {
     if (rows.empty() || !fresh.db) return rescue;
 
     sqlite3_stmt* set = fresh.statements[kSet];
-    if (!set || sqlite3_exec(fresh.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return rescue;
+    if (!set || sqlite3_exec(fresh.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return rescue;
     for (const auto& [key, row] : rows) {
         BindKey(set, key);
         sqlite3_bind_text(set, 2, row.type.c_str(), -1, SQLITE_TRANSIENT);

@@ -57,8 +57,8 @@ std::string JpegClaiming(uint16_t w, uint16_t h) {
     std::string b = testpictures::Jpeg(8, 8, 10, 200, 30);
     for (size_t at = 2; at + 9 < b.size();) {
         const auto marker = static_cast<unsigned char>(b[at + 1]);
-        const size_t length = (size_t(static_cast<unsigned char>(b[at + 2])) << 8) |
-                              static_cast<unsigned char>(b[at + 3]);
+        const size_t length =
+            (size_t(static_cast<unsigned char>(b[at + 2])) << 8) | static_cast<unsigned char>(b[at + 3]);
         if (marker == 0xC0 || marker == 0xC2) {
             b[at + 5] = char(h >> 8);
             b[at + 6] = char(h & 0xff);
@@ -142,11 +142,12 @@ TEST(ImageDecoder, DecodingLaterAnswersOnTheMainThreadInALaterDrain) {
                                   why = e;
                                   ++answers;
                               });
-    ImageDecoder::DecodeLater(Bytes("junk"), [&](std::optional<ImageDecoder::Pixels> p, const std::string& e) {
-        EXPECT_FALSE(p.has_value());
-        EXPECT_FALSE(e.empty());
-        ++answers;
-    });
+    ImageDecoder::DecodeLater(Bytes("junk"),
+                              [&](std::optional<ImageDecoder::Pixels> p, const std::string& e) {
+                                  EXPECT_FALSE(p.has_value());
+                                  EXPECT_FALSE(e.empty());
+                                  ++answers;
+                              });
     EXPECT_EQ(answers, 0) << "never within the call";
     for (int i = 0; i < 500 && answers < 2; ++i) {
         MainThread::WaitForWork(std::chrono::milliseconds(10));

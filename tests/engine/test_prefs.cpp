@@ -371,7 +371,8 @@ TEST_F(PrefsFile, DamagedFileIsMovedAsideAndPlayGoesOnWithWhatCouldBeRead) {
             EXPECT_EQ(e.value, e.key == "currentLevel" ? "77" : std::string(100, 'v')) << e.key;
         if (c.somethingReads) {
             EXPECT_FALSE(kept.empty());
-            EXPECT_TRUE(Log::Contains("kept the " + std::to_string(kept.size()) + " values that could still be read"));
+            EXPECT_TRUE(Log::Contains("kept the " + std::to_string(kept.size()) +
+                                      " values that could still be read"));
         } else {
             EXPECT_TRUE(kept.empty());
             EXPECT_TRUE(Log::Contains("nothing in it could be read"));
@@ -393,7 +394,8 @@ TEST_F(PrefsFile, ANewerVersionsStoreIsPlayedFromAndKeptUntouched) {
     EXPECT_TRUE(Prefs::Open(path_));
     EXPECT_EQ(Prefs::GetInt("currentLevel"), 77);
     EXPECT_EQ(Prefs::GetInt("waterDrop"), 1234);
-    EXPECT_NE(Prefs::SaveProblem().find("newer version of the game"), std::string::npos) << Prefs::SaveProblem();
+    EXPECT_NE(Prefs::SaveProblem().find("newer version of the game"), std::string::npos)
+        << Prefs::SaveProblem();
     EXPECT_TRUE(Log::Contains("Progress cannot be saved"));
     Prefs::SetInt("currentLevel", 78);
     {
@@ -415,9 +417,10 @@ TEST_F(PrefsFile, AnExtraColumnOrAnUnknownRowIsReadAndOnlyThatValueRepaired) {
     Prefs::SetInt("currentLevel", 77);
     Prefs::SetInt("waterDrop", 1234);
     Prefs::Close();
-    Sql(path_, "ALTER TABLE prefs ADD COLUMN note TEXT;"
-               "PRAGMA ignore_check_constraints = 1;"
-               "INSERT INTO prefs(key, type, value) VALUES('music', 'bool', 1);");
+    Sql(path_,
+        "ALTER TABLE prefs ADD COLUMN note TEXT;"
+        "PRAGMA ignore_check_constraints = 1;"
+        "INSERT INTO prefs(key, type, value) VALUES('music', 'bool', 1);");
     Log::StartCapture();
     ASSERT_TRUE(Prefs::Open(path_));
     EXPECT_TRUE(DamagedCopies().empty());
@@ -458,7 +461,8 @@ TEST_F(PrefsFile, TwoGamesCreatingTheStoreAtOnceBothKeepTheirWrites) {
                 if (read(go[0], &c, 1) != 0) _exit(5);  // both start when the pipe closes
                 Prefs::Open(path);
                 Prefs::SetInt("game" + std::to_string(i), i + 1);
-                _exit(Prefs::SaveProblem().empty() && Prefs::GetInt("game" + std::to_string(i)) == i + 1 ? 0 : 6);
+                _exit(Prefs::SaveProblem().empty() && Prefs::GetInt("game" + std::to_string(i)) == i + 1 ? 0
+                                                                                                         : 6);
             }
         }
         close(go[0]);

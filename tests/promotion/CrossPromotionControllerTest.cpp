@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <map>
 #include <span>
+#include <thread>
 
 #include "PromotionFixture.h"
 #include "PromotionServer.h"
@@ -137,7 +137,8 @@ TEST_F(PromotionContent, FailedOrUndecodablePicturesLeaveThePreviousOne) {
 
 // What a download may hold in memory depends on its kind: a picture a few megabytes, not a video's.
 TEST_F(PromotionContent, APictureOrTextLongerThanItsKindNeedsIsRefusedWhileItArrives) {
-    server.Serve("/huge.png", Reply::Body(Png(2, 2, 1, 1, 1) + std::string(Controller::kMaxPictureBytes, 'x')));
+    server.Serve("/huge.png",
+                 Reply::Body(Png(2, 2, 1, 1, 1) + std::string(Controller::kMaxPictureBytes, 'x')));
     server.Serve("/huge.txt", Reply::Body(std::string(Controller::kMaxTextBytes + 1, 't')));
     Controller* c = MakeController();
     std::shared_ptr<Texture> image;
@@ -256,7 +257,7 @@ TEST_F(PromotionContent, DownloadsThatAreNotWholeVideosLeaveNoCacheFile) {
     Services::SetDownloader(nullptr);
     downloads = Install<KeptDownloader>(&Services::SetDownloader);
     const std::string whole = Mp4(3000);
-    server.Serve("/cut.mp4", Reply::CutOff(whole));  // half arrives: under the limit
+    server.Serve("/cut.mp4", Reply::CutOff(whole));                  // half arrives: under the limit
     server.Serve("/short.mp4", Reply::Body(whole.substr(0, 2000)));  // sent whole, but cut before
     server.Serve("/page.mp4", Reply::Body("<html><body>Sale!</body></html>"));
     server.Serve("/error.mp4", Reply::Body("busy", 503));
@@ -266,8 +267,8 @@ TEST_F(PromotionContent, DownloadsThatAreNotWholeVideosLeaveNoCacheFile) {
     server.Serve("/empty.mp4", Reply::Body(""));
     Controller* c = MakeController();
     c->maxVideoBytes = 4000;
-    const char* paths[] = {"/cut.mp4", "/short.mp4", "/page.mp4",  "/error.mp4", "/moved.mp4",
-                           "/loop.mp4", "/big.mp4",  "/empty.mp4", "/missing.mp4"};
+    const char* paths[] = {"/cut.mp4",  "/short.mp4", "/page.mp4",  "/error.mp4",  "/moved.mp4",
+                           "/loop.mp4", "/big.mp4",   "/empty.mp4", "/missing.mp4"};
     int called = 0;
     for (const char* path : paths) c->GetVideo(server.Url(path), [&](const std::string&) { ++called; });
     FinishDownloads();
@@ -326,7 +327,8 @@ TEST_F(PromotionContent, AKillMidWriteLeavesNothingUnderTheVideosName) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(seen);
-        if (fs::exists(path)) EXPECT_EQ(fs::file_size(path), video.size()) << "a cut-short video under its name";
+        if (fs::exists(path))
+            EXPECT_EQ(fs::file_size(path), video.size()) << "a cut-short video under its name";
     }
 }
 
@@ -398,7 +400,8 @@ TEST(VideoCacheName, HostileAddressesBecomePlainNamesInsideTheFolder) {
     EXPECT_NE(VideoCache::FileName("https://x/" + longName + "1.mp4"),
               VideoCache::FileName("https://x/" + longName + "2.mp4"));
     EXPECT_NE(VideoCache::FileName("https://x/a/"), VideoCache::FileName("https://x/b/"));
-    EXPECT_NE(VideoCache::FileName("https://x/spring/promo.mp4"), VideoCache::FileName("https://x/autumn/promo.mp4"));
+    EXPECT_NE(VideoCache::FileName("https://x/spring/promo.mp4"),
+              VideoCache::FileName("https://x/autumn/promo.mp4"));
     EXPECT_NE(VideoCache::FileName("https://x/promo.mp4"), VideoCache::FileName("https://x/promo.mp4?v=2"));
     EXPECT_EQ(VideoCache::FileName("https://x/promo.mp4#a"), VideoCache::FileName("https://x/promo.mp4#b"));
 }
@@ -427,9 +430,25 @@ TEST(VideoCacheName, OnlyWholeVideoFilesCount) {
         {"a webm of unknown length", liveWebm, true},
         {"a page", "<!doctype html><html></html>", false},
         {"nothing", "", false},
-        {"a type box alone", std::string("\0\0\0\x08" "ftyp", 8), false},
-        {"a box of size 0 after the type", std::string("\0\0\0\x08" "ftyp" "\0\0\0\0" "mdat", 16), true},
-        {"a box claiming more than there is", std::string("\0\0\0\x08" "ftyp" "\xff\xff\xff\xff" "mdat", 16), false},
+        {"a type box alone",
+         std::string("\0\0\0\x08"
+                     "ftyp",
+                     8),
+         false},
+        {"a box of size 0 after the type",
+         std::string("\0\0\0\x08"
+                     "ftyp"
+                     "\0\0\0\0"
+                     "mdat",
+                     16),
+         true},
+        {"a box claiming more than there is",
+         std::string("\0\0\0\x08"
+                     "ftyp"
+                     "\xff\xff\xff\xff"
+                     "mdat",
+                     16),
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VideoCache::IsWholeVideo(bytes(c.bytes)), c.whole) << c.what;

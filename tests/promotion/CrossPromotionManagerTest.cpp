@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Tovrin::CrossPromotion::VideoCache;
 using Tovrin::Bridge::BridgeController;
+using Tovrin::CrossPromotion::VideoCache;
 
 class PromotionPresentation : public PromotionTest {
 protected:
@@ -102,7 +102,8 @@ TEST_F(PromotionPresentation, TheStartVideoFollowsTheLevelTheSwitchesAndTheAddre
 TEST_F(PromotionPresentation, TheSceneStartPlaysTheStartVideoFromTheCacheWhenItIsThere) {
     Prefs::SetInt("currentLevel", 4);
     fs::create_directories(dataDir / "VideoCache");
-    fs::copy_file(Fixture("promo.mp4"), fs::path(VideoCache::PathFor("https://cdn.example/videos/promo.mp4")));
+    fs::copy_file(Fixture("promo.mp4"),
+                  fs::path(VideoCache::PathFor("https://cdn.example/videos/promo.mp4")));
     harness->Build([&] {
         GameObject::Create("Bridge")->AddComponent<BridgeController>();
         content = GameObject::Create("CrossPromotion")->AddComponent<Controller>();
@@ -111,7 +112,8 @@ TEST_F(PromotionPresentation, TheSceneStartPlaysTheStartVideoFromTheCacheWhenItI
     Make();  // the game scene after the configuration arrived
     StartScene();
     EXPECT_TRUE(startPanel->activeSelf());
-    EXPECT_EQ(manager->videoPlayer->url, (fs::path(VideoCache::PathFor("https://cdn.example/videos/promo.mp4"))).string());
+    EXPECT_EQ(manager->videoPlayer->url,
+              (fs::path(VideoCache::PathFor("https://cdn.example/videos/promo.mp4"))).string());
     EXPECT_EQ(downloads->started(), 0u) << "cached: nothing to download";
     ASSERT_TRUE(manager->videoPlayer->stream()->WaitForFrames(1, std::chrono::seconds(20)));
     Frames(1);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ImageDecoder.h"
+#include "engine/MainThread.h"
 #include "engine/Platform.h"
 #include "engine/services/DesktopDownloader.h"
 #include "flow/FlowFixture.h"
-#include "engine/ImageDecoder.h"
-#include "engine/MainThread.h"
 #include "harness/TestFiles.h"
 #include "harness/TestPictures.h"
 #include "services/promotion/CrossPromotionController.h"
@@ -93,9 +93,13 @@ protected:
 
     // Bytes shaped as a whole MP4 file: a type box, then a data box filling up to `size` bytes.
     static std::string Mp4(size_t size, char fill = 'v') {
-        std::string b("\0\0\0\x10" "ftypisom\0\0\0\0", 16);
+        std::string b(
+            "\0\0\0\x10"
+            "ftypisom\0\0\0\0",
+            16);
         const size_t data = size > 24 ? size - 16 : 8;
-        b += std::string{char(data >> 24), char((data >> 16) & 0xff), char((data >> 8) & 0xff), char(data & 0xff)};
+        b += std::string{char(data >> 24), char((data >> 16) & 0xff), char((data >> 8) & 0xff),
+                         char(data & 0xff)};
         b += "mdat";
         b += std::string(data - 8, fill);
         return b;

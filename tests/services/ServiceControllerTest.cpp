@@ -246,8 +246,8 @@ TEST_F(ServicesRootTest, TheDesktopClientFetchesTheConfigurationOverHttp) {
 TEST_F(ServicesRootTest, ADeeplyNestedAnswerFallsBackToThePackagedRecord) {
     LoopbackServer server;
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    server.Route("/remote-config", {200, R"({"x":)" + deep + R"(, "mobile_ads_android": {"LevelAllowADS":)" +
-                                             deep + "}}"});
+    server.Route("/remote-config",
+                 {200, R"({"x":)" + deep + R"(, "mobile_ads_android": {"LevelAllowADS":)" + deep + "}}"});
     Services::SetRemoteConfig(std::make_unique<DesktopRemoteConfigClient>(
         DesktopRemoteConfigClient::Settings{server.Url("/remote-config")}));
     ServiceController* root = MakeRoot();

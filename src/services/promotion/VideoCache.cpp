@@ -134,8 +134,8 @@ std::string VideoCache::FileName(const std::string& url) {
     }
     while (!name.empty() && name.front() == '.') name.erase(0, 1);
     std::string extension;
-    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && name.size() - dot <= 6 &&
-                                                   HasAlnum(name.substr(dot))) {
+    if (const size_t dot = name.find_last_of('.');
+        dot != std::string::npos && name.size() - dot <= 6 && HasAlnum(name.substr(dot))) {
         extension = name.substr(dot);
         name.erase(dot);
     }
@@ -171,12 +171,12 @@ bool VideoCache::IsWholeVideoFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     const off_t end = ::lseek(fd, 0, SEEK_END);
-    const bool whole = end > 0 && WholeVideo(
-                                      [fd](uint64_t offset, uint8_t* into, size_t n) {
-                                          return ::pread(fd, into, n, static_cast<off_t>(offset)) ==
-                                                 static_cast<ssize_t>(n);
-                                      },
-                                      static_cast<uint64_t>(end));
+    const bool whole =
+        end > 0 && WholeVideo(
+                       [fd](uint64_t offset, uint8_t* into, size_t n) {
+                           return ::pread(fd, into, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
+                       },
+                       static_cast<uint64_t>(end));
     ::close(fd);
     return whole;
 }
