@@ -327,8 +327,9 @@ TEST_F(PromotionContent, AKillMidWriteLeavesNothingUnderTheVideosName) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(seen);
-        if (fs::exists(path))
+        if (fs::exists(path)) {
             EXPECT_EQ(fs::file_size(path), video.size()) << "a cut-short video under its name";
+        }
     }
 }
 
