@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "BenchLibrary.h"
-#include "levels/LevelFile.h"
 #include "play/BoardAdvisor.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelSolver.h"
 
 namespace fs = std::filesystem;
 

@@ -29,8 +29,8 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "levels/DataManager.h"
-#include "levels/LevelFile.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/GameScene.h"
 

@@ -138,9 +138,13 @@ if [ ! -f "$out/CMakeCache.txt" ]; then
 fi
 cmake --build "$out" --parallel "$jobs"
 node web/icons.mjs "$out" >/dev/null
+# The sizes for the page's loading bar, index.html, and gzip and brotli copies of every file.
+node web/pack.mjs "$out" >/dev/null
 # A new build gets a new offline cache, so an installed page picks up the update.
-build_id=$(cat "$out/decant.wasm" "$out/decant.data" "$out/decant.js" | sha1sum | cut -c1-12)
-sed "s/@BUILD@/$build_id/" web/sw.js >"$out/sw.js"
+build_id=$(cat "$out/decant.html" "$out/decant.wasm" "$out/decant.data" "$out/decant.js" | sha1sum | cut -c1-12)
+sed "s/@BUILD@/$build_id/" web/sw.js >"$out/sw.js.new"
+if cmp -s "$out/sw.js.new" "$out/sw.js"; then rm "$out/sw.js.new"; else mv "$out/sw.js.new" "$out/sw.js"; fi
+node web/pack.mjs "$out"
 echo "web: built $out/decant.html (build $build_id)" >&2
 
 if [ "$mode" = "serve" ]; then

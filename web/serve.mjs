@@ -1,5 +1,6 @@
 // Serves the web build on a loopback address with the cross-origin isolation headers the game's
-// threads need. node web/serve.mjs DIR [PORT] ; prints the address; PORT 0 picks a free one.
+// threads need, each file precompressed (brotli or gzip, as the browser accepts) where web/pack.mjs
+// made the copies. node web/serve.mjs DIR [PORT] ; prints the address; PORT 0 picks a free one.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,6 +11,19 @@ const types = {
   '.webmanifest': 'application/manifest+json', '.json': 'application/json',
 };
 
+// The encodings the browser accepts, best first, from its Accept-Encoding header.
+function accepted(header = '') {
+  const ok = new Set();
+  for (const part of header.split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) ok.add(name);
+  }
+  return ['br', 'gzip'].filter((e) => ok.has(e));
+}
+
+const suffix = { br: '.br', gzip: '.gz' };
+
 export function serve(dir, port = 0, host = '127.0.0.1') {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
@@ -17,18 +31,36 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
     try { rel = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch { rel = '/'; }
     if (rel.endsWith('/')) rel += 'decant.html';
     const file = path.resolve(root, '.' + rel);
-    // Only files inside the build folder are served.
-    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
-    fs.readFile(file, (err, body) => {
-      const headers = {
-        'Cross-Origin-Opener-Policy': 'same-origin',
-        'Cross-Origin-Embedder-Policy': 'require-corp',
-        'Cross-Origin-Resource-Policy': 'same-origin',
-        'Cache-Control': 'no-cache',
-      };
-      if (err) { res.writeHead(404, headers).end('not found'); return; }
+    const headers = {
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
+      'Cross-Origin-Resource-Policy': 'same-origin',
+      'Cache-Control': 'no-cache',
+    };
+    // Only files inside the build folder are served, and never the compressed copies by their own names.
+    if ((file !== root && !file.startsWith(root + path.sep)) || /\.(gz|br)$/.test(file)) {
+      res.writeHead(403, headers).end();
+      return;
+    }
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) { res.writeHead(404, headers).end('not found'); return; }
       headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
-      res.writeHead(200, headers).end(body);
+      headers['Vary'] = 'Accept-Encoding';
+      headers['ETag'] = `"${st.size.toString(36)}-${Math.floor(st.mtimeMs).toString(36)}"`;
+      if (req.headers['if-none-match'] === headers['ETag']) { res.writeHead(304, headers).end(); return; }
+      // A precompressed copy is sent when the browser takes it and it is as new as the file.
+      let body = file;
+      for (const enc of accepted(req.headers['accept-encoding'])) {
+        const copy = file + suffix[enc];
+        try {
+          if (fs.statSync(copy).mtimeMs >= st.mtimeMs) { body = copy; headers['Content-Encoding'] = enc; break; }
+        } catch { /* no such copy */ }
+      }
+      fs.readFile(body, (e, data) => {
+        if (e) { res.writeHead(500, headers).end(); return; }
+        headers['Content-Length'] = data.length;
+        res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : data);
+      });
     });
   });
   return new Promise((resolve, reject) => {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Version.h"
 #include "engine/App.h"
 #include "engine/AudioMixer.h"
 #include "engine/Input.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = kGameVersion;
 
 const char* kUsage =
     "usage: decant [options] [mode ...]\n"
@@ -67,7 +68,7 @@ const char* kUsage =
     "                             later); repeatable, for pictures of a played board\n"
     "  --symbols                  draw the colour-blind symbols this run (nothing stored)\n"
     "  --open PANEL               open a panel once the level shows, for pictures:\n"
-    "                             shop, backgrounds, settings or unlock\n"
+    "                             shop, backgrounds, settings, unlock, levels or daily\n"
     "  --board FILE --pour A B --at SECONDS\n"
     "                             show one board mid-pour (with --headless --screenshot)\n"
     "  --help, --version\n";
@@ -167,7 +168,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         } else if (w == "--open") {
             auto v = value("--open");
             if (!v || v->empty() || !GameScene::SetOpenAtStart(*v))
-                return BadArguments("--open needs one of: shop, backgrounds, settings, unlock");
+                return BadArguments(
+                    "--open needs one of: shop, backgrounds, settings, unlock, levels, daily");
         } else if (w == "--board") {
             auto v = value("FILE");
             if (!v) return BadArguments("--board needs a level file");

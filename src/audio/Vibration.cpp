@@ -24,6 +24,14 @@ bool Vibration::HasVibrator() {
     return true;
 }
 
+bool Vibration::SwitchShown() {
+#ifdef __EMSCRIPTEN__
+    return Services::vibrator().HasVibrator();
+#else
+    return true;
+#endif
+}
+
 void Vibration::Cancel() {
     Services::vibrator().Cancel();
 }

@@ -11,6 +11,8 @@ public:
     static void Vibrate(int64_t milliseconds);
     static void Vibrate(const std::vector<int64_t>& pattern, int repeat);
     static bool HasVibrator();
+    // Whether the settings offer the vibration switch: always, except in a browser that cannot buzz.
+    static bool SwitchShown();
     static void Cancel();
     static bool isAndroid();
 };

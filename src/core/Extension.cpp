@@ -4,14 +4,10 @@
 #include <cstdlib>
 
 #include "engine/SceneManager.h"
+#include "puzzle/LevelFile.h"
 
 std::string Extension::ConvertToStt(int number, int stringlength) {
-    // Widen first: the magnitude of the most negative int does not fit in an int.
-    const long long value = number;
-    const std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string result = value < 0 ? "-" : "";
-    if (static_cast<int>(digits.size()) < stringlength) result.append(stringlength - digits.size(), '0');
-    return result + digits;
+    return LevelFile::ConvertToStt(number, stringlength);
 }
 
 void Extension::LoadScene(int scene) {

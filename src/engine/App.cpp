@@ -495,7 +495,6 @@ bool LoopOnce(Uint64& last) {
 Uint64 g_webLast = 0;
 void WebFrame() {
     if (!LoopOnce(g_webLast)) emscripten_cancel_main_loop();
-    WebStorage::AfterFrame();
 }
 #endif
 }  // namespace
@@ -509,6 +508,7 @@ int App::Run() {
     Uint64 last = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
 #ifdef __EMSCRIPTEN__
     g_webLast = last;
+    WebStorage::Start();
     emscripten_set_main_loop(WebFrame, 0, 1);  // does not return
 #else
     while (LoopOnce(last)) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -97,6 +98,13 @@ struct BatchState {
     bool failed = false;
 };
 BatchState g_batch;
+std::atomic<void (*)()> g_commitHook{nullptr};
+
+// A change reached the file: tell whoever keeps a copy of it.
+void Committed(const Store& store) {
+    if (store.path.empty()) return;
+    if (auto hook = g_commitHook.load()) hook();
+}
 
 // Why progress cannot be saved, once something failed to save (told once per Open).
 std::string g_saveProblem;
@@ -302,9 +310,11 @@ OpenResult OpenStore(Store& store, const std::string& path, Access access = Acce
         }
         if (rc == SQLITE_ROW) {
             const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            // A library built without WAL (the browser's, which has no shared memory) is no surprise.
             if (!mode || std::string(mode) != "wal")
-                Log::Warning("Preferences: the WAL journal is not available here; using " +
-                             std::string(mode ? mode : "the default journal") + ".");
+                Log::Write(sqlite3_compileoption_used("OMIT_WAL") ? LogLevel::Info : LogLevel::Warning,
+                           "Preferences: the WAL journal is not available here; using " +
+                               std::string(mode ? mode : "the default journal") + ".");
             rc = SQLITE_OK;
         }
         sqlite3_finalize(s);
@@ -688,6 +698,7 @@ void Write(Statement which, const std::string& key, const char* what, Fn bind) {
         const int rc = Finish(s, sqlite3_step(s));
         if (rc == SQLITE_DONE) {
             if (which == kDeleteAll) g_suspects.clear();
+            if (g_batch.depth == 0) Committed(store);
             return;
         }
         const std::string message = sqlite3_errmsg(store.db);
@@ -850,10 +861,16 @@ Prefs::Batch::~Batch() {
                     sqlite3_exec(store.db, "ROLLBACK", nullptr, nullptr, nullptr);
                 g_batch.failed = true;
                 WriteFailed(store, rc, message, "save", "");
+            } else {
+                Committed(store);
             }
         }
     }
     g_mutex.unlock();
+}
+
+void Prefs::SetCommitHook(void (*hook)()) {
+    g_commitHook.store(hook);
 }
 
 bool Prefs::Batch::ok() const {

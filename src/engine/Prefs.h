@@ -59,6 +59,11 @@ public:
     // Why progress cannot be saved ("disk full", "the data folder ... is read-only"), or empty while
     // every write has been kept. Set at the first failure and kept until the next Open.
     static std::string SaveProblem();
+    // Called after each change reaches the file: a write on its own, or the outermost batch's commit;
+    // never for a batch that kept nothing, nor for the in-memory store. The browser build hands the
+    // store to the page's storage from here. It runs on the writing thread with the store held: keep it
+    // short and do not use Prefs from it. One hook at a time; nullptr removes it.
+    static void SetCommitHook(void (*hook)());
 
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);

@@ -111,6 +111,11 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             // (tens of megabytes with a software one) for nothing.
             if (s.softwareInWindow) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+            // In a browser the page chooses the canvas's pixels (at most 1080 across, whatever the
+            // device's pixel ratio) and scales the canvas to the screen itself.
+            ww = w, wh = h, flags = 0;
+#endif
             if (s.fullscreenAllowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             s.window = SDL_CreateWindow(s.title.c_str(), wx, wy, ww, wh, flags);
             if (!s.window) break;
@@ -263,7 +268,12 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
             SDL_SetWindowFullscreen(s.window, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             s.fullscreen = fs;
         }
-        if (!fs && shapeChanged) {
+#ifdef __EMSCRIPTEN__
+        const bool pageSized = true;  // the canvas keeps the pixels the page gave it
+#else
+        const bool pageSized = false;
+#endif
+        if (!fs && shapeChanged && !pageSized) {
             int ww = 0, wh = 0;
             FitWindow(width, height, ww, wh);
             SDL_SetWindowSize(s.window, ww, wh);

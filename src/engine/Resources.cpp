@@ -58,6 +58,20 @@ std::optional<size_t> Resources::Size(const std::string& name) {
     return static_cast<size_t>(size);
 }
 
+std::vector<std::string> Resources::Names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!IsSafeName(folder)) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Root() + "/" + folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        std::error_code typeError;
+        if (path.extension() == ".txt" && it->is_regular_file(typeError))
+            names.push_back(path.stem().string());
+    }
+    return names;
+}
+
 void Resources::SetRoot(const std::string& dir) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_root = dir;

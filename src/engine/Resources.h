@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Resources {
 public:
@@ -14,6 +15,10 @@ public:
     // The size in bytes of "<root>/<name>.txt" without reading it, or nothing when it is absent, so a
     // caller can refuse a file that is far too large before it is read.
     static std::optional<size_t> Size(const std::string& name);
+
+    // The names of the text resources directly in folder `folder` ("Levels" gives "0000", "0001", ...),
+    // in no particular order; none when the folder is absent or the name is refused.
+    static std::vector<std::string> Names(const std::string& folder);
 
     // Whether `name` stays inside the root: relative, no "..", no backslash, no NUL, not empty.
     static bool IsSafeName(const std::string& name);

@@ -1,10 +1,10 @@
 // The browser build keeps the data folder in IndexedDB: the page mounts it before the game starts,
-// and after any frame in which the preference store changed on disk this hands the change back to
-// the page to write out. Nothing to do on the desktop, where the files are the storage.
+// and every change the preference store commits is handed to the page at once to write out (a win is
+// in the browser's storage a few milliseconds after it is stored). Nothing to do on the desktop.
 #pragma once
 
 class WebStorage {
 public:
-    // Called once per frame after the frame ran; cheap when nothing changed.
-    static void AfterFrame();
+    // Hooks the preference store's commits up to the page; call once the store is open.
+    static void Start();
 };

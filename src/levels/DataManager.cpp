@@ -2,6 +2,7 @@
 // frames so the progress bar moves; progress and the balance live only in the preference store.
 #include "levels/DataManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -17,9 +18,12 @@
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
-#include "levels/LevelFile.h"
-#include "levels/LevelRules.h"
+#include "levels/DailyPuzzle.h"
+#include "levels/LevelProgress.h"
+#include "levels/StarRule.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelRules.h"
 #include "services/ads/BridgeController.h"
 #include "ui/LevelsCompletePanel.h"
 
@@ -27,13 +31,33 @@ namespace {
 constexpr const char* kCurrentLevelKey = "currentLevel";
 constexpr const char* kWaterDropKey = "waterDrop";
 constexpr int kStartScene = 0;
+// The daily puzzle is no level of the library: the play controller gets this number for it.
+constexpr int kDailyLevel = -1;
+constexpr const char* kDailyLabel = "DAILY";
 
 std::string BestPoursKey(int level) {
     return "bestPours" + std::to_string(level);
 }
 
-// One level resource as the library meets it: absent (the library ends there), refused without being
-// read (far too large, unreadable), or its text.
+// The most level numbers the library reads: far beyond any shipped library, so a stray file named with
+// a huge number cannot make the load walk millions of missing levels.
+constexpr int kMostLevels = 100000;
+
+// One past the highest level number among the library's files; the numbers below it that have no file
+// are gaps, passed over like unreadable levels. Only names the game itself would ask for count.
+int LibraryEnd() {
+    int end = 0;
+    for (const std::string& stem : Resources::Names("Levels")) {
+        if (stem.empty() || stem.size() > 6 || stem.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int n = std::stoi(stem);
+        if (n < kMostLevels && Extension::ConvertToStt(n, 4) == stem) end = std::max(end, n + 1);
+    }
+    return end;
+}
+
+// One level resource as the library meets it: missing, refused without being read (far too large,
+// unreadable), or its text.
 struct LevelResource {
     bool present = false;
     std::string text;
@@ -59,8 +83,9 @@ LevelResource ReadLevel(int n) {
 
 // Levels read ahead by PrefetchLibrary, taken (moved out) by the next library load.
 std::mutex g_prefetchLock;
-// A level as the load takes it: parsed, and what makes it unplayable (empty when it plays).
+// A level as the load takes it: missing, or parsed with what makes it unplayable (empty when it plays).
 struct ReadLevelResult {
+    bool missing = false;
     LevelParseResult parsed;
     std::string unplayable;
 };
@@ -68,11 +93,14 @@ std::vector<ReadLevelResult> g_prefetched;
 size_t g_prefetchTaken = 0;
 std::string g_prefetchRoot;  // where they were read from: a library read elsewhere is not taken
 
-// Level n read and parsed (a refused resource is an error without a level); nothing past the end.
-std::optional<ReadLevelResult> ReadAndParse(int n) {
+// Level n read and parsed (a refused resource is an error without a level).
+ReadLevelResult ReadAndParse(int n) {
     const LevelResource resource = ReadLevel(n);
-    if (!resource.present) return std::nullopt;
     ReadLevelResult r;
+    if (!resource.present) {
+        r.missing = true;
+        return r;
+    }
     if (resource.refused.empty())
         r.parsed = LevelFile::Parse(resource.text, Extension::ConvertToStt(n, 4));
     else
@@ -82,8 +110,8 @@ std::optional<ReadLevelResult> ReadAndParse(int n) {
 }
 
 // Level n of the library as the load meets it: from the read-ahead when it holds n, else read now;
-// nothing past the last level.
-std::optional<ReadLevelResult> NextLevel(int n) {
+// nothing past the last level. `end` is the library's end once known (-1 before it was looked up).
+std::optional<ReadLevelResult> NextLevel(int n, int& end) {
     {
         std::lock_guard<std::mutex> lock(g_prefetchLock);
         if (!g_prefetched.empty() && g_prefetchRoot != Resources::Root()) g_prefetched.clear();
@@ -97,18 +125,24 @@ std::optional<ReadLevelResult> NextLevel(int n) {
             return std::nullopt;
         }
     }
+    if (end < 0) end = LibraryEnd();
+    if (n >= end) return std::nullopt;
     return ReadAndParse(n);
+}
+
+// "level 0004" or "levels 0004 to 0009", for a run of missing levels.
+std::string LevelRun(int first, int last) {
+    if (first == last) return "level " + Extension::ConvertToStt(first, 4) + " is missing; it is skipped";
+    return "levels " + Extension::ConvertToStt(first, 4) + " to " + Extension::ConvertToStt(last, 4) +
+           " are missing; they are skipped";
 }
 }  // namespace
 
 void DataManager::PrefetchLibrary() {
     const std::string root = Resources::Root();
     std::vector<ReadLevelResult> levels;
-    for (int n = 0;; ++n) {
-        std::optional<ReadLevelResult> parsed = ReadAndParse(n);
-        if (!parsed) break;
-        levels.push_back(std::move(*parsed));
-    }
+    const int end = LibraryEnd();
+    for (int n = 0; n < end; ++n) levels.push_back(ReadAndParse(n));
     std::lock_guard<std::mutex> lock(g_prefetchLock);
     g_prefetched = std::move(levels);
     g_prefetchTaken = 0;
@@ -159,11 +193,22 @@ int DataManager::playableFrom(int level) const {
     return level;
 }
 
+int DataManager::progressLevel() const {
+    return playableFrom(StoredCurrentLevel());
+}
+
 int DataManager::currentLevel() const {
     return playableFrom(_replaying ? *_replaying : StoredCurrentLevel());
 }
 
 void DataManager::LoadCurrentLevel() {
+    if (_daily) {
+        if (GamePlay* play = GamePlay::instance()) {
+            play->LoadLevel(_daily->level, kDailyLevel);
+            if (play->levelText) play->levelText->text = kDailyLabel;
+        }
+        return;
+    }
     const int count = static_cast<int>(_levelDatas.size());
     int c = currentLevel();
     if (c >= count && _replaying) {
@@ -194,22 +239,75 @@ void DataManager::showComplete() {
 
 bool DataManager::ReplayLevel(int level) {
     const int count = static_cast<int>(_levelDatas.size());
-    if (!_loaded || playableFrom(StoredCurrentLevel()) < count || level < 0 || level >= count) return false;
-    if (isBroken(playableFrom(level))) return false;
-    _replaying = level;
-    Log::Info("playing level " + std::to_string(level) + " again");
+    if (!_loaded || level < 0 || level >= count || isBroken(level)) return false;
+    const int progress = playableFrom(StoredCurrentLevel());
+    if (level > progress) return false;  // not reached yet
+    _daily.reset();
+    if (level == progress) {
+        _replaying.reset();  // the current level is simply played
+    } else {
+        _replaying = level;
+        Log::Info("playing level " + std::to_string(level) + " again");
+    }
     LoadCurrentLevel();
     return true;
 }
 
+bool DataManager::PlayDaily(int64_t day) {
+    if (!_loaded || day < 0) return false;
+    _daily = Daily{day, DailyPuzzle::Generate(day, StoredCurrentLevel())};
+    Log::Info("playing the daily puzzle of day " + std::to_string(day));
+    LoadCurrentLevel();
+    return true;
+}
+
+DataManager::PlayKind DataManager::playKind() const {
+    if (_daily) return PlayKind::Daily;
+    return _replaying ? PlayKind::Replay : PlayKind::Progress;
+}
+
 void DataManager::FinishCurrentLevel() {
+    if (_daily) {
+        _daily.reset();  // the stored progress stays; "next" goes back to it
+        return;
+    }
     const int c = currentLevel();
     Log::Info("level cu " + std::to_string(c));
-    if (_replaying)
-        _replaying = c + 1;  // a level played again moves on in memory; the stored progress stays
-    else if (c < INT_MAX)
+    if (_replaying) {
+        // A level played again moves on in memory; once that catches up with the stored progress,
+        // play is the player's own again and the next win moves it.
+        _replaying = c + 1;
+        if (playableFrom(c + 1) >= playableFrom(StoredCurrentLevel())) _replaying.reset();
+    } else if (c < INT_MAX) {
         setCurrentLevel(c + 1);
+    }
     Log::Info("level moi " + std::to_string(currentLevel()));
+}
+
+DataManager::WinRecord DataManager::RecordWin(int level, int pours, int fewestPours, int collected) {
+    WinRecord r;
+    r.kind = playKind();
+    r.stars = StarRule::ForWin(pours, fewestPours);
+    collected = std::max(0, collected);
+    if (r.kind == PlayKind::Daily) {
+        const int64_t day = _daily->day;
+        if (DailyPuzzle::RecordWin(day)) {
+            r.dailyBonus = std::max(0, dailyBonus);
+            r.paid =
+                static_cast<int>(std::min<int64_t>(static_cast<int64_t>(collected) + r.dailyBonus, INT_MAX));
+        }
+        r.streak = DailyPuzzle::StreakOn(day);
+        FinishCurrentLevel();
+    } else {
+        r.previousStars = LevelProgress::Stars(level);
+        FinishCurrentLevel();
+        RecordPours(level, pours);
+        r.starsRaised = LevelProgress::RecordStars(level, r.stars);
+        r.paid = r.kind == PlayKind::Progress || r.starsRaised ? collected : 0;
+    }
+    LevelProgress::CountWin(fewestPours >= 1 && pours <= fewestPours);
+    if (!AddWaterDrop(r.paid)) r.paid = 0;
+    return r;
 }
 
 int DataManager::BestPours(int level) {
@@ -260,7 +358,10 @@ Routine DataManager::loadAllData() {
     _levelDatas.clear();
     _broken.clear();
     int n = 0;
-    std::optional<ReadLevelResult> next = NextLevel(n);
+    int end = -1;
+    // The first of a run of missing levels not reported yet: a run is one line, however long.
+    std::optional<int> missingFrom;
+    std::optional<ReadLevelResult> next = NextLevel(n, end);
     while (next) {
         const int r = Random::Range(1, 4);
         const int batch = r * r * 100;
@@ -268,26 +369,33 @@ Routine DataManager::loadAllData() {
             const std::string name = Extension::ConvertToStt(n, 4);
             LevelParseResult parsed = std::move(next->parsed);
             const std::string unplayable = std::move(next->unplayable);
-            if (parsed.level && unplayable.empty()) {
+            if (next->missing) {
+                if (!missingFrom) missingFrom = n;
+            } else if (missingFrom) {
+                Log::Error(LevelRun(*missingFrom, n - 1));
+                missingFrom.reset();
+            }
+            if (!next->missing && parsed.level && unplayable.empty()) {
                 _levelDatas.push_back(std::move(*parsed.level));
                 _broken.push_back(false);
             } else {
                 // Keep its number taken, so every later level keeps its own; play passes over it.
-                // A shipped level that cannot be read or played is a real fault of the build: say so
-                // as an error.
-                if (!parsed.level)
+                // A shipped level that is missing or cannot be read or played is a real fault of the
+                // build: say so as an error (a run of missing levels once, above).
+                if (!next->missing && !parsed.level)
                     Log::Error(parsed.error + "; level " + name + " is skipped");
-                else
+                else if (!next->missing)
                     Log::Error("level " + name + " cannot be played (" + unplayable + "); it is skipped");
                 _levelDatas.emplace_back();
                 _broken.push_back(true);
             }
             ++n;
-            next = NextLevel(n);
+            next = NextLevel(n, end);
         }
         if (loadingSlider) loadingSlider->SetValue(static_cast<float>(n + 1));
         co_await NextFrame();
     }
+    if (missingFrom) Log::Error(LevelRun(*missingFrom, n - 1));
     co_await Wait(Random::Range(0.2f, 0.5f));
     _loading = false;
     _loaded = true;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/MainThread.h"
-#include "tubes/TubeRules.h"
+#include "puzzle/TubeRules.h"
 
 BoardAdvisor::BoardAdvisor(size_t maxStates) : solver_(maxStates) {
     solver_.SetStopFlag(&stop_);

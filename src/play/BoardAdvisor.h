@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/services/WorkerPool.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelSolver.h"
 
 class BoardAdvisor {
 public:

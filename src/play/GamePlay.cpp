@@ -23,12 +23,13 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
-#include "levels/LevelRules.h"
+#include "levels/StarRule.h"
 #include "play/SolverHelp.h"
+#include "puzzle/LevelRules.h"
+#include "puzzle/TubeRules.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
 #include "tubes/TubePool.h"
-#include "tubes/TubeRules.h"
 #include "ui/FinishPanel.h"
 #include "ui/PourScoreLine.h"
 
@@ -45,8 +46,6 @@ constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
 constexpr int kFreeRewinds = 5;
-constexpr int64_t kMostTubes = LevelRules::kMostTubes;
-constexpr const char* kPourHint = "Click to Pour Water";
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -141,18 +140,20 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
 
     // A fresh level starts with nothing lifted; the lifted tube is put back by its reset below.
     giver = nullptr;
+    _guide.Reset();
     for (Tube* t : tubes)
         if (t) t->Reset();
     tubes.clear();
 
-    // Summed wide and bounded: a damaged record must not wrap round or build tubes without end.
-    const int64_t wanted = static_cast<int64_t>(data.tubeCount) + data.empty;
-    const int count = static_cast<int>(std::clamp<int64_t>(wanted, 0, kMostTubes));
-    if (wanted > kMostTubes)
-        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " + std::to_string(wanted) +
-                  " tubes; only the first " + std::to_string(kMostTubes) + " are built");
+    // The level rules say what of the record can be built: a damaged tube count is bounded, and a unit
+    // without a slot of its own is left out with a line, so no record can wrap round or overwrite.
+    const LevelRules::Layout layout = LevelRules::LayOut(data);
+    if (layout.tubesAsked > LevelRules::kMostTubes)
+        Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " +
+                  std::to_string(layout.tubesAsked) + " tubes; only the first " +
+                  std::to_string(LevelRules::kMostTubes) + " are built");
     if (TubePool* pool = currentPool()) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < layout.tubes; ++i) {
             Tube* t = pool->GetTube();
             if (!t) break;
             t->SetID(i);
@@ -165,11 +166,12 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     for (size_t unit = 0; unit < data.ballDatas.size(); ++unit) {
         const BallData& ball = data.ballDatas[unit];
         const int x = ball.startPosition.x, y = ball.startPosition.y;
-        if (x < 0 || x >= tubeTotal || y < 0 || y > 3) {
+        const std::string& problem = layout.unitProblems[unit];
+        if (!problem.empty() || x >= tubeTotal) {
             Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
                       " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) +
-                      ", slot " + std::to_string(y) + ") has no such " +
-                      (x < 0 || x >= tubeTotal ? "tube" : "slot") + " and was left out");
+                      ", slot " + std::to_string(y) +
+                      ") was left out: " + (problem.empty() ? "no such tube" : problem));
             continue;
         }
         tubes[x]->AddWater(ball.colorID, y);
@@ -206,66 +208,89 @@ void GamePlay::SpeedUp() {
 }
 
 void GamePlay::TapEmptySpace() {
-    if (won || !giver) return;
-    putBackLifted();
+    if (won) return;
+    if (level == 0) {
+        // The tutorial keeps its tube lifted; the hand shows where it goes.
+        refuseOnTutorial(-1);
+        return;
+    }
+    if (giver) putBackLifted();
 }
 
 void GamePlay::putBackLifted() {
     if (!giver) return;
-    if (level == 0 && !tubes.empty() && giver == tubes[0]) return;  // the tutorial tube stays lifted
+    if (level == 0) return;  // the tutorial's tube stays lifted until it pours
     giver->ReturnToIdle(0);
     giver = nullptr;
+}
+
+void GamePlay::refuseOnTutorial(int k) {
+    _guide.Refused(*this, k);
 }
 
 void GamePlay::UseTube(Tube* tube) {
     if (won || !tube) return;
     const auto it = std::find(tubes.begin(), tubes.end(), tube);
     const int k = it == tubes.end() ? -1 : static_cast<int>(it - tubes.begin());
+    const int giverK =
+        giver ? static_cast<int>(std::find(tubes.begin(), tubes.end(), giver) - tubes.begin()) : -1;
 
     if (!giver) {
         if (tube->busy()) {
             SpeedUp();
             return;
         }
-        if (tube->empty == 4) return;
-        if (level == 0) {
-            if (k != 0) return;
-            if (hand && tubes.size() > 1) {
-                const Vec2 p = tubes[1]->idlePos - Vec2{0, 5};
-                hand->transform().SetPosition({p.x, p.y, 0});
-            }
-            setTutorialText(kPourHint, true);
+        // On the first level only the tube the guide points at (or another that starts a shortest way)
+        // lifts; any other tap brings the hand over to it.
+        if (level == 0 && (tube->empty == 4 || !_guide.AllowsLift(*this, k))) {
+            refuseOnTutorial(k);
+            return;
         }
+        if (tube->empty == 4) return;
         giver = tube;
         tube->Prepare();
+        if (level == 0) _guide.Follow(*this, 0);
         return;
     }
 
     if (tube == giver) {
-        putBackLifted();
+        if (level == 0)
+            refuseOnTutorial(k);
+        else
+            putBackLifted();
         return;
     }
 
     const int amount = giver->PourableAmount(tube);
     if (amount >= 1) {
-        if (k == 1 && hand && hand->activeSelf()) {
-            Show(hand, false);
-            if (tutorialText) Show(tutorialText->gameObject(), false);
+        if (level == 0 && !_guide.AllowsPour(*this, giverK, k)) {
+            refuseOnTutorial(k);
+            return;
         }
         giver->TranslateWater(tube, amount);
         giver = nullptr;
         ++plusOrder;
         ++_boardGeneration;
         ++_poursMade;
+        if (level == 0) _guide.Follow(*this, 0);
         return;
     }
     if (tube->busy()) {
         SpeedUp();
         return;
     }
+    if (level == 0 && !_guide.AllowsLift(*this, k)) {
+        refuseOnTutorial(k);
+        return;
+    }
     giver->ReturnToIdle(0);
     giver = tube;
     tube->Prepare();
+    if (level == 0) _guide.Follow(*this, 0);
+}
+
+void GamePlay::Update() {
+    if (level == 0 && !tubes.empty()) _guide.Follow(*this, Time::unscaledDeltaTime);
 }
 
 void GamePlay::LiftForHint(Tube* tube) {
@@ -301,12 +326,20 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
-    // The level advance, its drops and the level's best pour count are one step: a kill keeps all or none.
-    const int previousBest = DataManager::BestPours(level);
+    const SolverHelp* help = SolverHelp::instance();
+    const int fewest = help ? help->fewestPours() : -1;
+    const int previousBest = level >= 0 ? DataManager::BestPours(level) : -1;
+    WaterDropCollect* collector = WaterDropCollect::instance();
+    const int collected = collector ? collector->collectAmount() : 0;
+    // Everything the win stores is one step: the level advance, its drops, the level's best pours and
+    // stars, the win counts and the daily streak. A kill keeps all or none.
     std::optional<Prefs::Batch> win(std::in_place);
+    DataManager::WinRecord record;
     if (data) {
-        data->FinishCurrentLevel();
-        DataManager::RecordPours(level, _poursMade);
+        record = data->RecordWin(level, _poursMade, fewest, collected);
+    } else {
+        record.stars = StarRule::ForWin(_poursMade, fewest);
+        record.paid = collected;
     }
 
     const int r = Random::Range(0, 4);
@@ -324,20 +357,27 @@ void GamePlay::doWin() {
         if (sound && clip) sound->PlaySfx(clip, 0);
     }
 
-    WaterDropCollect* collector = WaterDropCollect::instance();
-    const int collected = collector ? collector->collectAmount() : 0;
-    // Read after FinishCurrentLevel: the store already names the next level, i.e. the one just won, 1-based.
+    // Read after the win moved on: the store already names the next level, i.e. the one just won, 1-based.
     const int n = data ? data->currentLevel() : level + 1;
-    if (finishPanel) finishPanel->Show(collected, n > 3);
-    if (pourScoreLine) {
-        const SolverHelp* help = SolverHelp::instance();
-        pourScoreLine->Show(_poursMade, help ? help->fewestPours() : -1, previousBest);
-    }
-    if (data) data->AddWaterDrop(collected);
+    using Kind = DataManager::PlayKind;
+    // The bonus video multiplies what the win paid: a replay that raised no stars and the daily
+    // puzzle (whose bonus is its own reward) offer none.
+    const bool x4Offer = record.kind == Kind::Progress ? n > 3
+                         : record.kind == Kind::Replay
+                             ? record.paid > 0 && DataManager::StoredCurrentLevel() > 3
+                             : false;
+    if (finishPanel) finishPanel->Show(record.kind == Kind::Progress ? collected : record.paid, x4Offer);
+    if (pourScoreLine) pourScoreLine->Show(_poursMade, fewest, previousBest);
+    if (winShown) winShown(record);
     win.reset();
-    if (n < 20 || n % 5 == 0)
-        if (BridgeController* bridge = BridgeController::instance())
-            bridge->TrackingDataGame("level_finish_" + std::to_string(n));
+    BridgeController* bridge = BridgeController::instance();
+    if (!bridge) return;
+    if (record.kind == Kind::Replay)
+        bridge->TrackingDataGame("level_replay");
+    else if (record.kind == Kind::Daily)
+        bridge->TrackingDataGame("daily_puzzle");
+    else if (n < 20 || n % 5 == 0)
+        bridge->TrackingDataGame("level_finish_" + std::to_string(n));
 }
 
 void GamePlay::_ReplayOrNext() {
@@ -367,14 +407,18 @@ void GamePlay::calculateSpace() {
             t->SetOrder(order);
         }
     };
+    // Rows of five and more spread over the same width, so the outer tubes keep a margin from the
+    // screen's edge (five at the widest spacing would come within a third of a unit of it).
+    auto spacing = [this](int count, float width) {
+        return count >= 5 ? std::min(maxSpace, width / static_cast<float>(count - 1)) : maxSpace;
+    };
     if (n <= 5) {
-        place(0, n, maxSpace, kSingleRowY, kFirstRowOrder);
+        place(0, n, spacing(n, kRowWidth - spaceToWall), kSingleRowY, kFirstRowOrder);
     } else {
         const int r1 = n / 2 + n % 2;
         const int r2 = n - r1;
-        const float w1 = r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall;
-        const float s1 = r1 >= 6 ? w1 / static_cast<float>(r1 - 1) : maxSpace;
-        const float s2 = r2 >= 6 ? (kRowWidth - spaceToWall) / static_cast<float>(r2 - 1) : maxSpace;
+        const float s1 = spacing(r1, r1 == 8 ? kFullRowWidth : kRowWidth - spaceToWall);
+        const float s2 = spacing(r2, kRowWidth - spaceToWall);
         place(0, r1, s1, kFirstRowY, kFirstRowOrder);
         place(r1, r2, s2, kSecondRowY, kSecondRowOrder);
     }
@@ -383,11 +427,9 @@ void GamePlay::calculateSpace() {
 
 void GamePlay::refreshTutorialHint() {
     if (level == 0) {
-        if (hand && !tubes.empty() && tubes[0]) {
-            const Vec2 p = tubes[0]->idlePos - Vec2{0, 5};
-            hand->transform().SetPosition({p.x, p.y, 0});
-            Show(hand, true);
-        }
+        // The guide points the hand at the first tube to lift (on the tutorial's board, tube 0).
+        _guide.Reset();
+        if (!tubes.empty()) _guide.Follow(*this, 0);
     } else if (level == 1) {
         Show(hand, false);
         setTutorialText(kRuleHint, true);
@@ -406,13 +448,15 @@ void GamePlay::AddHistory(const History& history) {
 void GamePlay::_Rewind() {
     if (_rewindRemain == 0) {
         Handle<GamePlay> self(this);
+        const CallbackEvent reward([self] {
+            GamePlay* play = self.get();
+            if (!play) return;
+            play->SetRewindRemain(kFreeRewinds);
+            if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
+        });
         if (BridgeController* bridge = BridgeController::instance())
-            bridge->ShowRewardedAd(CallbackEvent([self] {
-                GamePlay* play = self.get();
-                if (!play) return;
-                play->SetRewindRemain(kFreeRewinds);
-                if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
-            }));
+            AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                        advertAnswered);
         return;
     }
     for (const Tube* t : tubes)
@@ -447,7 +491,7 @@ void GamePlay::_MoreTube() {
     BridgeController* bridge = BridgeController::instance();
     if (!bridge) return;
     Handle<GamePlay> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
+    const CallbackEvent reward([self] {
         GamePlay* play = self.get();
         // Once per level, even if two rewards arrive for two quick presses.
         if (!play || play->_addedMoreTube) return;
@@ -464,5 +508,7 @@ void GamePlay::_MoreTube() {
             sound->PlaySfx(play->moreTubeClip, 0);
         play->calculateSpace();
         if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
 }

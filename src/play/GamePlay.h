@@ -3,15 +3,19 @@
 // the rewind and extra-tube buttons. One per game scene, reached through `instance()`.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stack>
 #include <string>
 #include <vector>
 
+#include "core/AdvertAnswer.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
-#include "levels/LevelData.h"
+#include "levels/DataManager.h"
 #include "play/History.h"
+#include "play/TutorialGuide.h"
+#include "puzzle/LevelData.h"
 
 class AudioClip;
 class Button;
@@ -47,6 +51,10 @@ public:
     Text* tutorialText = nullptr;
     RectTransform* top = nullptr;
     std::vector<Camera*> cameras;
+    // Told when the video of the extra tube or of the rewinds was not there or was closed early.
+    AdvertAnswered advertAnswered;
+    // Told what a win stored and paid once the level-complete panel has opened (the stars on it).
+    std::function<void(const DataManager::WinRecord&)> winShown;
 
     // ---- level state ----
     std::vector<Tube*> tubes;
@@ -88,6 +96,9 @@ public:
     void _ReplayOrNext();
 
     void Awake() override;
+    void Update() override;
+    // The first level's guide (hand and hint line); for tests.
+    const TutorialGuide& tutorialGuide() const { return _guide; }
 
     // Layout (exposed for tests and tools; the game calls it itself after loads and the extra tube).
     void calculateSpace();
@@ -101,6 +112,9 @@ private:
     void putBackLifted();
     void setTutorialText(const std::string& line, bool shown);
     TubePool* currentPool() const;
+    // On the first level: a tap the guide turned down at tube k (-1: beside every tube).
+    void refuseOnTutorial(int k);
+    TutorialGuide _guide;
     int _rewindRemain = -1;
     uint64_t _boardGeneration = 0;
     int _levelLoads = 0;

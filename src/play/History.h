@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "levels/BallData.h"
+#include "puzzle/BallData.h"
 
 struct History {
     int colorID = -1;

@@ -9,6 +9,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
@@ -86,7 +87,7 @@ void SolverHelp::OnDestroy() {
 }
 
 int SolverHelp::nextHintPrice() const {
-    return firstHintFree && _hintsShown == 0 ? 0 : hintPrice;
+    return firstHintFree && _hintsShown == 0 && !FreeHintUsed(_level) ? 0 : hintPrice;
 }
 
 bool SolverHelp::deadEndShown() const {
@@ -119,8 +120,13 @@ void SolverHelp::refreshPrice() {
     }
 }
 
+bool SolverHelp::FreeHintUsed(int level) {
+    return level >= 0 && Prefs::GetInt(kFreeHintKey, 0) == level + 1;
+}
+
 void SolverHelp::levelLoaded(GamePlay* play) {
     _seenLoads = play->levelLoads();
+    _level = play->level;
     _hintsShown = 0;
     _fewestPours = -1;
     clearHint();
@@ -247,6 +253,8 @@ void SolverHelp::deliverHint(GamePlay* play) {
         }
     }
     ++_hintsShown;
+    // The free one is spent for this level for good: a restart or a relaunch does not give it back.
+    if (price == 0) Prefs::SetInt(kFreeHintKey, _level + 1);
     refreshPrice();
     play->LiftForHint(giver);
     _hintGiver = giver;

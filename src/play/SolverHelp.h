@@ -46,6 +46,10 @@ public:
     int fewestPours() const { return _fewestPours; }
     // The price of the next hint in this level.
     int nextHintPrice() const;
+    // The level (0-based) whose free hint was taken, stored plus one. One mark is enough: play moves on
+    // to a level whose free hint is still to take.
+    static constexpr const char* kFreeHintKey = "freeHintLevel";
+    static bool FreeHintUsed(int level);
     bool hintShown() const { return !_hintReceiver.empty(); }
     Tube* hintGiver() const { return _hintGiver.get(); }
     Tube* hintReceiver() const { return _hintReceiver.get(); }
@@ -87,6 +91,7 @@ private:
     bool _extraTubeHelps = false;    // for the board of `_advice`
     bool _hintWanted = false;
     int _hintsShown = 0;  // in this level
+    int _level = -1;      // the level being played
     Handle<Tube> _hintGiver, _hintReceiver;
     int _fewestPours = -1;
     bool _noticeShown = false;

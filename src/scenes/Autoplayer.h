@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelSolver.h"
 
 class Tube;
 

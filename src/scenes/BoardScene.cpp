@@ -21,8 +21,9 @@
 #include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "levels/LevelFile.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelRules.h"
 #include "scenes/TubeStyles.h"
 #include "shop/ThemeManager.h"
 #include "tubes/Tube.h"
@@ -124,13 +125,13 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
         return 1;
     }
     const LevelData& level = *parsed.level;
-    // Widened: a damaged record's counts must not wrap round.
-    const long long count = static_cast<long long>(level.tubeCount) + level.empty;
-    if (count < 1 || count > 64) {
-        std::fprintf(stderr, "decant: %s asks for %lld tubes; a board holds 1 to 64\n", levelFile.c_str(),
-                     count);
+    const std::vector<std::string> problems = LevelRules::PlacementProblems(level);
+    if (!problems.empty()) {
+        std::fprintf(stderr, "decant: %s cannot be laid out as a board: %s\n", levelFile.c_str(),
+                     LevelRules::Describe(problems).c_str());
         return 1;
     }
+    const long long count = static_cast<long long>(level.tubeCount) + level.empty;
     if (giver < 0 || giver >= count || receiver < 0 || receiver >= count) {
         std::fprintf(stderr, "decant: --pour %d %d: the level has tubes 0 to %lld\n", giver, receiver,
                      count - 1);

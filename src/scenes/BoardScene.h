@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 // Registers the board scene under `sceneNumber`; it shows a shipped level.
 void RegisterBoardScene(int sceneNumber);

@@ -34,6 +34,8 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "scenes/LevelScreens.h"
+#include "scenes/LevelScreensDesign.h"
 #include "scenes/PanelDesign.h"
 #include "scenes/Panels.h"
 #include "scenes/PromotionScreens.h"
@@ -45,9 +47,16 @@
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
+#include "ui/AdvertNotice.h"
+#include "ui/BackKeyCloser.h"
 #include "ui/ClosePanel.h"
+#include "ui/DailyButton.h"
+#include "ui/DailyPanel.h"
 #include "ui/FinishPanel.h"
+#include "ui/LevelListPanel.h"
+#include "ui/LevelsCompletePanel.h"
 #include "ui/Settings.h"
+#include "ui/StarRow.h"
 
 using namespace Design;
 
@@ -157,8 +166,20 @@ std::string& OpenAtStart() {
     return name;
 }
 
+// The level screens as the command line can open them for pictures.
+struct LevelScreenParts {
+    LevelListPanel* list = nullptr;
+    DailyPanel* daily = nullptr;
+};
+
 // Opens the panel asked for on the command line, as a player's presses would.
-void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings) {
+void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings,
+                    const LevelScreenParts& screens) {
+    if (name == "levels" || name == "daily") {
+        if (screens.list) screens.list->Show();
+        if (name == "daily" && screens.daily) screens.daily->Show();
+        return;
+    }
     if (name == "settings") {
         settings->SetActive(true);
         return;
@@ -172,7 +193,7 @@ void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, Game
 }  // namespace
 
 bool GameScene::SetOpenAtStart(const std::string& name) {
-    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock"};
+    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock", "levels", "daily"};
     for (const char* k : known)
         if (name == k) {
             OpenAtStart() = name;
@@ -232,9 +253,22 @@ void GameScene::Build() {
     };
     top.shopBtn->onClick.AddListener(opens(shop.root));
     top.settingsBtn->onClick.AddListener(opens(settings));
+    // The back key closes what is in front: the popups over the shop, then the shop or the settings.
+    auto* backKey = GameObject::Create("BackKey")->AddComponent<BackKeyCloser>();
+    for (GameObject* panel :
+         {shop.shop->unlockItemPanel->gameObject(), shop.shop->thanksPanel, shop.root, settings})
+        backKey->panels.push_back(panel->GetComponent<ClosePanel>());
     auto* shopBadge = top.shopBtn->gameObject()->AddComponent<NotifiAds>();
     shopBadge->shop = shop.shop;
     shopBadge->notifiObj = top.shopBadge;
+    // Why a help that asked for a video did nothing, over every panel.
+    AdvertNotice* advertNotice = Hud::BuildAdvertNotice(Hud::MakeCanvas("NoticeCanvas", kNoticeCanvasOrder));
+    finish.panel->advertAnswered = advertNotice->answered();
+    // The board's counter of the level's drops follows the bonus, as the panel does.
+    finish.panel->bonusShown = [counter = Handle<Text>(help.dropCountText)](int total) {
+        if (Text* t = counter.get()) t->text = std::to_string(total);
+    };
+    shop.shop->advertAnswered = advertNotice->answered();
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -256,6 +290,7 @@ void GameScene::Build() {
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
+    play->advertAnswered = advertNotice->answered();
     play->pourScoreLine = finish.pourLine;
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();
@@ -301,7 +336,6 @@ void GameScene::Build() {
     auto* data = dataObj->AddComponent<DataManager>();
     data->loadingSlider = loadingBar;
     data->canvasGroup = loadingGroup;
-    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas);
     Handle<Camera> cameraHandle(camera);
     Handle<GameObject> loadingHandle(loadingCanvas);
     Handle<GameObject> handHandle(handPicture);
@@ -312,10 +346,50 @@ void GameScene::Build() {
     data->finishLoadEvt.AddListener([s = Handle<Shop>(shop.shop)] {
         if (Shop* p = s.get()) p->SetUp();
     });
+    data->dailyBonus = kDailyBonus;
+    Button* completeListBtn = nullptr;
+    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas, &completeListBtn);
+
+    // ---- the level list and the daily puzzle ----
+    LevelScreens::List list = LevelScreens::BuildLevelList(shopCanvas, canvasHeight);
+    LevelScreens::Daily daily = LevelScreens::BuildDaily(popupCanvas, canvasHeight);
+    daily.panel->bonus = kDailyBonus;
+    const Handle<LevelListPanel> listHandle(list.panel);
+    const Handle<DailyPanel> dailyHandle(daily.panel);
+    auto openList = [listHandle] {
+        if (LevelListPanel* l = listHandle.get()) l->Show();
+    };
+    auto openDaily = [dailyHandle] {
+        if (DailyPanel* d = dailyHandle.get()) d->Show();
+    };
+    top.levelsBtn->onClick.AddListener(openList);
+    help.dailyBtn->onClick.AddListener(openDaily);
+    list.dailyBtn->onClick.AddListener(openDaily);
+    completeListBtn->onClick.AddListener(openList);
+    // A level or the daily puzzle starts: every screen over the board goes, and the board's drop
+    // counter starts again as it does for the next level.
+    auto leaveScreens = [lists = Handle<ClosePanel>(list.closer), dailies = Handle<ClosePanel>(daily.closer),
+                         complete = Handle<LevelsCompletePanel>(data->completePanel)] {
+        for (ClosePanel* closer : {lists.get(), dailies.get()})
+            if (closer && closer->gameObject()->activeSelf()) closer->_close();
+        if (LevelsCompletePanel* c = complete.get(); c && c->gameObject()->activeSelf()) c->Close();
+        if (WaterDropCollect* collector = WaterDropCollect::instance()) collector->Reset();
+    };
+    list.panel->levelChosen = leaveScreens;
+    daily.panel->puzzleStarted = leaveScreens;
+    play->winShown = [stars = Handle<StarRow>(finish.stars),
+                      dailyButton = Handle<DailyButton>(help.dailyBtn->GetComponent<DailyButton>())](
+                         const DataManager::WinRecord& record) {
+        if (StarRow* s = stars.get()) s->Show(record.stars, record.previousStars);
+        if (DailyButton* d = dailyButton.get()) d->Refresh();
+    };
+
     if (!OpenAtStart().empty())
-        data->finishLoadEvt.AddListener([shop, settingsH = Handle<GameObject>(settings)] {
-            if (GameObject* st = settingsH.get(); st && shop.shop) OpenForPicture(OpenAtStart(), shop, st);
-        });
+        data->finishLoadEvt.AddListener(
+            [shop, settingsH = Handle<GameObject>(settings), listHandle, dailyHandle] {
+                if (GameObject* st = settingsH.get(); st && shop.shop)
+                    OpenForPicture(OpenAtStart(), shop, st, {listHandle.get(), dailyHandle.get()});
+            });
     data->finishLoadEvt.AddListener([cameraHandle, handHandle] {
         if (Camera* c = cameraHandle.get()) c->StartCoroutine(BobHand(handHandle));
     });

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
+#include "audio/Vibration.h"
+#include "core/Version.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -279,6 +281,16 @@ ClosePanel* Panels::Animate(GameObject* root) {
     return closer;
 }
 
+Panels::Card Panels::MakeCard(GameObject* canvas, const std::string& name, float w, float h,
+                              float canvasHeight, bool closeButton) {
+    const ::Card c = ::MakeCard(canvas, name, w, h, canvasHeight, closeButton);
+    return {c.root, c.card, c.closer};
+}
+
+Text* Panels::Title(GameObject* card, const std::string& text, float cardWidth) {
+    return ::Title(card, text, cardWidth);
+}
+
 float Panels::FitScale(float cardHeight, float canvasHeight) {
     const float room = canvasHeight - kBottomBannerHeight - 2 * kEdgeMargin;
     return cardHeight <= room ? 1.0f : std::max(0.3f, room / cardHeight);
@@ -344,6 +356,12 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
         MakeWideButton(c.card, "FreeDropsButton", UiArt::Orange(), "orange", kShopBuyButtonX,
                        ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge), adsText);
     shop->adsText = adsText;
+    Text* nextFree = Hud::Label(c.card, "NextFreeDrops", "", kShopNextFreeFontSize, true, kTabOffInk);
+    nextFree->bestFit = true;
+    nextFree->wrap = false;
+    Hud::Place(nextFree->gameObject(), kBottomCentre, kCentre,
+               {kShopBuyButtonSize.x + 80, kShopNextFreeFontSize * 1.4f}, {kShopBuyButtonX, kShopNextFreeY});
+    shop->nextFreeText = nextFree;
     shop->adsEffect = shop->rewardBtn->gameObject()->AddComponent<AdsEffect>();
     Handle<Shop> sh(shop);
     shop->rndBtn->onClick.AddListener([sh] {
@@ -399,7 +417,10 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
 // ---- settings --------------------------------------------------------------------------------
 
 GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
-    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, kSettingsCardHeight, canvasHeight, true);
+    // A browser that cannot buzz gets no vibration switch, and the card is one row shorter.
+    const bool vibration = Vibration::SwitchShown();
+    const float cardHeight = kSettingsCardHeight - (vibration ? 0 : kSettingsRowStep);
+    Card c = MakeCard(canvas, "SettingsPanel", kSettingsCardWidth, cardHeight, canvasHeight, true);
     c.root->AddComponent<Settings>();
     Title(c.card, "SETTINGS", kSettingsCardWidth);
     struct Row {
@@ -410,9 +431,11 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
     const Row rows[] = {{"Music", IconKind::Music, ESetting::music},
                         {"Effects", IconKind::Sound, ESetting::sfx},
                         {"Vibration", IconKind::Vibration, ESetting::vibration},
-                        {"Symbols", IconKind::Symbols, ESetting::symbols}};
+                        {"Symbols", IconKind::Symbols, ESetting::symbols},
+                        {"Fast pours", IconKind::Fast, ESetting::fastPours}};
     float y = kSettingsFirstRowY;
     for (const Row& r : rows) {
+        if (r.setting == ESetting::vibration && !vibration) continue;
         auto* rowObj = GameObject::Create(std::string(r.label) + "Row", c.card);
         auto* rt = RectTransform::Of(rowObj);
         rt->anchorMin = {0, 1};
@@ -455,5 +478,10 @@ GameObject* Panels::BuildSettings(GameObject* canvas, float canvasHeight) {
         Hud::AddClick(off->gameObject());
         y -= kSettingsRowStep;
     }
+    Text* version = Hud::Label(c.card, "Version", std::string("Version ") + kGameVersion,
+                               kSettingsVersionFontSize, false, kTabOffInk);
+    Hud::Place(version->gameObject(), kBottomCentre, kCentre,
+               {kSettingsCardWidth - 2 * kSettingsRowInset, kSettingsVersionFontSize * 1.4f},
+               {0, kSettingsVersionY});
     return c.root;
 }

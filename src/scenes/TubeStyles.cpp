@@ -24,6 +24,7 @@
 #include "play/EmptySpaceTap.h"
 #include "scenes/ArtAssets.h"
 #include "tubes/Tube.h"
+#include "tubes/TubeHomeArea.h"
 #include "tubes/TubePool.h"
 #include "tubes/WaterBody.h"
 #include "tubes/WaterLayer.h"
@@ -310,6 +311,13 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
     coll->size = {style.outerWidth, style.glassSize.y};
     coll->offset = style.glassCenter;
     tube->coll = coll;
+    // The resting place stays tappable while the tube flies back to it.
+    auto* home = root->AddComponent<TubeHomeArea>();
+    home->tube = tube;
+    home->area = root->AddComponent<Collider2D>();
+    home->area->SetEnabled(false);
+    home->size = coll->size;
+    home->offset = coll->offset;
 
     // Everything that turns with the tube draws as one item at the tube's order, and a tap lands on the
     // tube drawn in front (colliders compare their sorting groups first).

@@ -1,7 +1,7 @@
 // One unit of water while a level is being built by the generator or the editor.
 // Plain data; GetJData gives the unit as it is written into a level file.
 #pragma once
-#include "levels/BallData.h"
+#include "puzzle/BallData.h"
 
 struct BallEditorData {
     int colorID = 0;

@@ -2,7 +2,7 @@
 // the palette's current colour.
 #pragma once
 #include "engine/Component.h"
-#include "levels/BallData.h"
+#include "puzzle/BallData.h"
 
 class Image;
 

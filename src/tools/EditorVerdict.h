@@ -8,8 +8,8 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "levels/LevelData.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/LevelSolver.h"
 
 class Text;
 

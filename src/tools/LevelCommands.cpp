@@ -18,11 +18,11 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "levels/LevelFile.h"
-#include "levels/LevelRules.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelRules.h"
+#include "puzzle/LevelSolver.h"
+#include "puzzle/TubeRules.h"
 #include "tools/LevelGenerator.h"
-#include "tools/LevelSolver.h"
-#include "tubes/TubeRules.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Text.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
 #include "shop/ThemeManager.h"
 #include "tools/BallPosEditor.h"
 #include "tools/ColorSelection.h"

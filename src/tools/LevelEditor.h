@@ -9,7 +9,7 @@
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "engine/World.h"
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 class Button;
 class CanvasGroup;

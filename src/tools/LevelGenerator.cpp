@@ -9,7 +9,7 @@
 #include "core/Extension.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
 
 namespace {
 bool Contains(const std::vector<int>& list, int value) {
@@ -93,7 +93,8 @@ bool LevelGenerator::Step() {
         }
     }
 
-    if (!save(level)) {
+    // Without a folder the level stays in memory (levelData()), as the daily puzzle takes it.
+    if (!path.empty() && !save(level)) {
         running_ = false;
         return false;
     }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Random.h"
 #include "engine/Routine.h"
-#include "levels/LevelData.h"
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/LevelSolver.h"
+#include "puzzle/Rng.h"
 #include "tools/TubeEditorData.h"
 
 class LevelGenerator : public Component {
@@ -28,7 +28,8 @@ public:
     LevelGenerator();
     explicit LevelGenerator(const Options& options);
 
-    // Starts a run writing into folder `path` with its own random stream seeded by `seed`.
+    // Starts a run writing into folder `path` with its own random stream seeded by `seed`; with an empty
+    // `path` nothing is written and each level is only kept until the next Step (levelData()).
     void Begin(const std::string& path, uint64_t seed);
     // As a scene component: unless Begin was called first, writes into the data folder's "/Levels"
     // with `seed`, one level a frame.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "levels/BallData.h"
+#include "puzzle/BallData.h"
 
 class BallPosEditor;
 

@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "play/GamePlay.h"
 #include "play/History.h"
+#include "tubes/PourPace.h"
 #include "tubes/WaterBody.h"
 
 // Everything one pour shares between its steps; several pours may run at once, each with its own.
@@ -27,6 +28,7 @@ struct Tube::PourContext {
     std::vector<WaterLayer*> fillLayers;
     Vec2 topPos{};
     Vec2 direction{};
+    float pace = 1;  // the "Fast pours" factor when the pour began: tilt and fill keep it to the end
 };
 
 namespace {
@@ -160,6 +162,7 @@ void Tube::Reset() {
     setStreamShown(false);
 
     _busy = 0;
+    _pouring = 0;
     if (sortingGroup) sortingGroup->sortingOrder = originOrder;
     SetTotalFinish(false);
 
@@ -185,15 +188,18 @@ void Tube::SetOrder(int order) {
 
 void Tube::Prepare() {
     tweener.Kill();
-    tweener = Tween::Move(gameObject(), Vec3(idlePos + Vec2{0, 0.5f}), 0.25f).SetEase(Ease::InOutQuad);
+    tweener = Tween::Move(gameObject(), Vec3(idlePos + Vec2{0, 0.5f}), 0.25f / PourPace::Factor())
+                  .SetEase(Ease::InOutQuad);
     GetCurrentStatus();
 }
 
 void Tube::ReturnToIdle(float delay) {
     _busy = 0;
     if (coll) coll->SetEnabled(true);
+    const float pace = PourPace::Factor();
     const float d = Vec2::Distance(transform().position().xy(), idlePos);
-    const float duration = d * 0.025f + 0.3f;
+    const float duration = (d * 0.025f + 0.3f) / pace;
+    delay /= pace;
     setStreamShown(false);
 
     tweener.Kill();
@@ -235,6 +241,8 @@ void Tube::TranslateWater(Tube* targetTube, int amount) {
     pour->targetTube = targetTube;
     pour->amount = amount;
     pour->giverEmpty = empty;
+    pour->pace = PourPace::Factor();
+    _pouring = amount;
     pour->fillLayers = targetTube->PrepareToFill(topColor, amount);
     recordToHistory(targetTube, amount);
 
@@ -245,7 +253,7 @@ void Tube::TranslateWater(Tube* targetTube, int amount) {
     const float dir = static_cast<float>(rotateDirection);
     const Vec2 p =
         targetTube->idlePos + Vec2{std::cos(rad) * dir * 0.575f, std::sin(rad) * dir * 0.575f + 2.0f};
-    const float duration = Vec2::Distance(transform().position().xy(), p) * 0.025f + 0.35f;
+    const float duration = (Vec2::Distance(transform().position().xy(), p) * 0.025f + 0.35f) / pour->pace;
     if (coll) coll->SetEnabled(false);
 
     rotTweener.Kill();
@@ -263,7 +271,8 @@ void Tube::startTilt(const std::shared_ptr<PourContext>& pour) {
     const float d =
         dryAngles[Clamp03(pour->amount + pour->giverEmpty - 1)] * static_cast<float>(rotateDirection);
 
-    FillTarget(target, pour->fillLayers);
+    std::vector<Handle<WaterLayer>> layers(pour->fillLayers.begin(), pour->fillLayers.end());
+    StartCoroutine(fillRoutine(Handle<Tube>(target), std::move(layers), pour->pace));
 
     const Color c = WaterLayer::ColorFor(topColor);
     if (target->wave) target->wave->color = c;
@@ -290,14 +299,15 @@ void Tube::startTilt(const std::shared_ptr<PourContext>& pour) {
 
     rotTweener.Kill();
     Handle<Tube> self(this);
-    rotTweener = Tween::Rotate(gameObject(), d, oneLevelFillTime * static_cast<float>(pour->amount))
-                     .SetEase(Ease::Linear)
-                     .OnUpdate([self, pour] {
-                         if (Tube* t = self.get()) t->updateTilt(pour);
-                     })
-                     .OnComplete([self, pour] {
-                         if (Tube* t = self.get()) t->endPour(pour);
-                     });
+    rotTweener =
+        Tween::Rotate(gameObject(), d, oneLevelFillTime * static_cast<float>(pour->amount) / pour->pace)
+            .SetEase(Ease::Linear)
+            .OnUpdate([self, pour] {
+                if (Tube* t = self.get()) t->updateTilt(pour);
+            })
+            .OnComplete([self, pour] {
+                if (Tube* t = self.get()) t->endPour(pour);
+            });
 }
 
 void Tube::updateTilt(const std::shared_ptr<PourContext>& pour) {
@@ -325,6 +335,7 @@ void Tube::setStreamShown(bool shown) {
 void Tube::endPour(const std::shared_ptr<PourContext>& pour) {
     for (int i = pour->giverEmpty; i < pour->giverEmpty + pour->amount && i < 4; ++i)
         if (i >= 0 && waterLayers[i]) waterLayers[i]->PourOut();
+    _pouring = 0;
     SetTotalFinish(false);
     GetCurrentStatus();
     if (Tube* target = pour->targetTube.get()) target->FillFinish();
@@ -338,11 +349,11 @@ void Tube::endPour(const std::shared_ptr<PourContext>& pour) {
 
 void Tube::FillTarget(Tube* targetTube, std::vector<WaterLayer*> layers) {
     std::vector<Handle<WaterLayer>> handles(layers.begin(), layers.end());
-    StartCoroutine(fillRoutine(Handle<Tube>(targetTube), std::move(handles)));
+    StartCoroutine(fillRoutine(Handle<Tube>(targetTube), std::move(handles), PourPace::Factor()));
 }
 
-Routine Tube::fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers) {
-    const float speed = 1.0f / oneLevelFillTime;
+Routine Tube::fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers, float pace) {
+    const float speed = pace / oneLevelFillTime;
     for (const Handle<WaterLayer>& h : layers) {
         if (WaterLayer* layer = h.get()) layer->Fill(speed);
         while (true) {

@@ -11,7 +11,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Tween.h"
-#include "tubes/TubeRules.h"
+#include "puzzle/TubeRules.h"
 #include "tubes/WaterLayer.h"
 
 class AudioClip;
@@ -76,6 +76,9 @@ public:
 
     bool busy() const { return _busy > 0; }
     int busyCount() const { return _busy; }
+    // Units this tube is pouring out now (0 when it is not pouring): its slots still hold them until the
+    // tilt ends, while the receiver already counts them.
+    int pouringAmount() const { return _pouring; }
     bool totalFinish() const { return _totalFinish; }
     void SetTotalFinish(bool value);
 
@@ -121,11 +124,12 @@ private:
     void endPour(const std::shared_ptr<PourContext>& pour);
     void placeStream(Vec2 lip, Tube* receiver);
     void setStreamShown(bool shown);
-    Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers);
+    Routine fillRoutine(Handle<Tube> targetTube, std::vector<Handle<WaterLayer>> layers, float pace);
     Routine dropRoutine();
     // Stops the pouring sound if its source still plays it, and forgets it either way.
     void stopPourSound();
     bool _totalFinish = false;
+    int _pouring = 0;
     // The clip started on `rotAS`. The sound manager lends a source again once it falls silent, and the
     // pouring clip may end a frame before the tilt does: a source holding another clip by then belongs
     // to someone else (often this very pour's completion sound) and must not be stopped.

@@ -7,9 +7,11 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "shop/ThemeManager.h"
+#include "tubes/PourPace.h"
 
 bool SettingToggle::Current(ESetting setting) {
     if (setting == ESetting::symbols) return ThemeManager::symbols();
+    if (setting == ESetting::fastPours) return PourPace::fast();
     SoundManager* sound = SoundManager::instance();
     if (!sound) return true;
     switch (setting) {
@@ -20,12 +22,17 @@ bool SettingToggle::Current(ESetting setting) {
         case ESetting::vibration:
             return sound->vibration();
         case ESetting::symbols:
+        case ESetting::fastPours:
             break;
     }
     return true;
 }
 
 void SettingToggle::Apply(ESetting setting, bool value) {
+    if (setting == ESetting::fastPours) {
+        PourPace::SetFast(value);
+        return;
+    }
     if (setting == ESetting::symbols) {
         if (ThemeManager* theme = ThemeManager::instance())
             theme->SetSymbols(value);
@@ -46,6 +53,7 @@ void SettingToggle::Apply(ESetting setting, bool value) {
             sound->SetVibration(value);
             break;
         case ESetting::symbols:
+        case ESetting::fastPours:
             break;
     }
 }

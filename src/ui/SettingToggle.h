@@ -1,4 +1,5 @@
-// One switch of the settings panel: mirrors a stored switch (music, effects, vibration, symbols) on
+// One switch of the settings panel: mirrors a stored switch (music, effects, vibration, symbols, fast
+// pours) on
 // the on/off control of its element and writes the player's changes back, with an "On" / "Off" label.
 #pragma once
 #include "engine/Component.h"
@@ -6,7 +7,7 @@
 class Text;
 class Toggle;
 
-enum class ESetting { music = 0, sfx = 1, vibration = 2, symbols = 3 };
+enum class ESetting { music = 0, sfx = 1, vibration = 2, symbols = 3, fastPours = 4 };
 
 class SettingToggle : public Component {
 public:

@@ -137,4 +137,27 @@ TEST_P(TubeStyles, WallsShowAndTheInsideStaysClear) {
     EXPECT_LT(AlphaAt(a, a.shine, {0.1f, -2.0f}), 0.2f);
 }
 
+TEST_P(TubeStyles, TheSilhouetteIsTheSameOnBothSides) {
+    // Row by row the glass starts as far in from the left edge of the picture as it ends from the right
+    // one: a wall that steps out by a pixel on one side only shows as a notch in the outline.
+    const auto& a = art();
+    const PixelImage& img = a.glass;
+    int asymmetric = 0;
+    for (int y = 0; y < img.height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width; ++x)
+            if (img.Get(x, y).a > 0.05f) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        const int fromRight = img.width - 1 - last;
+        if (std::abs(first - fromRight) > 0) {
+            if (++asymmetric <= 3)
+                ADD_FAILURE() << a.name << " row " << y << ": " << first << " vs " << fromRight;
+        }
+    }
+    EXPECT_EQ(asymmetric, 0) << a.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(AllStyles, TubeStyles, ::testing::Range(0, TubeArt::StyleCount()));

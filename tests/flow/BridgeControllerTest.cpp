@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "levels/DataManager.h"
+#include "services/ads/AdmobController.h"
 #include "services/config/ServiceController.h"
 #include "services/promotion/CommunityController.h"
 
@@ -58,9 +59,26 @@ TEST_F(BridgeTest, InterstitialOnlyAboveTheAllowedLevel) {
     EXPECT_EQ(CountLogged("=====Intersitial Show success!====="), 6);
 }
 
+// Until a configuration arrives the game's own defaults hold, the same as its packaged record: no
+// interstitial before stored level 10, and at least 90 s between two.
+TEST_F(BridgeTest, WithoutAConfigurationInterstitialsWaitForLevelTenAndNinetySeconds) {
+    BridgeController* bridge = Make();
+    const std::pair<int, int> cases[] = {{3, 0}, {9, 0}, {10, 1}, {25, 1}};
+    for (const auto& [storedLevel, requests] : cases) {
+        Prefs::SetInt("currentLevel", storedLevel);
+        client->interstitialRequests = 0;
+        bridge->ShowIntersitialAd();
+        EXPECT_EQ(client->interstitialRequests, requests) << "stored level " << storedLevel;
+    }
+    EXPECT_FLOAT_EQ(TovrinMobileAds::AdmobController::TimeShowAdDefault(), 90.0f);
+    // A configuration still decides.
+    TovrinMobileAds::AdmobController::SetTimeShowAdDefault(30.0f);
+    EXPECT_FLOAT_EQ(TovrinMobileAds::AdmobController::TimeShowAdDefault(), 30.0f);
+}
+
 TEST_F(BridgeTest, ShownInterstitialContinuesAfterItsCloseOnTheMainThread) {
     BridgeController* bridge = Make();
-    Prefs::SetInt("currentLevel", 5);
+    Prefs::SetInt("currentLevel", 12);  // above the packaged gate
     client->interstitialLoaded = true;
     int closed = 0;
     EXPECT_TRUE(bridge->ShowIntersitialAd(CallbackEvent([&] { ++closed; })));
@@ -119,7 +137,7 @@ TEST_F(BridgeTest, ContinuationsRunOnceOnTheMainThreadHoweverTheClientReports) {
     const DeliveryCase cases[] = {
         {D::Queued, 1}, {D::Queued, 2}, {D::OnWorkerThread, 1}, {D::OnWorkerThread, 2}};
     BridgeController* bridge = Make();
-    Prefs::SetInt("currentLevel", 5);
+    Prefs::SetInt("currentLevel", 12);  // above the packaged gate
     const auto mainThread = std::this_thread::get_id();
     for (const auto& c : cases) {
         client->delivery = c.delivery;
@@ -153,7 +171,7 @@ TEST_F(BridgeTest, ContinuationsRunOnceOnTheMainThreadHoweverTheClientReports) {
 
 TEST_F(BridgeTest, NothingShownClosesAtOnceAndNoneStaysNone) {
     BridgeController* bridge = Make();
-    Prefs::SetInt("currentLevel", 5);
+    Prefs::SetInt("currentLevel", 12);  // above the packaged gate
     int closed = 0;
     EXPECT_FALSE(bridge->ShowRewardedAd({}, CallbackEvent([&] { ++closed; })));
     EXPECT_EQ(closed, 1);  // synchronously, inside the request

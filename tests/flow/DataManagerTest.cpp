@@ -16,8 +16,8 @@
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "levels/DataManager.h"
-#include "levels/LevelFile.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelFile.h"
 #include "ui/LevelsCompletePanel.h"
 
 namespace fs = std::filesystem;
@@ -108,21 +108,64 @@ protected:
     int levelsAtFinish = -1;
 };
 
-TEST_F(DataManagerTest, AGapEndsTheLibrary) {
-    Library({0, 1, 2, 3, 4, 6});
+// A missing level file is passed over like an unreadable one: the library runs to the highest numbered
+// file, every level keeps its number, and each run of missing files is reported in one line.
+TEST_F(DataManagerTest, MissingLevelsArePassedOverWithOneLineARun) {
+    Library({0, 1, 2, 3, 4, 6, 10, 11});
+    Prefs::SetInt("currentLevel", 5);
     Make();
     Frames(1);
     EXPECT_EQ(play->levelText->text, "Loading The Levels");
+    ::testing::internal::CaptureStderr();
     LoadAll();
+    ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(finished, 1);
-    EXPECT_EQ(levelsAtFinish, 5);
-    ASSERT_EQ(data->levelDatas().size(), 5u);
-    for (int n = 0; n < 5; ++n) EXPECT_EQ(data->levelDatas()[n], TestLevel(n)) << n;
-    // Then the stored level (never stored: 0) starts, shown as level 1.
-    EXPECT_EQ(play->level, 0);
-    EXPECT_EQ(play->levelData, TestLevel(0));
-    EXPECT_EQ(play->levelText->text, "LEVEL 1");
+    EXPECT_EQ(levelsAtFinish, 12);
+    ASSERT_EQ(data->levelDatas().size(), 12u);
+    for (int n : {0, 1, 2, 3, 4, 6, 10, 11}) {
+        EXPECT_EQ(data->levelDatas()[n], TestLevel(n)) << n;
+        EXPECT_FALSE(data->isBroken(n)) << n;
+    }
+    for (int n : {5, 7, 8, 9}) EXPECT_TRUE(data->isBroken(n)) << n;
+    EXPECT_EQ(CountLogged("level 0005 is missing; it is skipped"), 1);
+    EXPECT_EQ(CountLogged("levels 0007 to 0009 are missing; they are skipped"), 1);
+    EXPECT_EQ(CountLogged("missing"), 2);
+    // The player stored on the missing level plays the next one that is there.
+    EXPECT_EQ(play->level, 6);
+    EXPECT_EQ(play->levelData, TestLevel(6));
+    EXPECT_EQ(play->levelText->text, "LEVEL 7");
     EXPECT_FALSE(data->loading());
+}
+
+// Any run of levels that cannot be played is passed over, wherever the player meets it: stored on its
+// first level, winning the level before it, and stepping back over it.
+TEST_F(DataManagerTest, ARunOfBrokenLevelsIsPassedOverWhole) {
+    LevelData twoInOneSlot = TestLevel(3);
+    twoInOneSlot.ballDatas[1].startPosition = twoInOneSlot.ballDatas[0].startPosition;
+    Library({0, 1, 5, 6}, {2},
+            {{3, LevelFile::Write(twoInOneSlot)}});  // 2 unreadable, 3 unplayable, 4 missing
+    Prefs::SetInt("currentLevel", 2);
+    Make();
+    ::testing::internal::CaptureStderr();
+    LoadAll();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(data->levelDatas().size(), 7u);
+    for (int n : {2, 3, 4}) EXPECT_TRUE(data->isBroken(n)) << n;
+    EXPECT_TRUE(
+        Logged("level 0003 cannot be played (ball 1 (tube 0, slot 0): the slot already holds water)"));
+    EXPECT_EQ(play->level, 5);
+    EXPECT_EQ(play->levelData, TestLevel(5));
+
+    Prefs::SetInt("currentLevel", 1);
+    data->LoadCurrentLevel();
+    EXPECT_EQ(play->level, 1);
+    data->FinishCurrentLevel();
+    data->LoadCurrentLevel();
+    EXPECT_EQ(play->level, 5) << "the level after a win skips the whole run";
+    EXPECT_EQ(play->levelData, TestLevel(5));
+
+    data->click(false);
+    EXPECT_EQ(play->level, 1) << "stepping back passes over the run too";
 }
 
 TEST_F(DataManagerTest, LoadEndsWithTheHookThenTheCurrentLevel) {
@@ -277,14 +320,107 @@ TEST_F(DataManagerTest, AfterTheLastLevelAnyLevelCanBePlayedAgainWithoutLosingPr
     EXPECT_EQ(data->currentLevel(), 3);
 }
 
-TEST_F(DataManagerTest, PlayingAgainIsRefusedWhileLevelsAreLeft) {
-    Library({0, 1, 2});
-    Prefs::SetInt("currentLevel", 1);
+// A level won before plays again from the level list; the stored progress never moves for it, a
+// replay pays the board's drops only when it raises the level's stars, and "next" runs on through the
+// won levels until play is the player's own again.
+TEST_F(DataManagerTest, AWonLevelPlaysAgainWithoutMovingTheProgressAndPaysOnlyForMoreStars) {
+    using Kind = DataManager::PlayKind;
+    Library({0, 1, 2, 3, 4});
+    Prefs::SetInt("currentLevel", 3);
     Make();
     LoadAll();
-    EXPECT_FALSE(data->ReplayLevel(0));
-    EXPECT_EQ(play->level, 1);
-    EXPECT_FALSE(complete->gameObject()->activeSelf());
+    ASSERT_EQ(play->level, 3);
+    EXPECT_FALSE(data->ReplayLevel(4)) << "a level not reached yet stays locked";
+    EXPECT_FALSE(data->ReplayLevel(-1));
+    EXPECT_FALSE(data->ReplayLevel(5));
+    EXPECT_EQ(play->level, 3);
+
+    struct Win {
+        int level;  // the level played when it is won
+        int pours, fewest;
+        Kind kind;
+        int stars;
+        bool raised;
+        int paid;         // of the 8 drops on the board
+        int storedAfter;  // the stored current level after the win
+    } wins[] = {
+        {1, 10, 10, Kind::Replay, 3, true, 8, 3},    // first stars on a level won before they existed
+        {2, 20, 10, Kind::Replay, 1, true, 8, 3},    // "next" plays the following won level
+        {3, 12, 10, Kind::Progress, 2, true, 8, 4},  // and then the player's own level, which moves on
+    };
+    ASSERT_TRUE(data->ReplayLevel(1));
+    for (const Win& w : wins) {
+        ASSERT_EQ(play->level, w.level);
+        EXPECT_EQ(data->playKind(), w.kind) << "level " << w.level;
+        const int drops = Prefs::GetInt("waterDrop");
+        const DataManager::WinRecord r = data->RecordWin(play->level, w.pours, w.fewest, 8);
+        EXPECT_EQ(r.kind, w.kind) << "level " << w.level;
+        EXPECT_EQ(r.stars, w.stars) << "level " << w.level;
+        EXPECT_EQ(r.starsRaised, w.raised) << "level " << w.level;
+        EXPECT_EQ(r.paid, w.paid) << "level " << w.level;
+        EXPECT_EQ(Prefs::GetInt("waterDrop"), drops + w.paid) << "level " << w.level;
+        EXPECT_EQ(Prefs::GetInt("currentLevel"), w.storedAfter) << "level " << w.level;
+        data->LoadCurrentLevel();  // next
+    }
+    EXPECT_EQ(play->level, 4);
+
+    // Played again for no more stars: nothing paid, nothing lowered.
+    ASSERT_TRUE(data->ReplayLevel(1));
+    DataManager::WinRecord r = data->RecordWin(1, 30, 10, 8);
+    EXPECT_EQ(r.previousStars, 3);
+    EXPECT_FALSE(r.starsRaised);
+    EXPECT_EQ(r.paid, 0);
+    EXPECT_EQ(Prefs::GetInt("stars1"), 3);
+    EXPECT_EQ(Prefs::GetInt("bestPours1"), 10);
+    // Raised from one star to two: paid again.
+    ASSERT_TRUE(data->ReplayLevel(2));
+    r = data->RecordWin(2, 12, 10, 8);
+    EXPECT_TRUE(r.starsRaised);
+    EXPECT_EQ(r.previousStars, 1);
+    EXPECT_EQ(r.paid, 8);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 4);
+
+    // Picking the current level from the list simply plays it.
+    ASSERT_TRUE(data->ReplayLevel(4));
+    EXPECT_EQ(data->playKind(), Kind::Progress);
+    EXPECT_EQ(play->level, 4);
+}
+
+// The win itself, as the play controller runs it: a replay sends its own event, not a level-finish.
+TEST_F(DataManagerTest, AReplayWinSendsItsOwnEventAndTheDailyPuzzleItsOwn) {
+    Library({0, 1, 2, 3});
+    Prefs::SetInt("currentLevel", 3);
+    Make();
+    LoadAll();
+    ASSERT_TRUE(data->ReplayLevel(2));
+    play->CheckWin();  // every tube of a test level is already complete
+    Seconds(2.0f);
+    ASSERT_FALSE(analytics->events().empty());
+    EXPECT_EQ(analytics->events().back(), "level_replay");
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 3);
+    EXPECT_EQ(Prefs::GetInt("stars2"), 1) << "no fewest pours known here: one star";
+
+    ASSERT_TRUE(data->PlayDaily(1000));
+    EXPECT_EQ(play->level, -1);
+    EXPECT_EQ(play->levelText->text, "DAILY");
+    EXPECT_EQ(data->playKind(), DataManager::PlayKind::Daily);
+    data->dailyBonus = 100;
+    const int drops = Prefs::GetInt("waterDrop");
+    const DataManager::WinRecord r = data->RecordWin(play->level, 30, 20, 12);
+    EXPECT_EQ(r.kind, DataManager::PlayKind::Daily);
+    EXPECT_EQ(r.paid, 112);
+    EXPECT_EQ(r.dailyBonus, 100);
+    EXPECT_EQ(r.streak, 1);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), drops + 112);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 3) << "the daily puzzle never moves the progress";
+    data->LoadCurrentLevel();  // next: back to the player's own level
+    EXPECT_EQ(play->level, 3);
+    ASSERT_TRUE(data->PlayDaily(1000));
+    EXPECT_EQ(data->RecordWin(-1, 20, 20, 12).paid, 0) << "the same day's puzzle pays once";
+    ASSERT_TRUE(data->PlayDaily(1000));
+    play->CheckWin();
+    Seconds(2.0f);
+    EXPECT_EQ(analytics->events().back(), "daily_puzzle");
 }
 
 // Read ahead on a worker or read frame by frame, the load ends with the same library, the same broken
@@ -318,7 +454,7 @@ TEST_F(DataManagerTest, AReadAheadLibraryLoadsExactlyAsOneReadFrameByFrame) {
     std::vector<Outcome> outcomes;
     for (const Case& c : cases) {
         Random::Seed(11);
-        Library({0, 1, 3, 4, 5}, {2});
+        Library({0, 1, 3, 5, 6}, {2});  // 2 unreadable, 4 missing
         c.before();
         finished = 0;
         Make();
@@ -334,8 +470,9 @@ TEST_F(DataManagerTest, AReadAheadLibraryLoadsExactlyAsOneReadFrameByFrame) {
         });
         Frames(1);
     }
-    ASSERT_EQ(outcomes[0].levels.size(), 6u);
+    ASSERT_EQ(outcomes[0].levels.size(), 7u);
     EXPECT_TRUE(outcomes[0].broken[2]);
+    EXPECT_TRUE(outcomes[0].broken[4]);
     for (size_t i = 1; i < outcomes.size(); ++i) {
         EXPECT_EQ(outcomes[i].levels, outcomes[0].levels) << cases[i].how;
         EXPECT_EQ(outcomes[i].broken, outcomes[0].broken) << cases[i].how;

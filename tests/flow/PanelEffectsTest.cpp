@@ -235,7 +235,8 @@ TEST_F(PanelEffectsTest, SettingSwitchesStartFromTheStoreAndWriteNothingUntilCha
     const Row rows[] = {{ESetting::music, "music", true},
                         {ESetting::sfx, "sfx", true},
                         {ESetting::vibration, "vibration", true},
-                        {ESetting::symbols, "symbols", false}};
+                        {ESetting::symbols, "symbols", false},
+                        {ESetting::fastPours, "fastPours", false}};
     std::vector<SettingToggle*> toggles;
     std::vector<Text*> labels;
     int opened = 0;
@@ -280,6 +281,7 @@ TEST_F(PanelEffectsTest, SettingSwitchesStartFromTheStoreAndWriteNothingUntilCha
     }
     EXPECT_EQ(Prefs::GetInt("music"), SoundManager::kOff);
     EXPECT_EQ(Prefs::GetInt("symbols"), 2021);
+    EXPECT_EQ(Prefs::GetInt("fastPours"), 2021);
     EXPECT_FALSE(firstTrack->isPlaying());
     // Music on again: a new track starts from the beginning.
     toggles[0]->control()->SetIsOn(true);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness/TestFiles.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/Extension.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
 
 namespace {
 

@@ -51,11 +51,11 @@ TEST_F(BoardTest, RowsAndSpacingsFollowTheLayoutTable) {
     const LayoutCase cases[] = {
         {1, {1, 0}, {0, 0}},
         {3, {3, 0}, {0, 0}},
-        {5, {5, 0}, {0, 0}},
+        {5, {5, 2.03f}, {0, 0}},
         {6, {3, 0}, {3, 0}},
         {7, {4, 0}, {3, 0}},
-        {10, {5, 0}, {5, 0}},
-        {11, {6, 1.624f}, {5, 0}},
+        {10, {5, 2.03f}, {5, 2.03f}},
+        {11, {6, 1.624f}, {5, 2.03f}},
         {12, {6, 1.624f}, {6, 1.624f}},
         {13, {7, 1.3533f}, {6, 1.624f}},
         {14, {7, 1.3533f}, {7, 1.3533f}},
@@ -85,6 +85,20 @@ TEST_F(BoardTest, EveryBoardUpToFifteenTubesKeepsItsGlassInsideTheView) {
             const float x = t->transform().position().x;
             EXPECT_LE(std::fabs(x) + kHalfGlass, 5.4f) << n << " tubes, tube " << t->id;
         }
+    }
+}
+
+// Rows of up to seven keep clear of the screen's sides by more than the interface's edge margin (only
+// the rare rows of eight come close).
+TEST_F(BoardTest, RowsUpToSevenKeepAMarginFromTheScreenEdge) {
+    constexpr float kHalfGlass = 0.67f;
+    constexpr float kMargin = 0.6f;  // world units: 60 reference pixels
+    Load(EmptyTubes(14));
+    for (int n = 1; n <= 14; ++n) {
+        play->LoadLevel(EmptyTubes(n), 2);
+        for (Tube* t : play->tubes)
+            EXPECT_LE(std::fabs(t->transform().position().x) + kHalfGlass, 5.4f - kMargin)
+                << n << " tubes, tube " << t->id;
     }
 }
 

@@ -23,9 +23,9 @@
 #include "engine/Resources.h"
 #include "engine/Text.h"
 #include "levels/DataManager.h"
-#include "levels/LevelFile.h"
 #include "play/BoardAdvisor.h"
 #include "play/SolverHelp.h"
+#include "puzzle/LevelFile.h"
 #include "scenes/Hud.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/BoardFixture.h"
@@ -174,6 +174,28 @@ TEST_F(SolverHelpTest, TheFirstHintOfALevelIsFreeWhenTheDesignSaysSo) {
     TapButton(row.hintBtn);
     EXPECT_TRUE(help->hintShown());
     EXPECT_EQ(Balance(), 5);
+}
+
+// The free hint is stored with its level: starting the game again (or the level again) does not hand
+// out a second one, and the next level has its own.
+TEST_F(SolverHelpTest, TheFreeHintStaysTakenAfterARelaunch) {
+    LoadWithHelp(kTwoPours, 30, 5, 25, true);
+    ASSERT_TRUE(Answered());
+    TapButton(row.hintBtn);
+    ASSERT_TRUE(help->hintShown());
+    EXPECT_EQ(Balance(), 30);
+
+    const std::pair<int, const char*> relaunches[] = {{5, "25"}, {5, "25"}, {6, "FREE"}};
+    for (const auto& [level, price] : relaunches) {
+        LoadWithHelp(kTwoPours, 30, level, 25, true);
+        ASSERT_TRUE(Answered());
+        EXPECT_EQ(row.hintPriceText->text, price) << "level " << level;
+    }
+    TapButton(row.hintBtn);  // level 6's free hint
+    EXPECT_EQ(Balance(), 30);
+    LoadWithHelp(kTwoPours, 30, 6, 25, true);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(row.hintPriceText->text, "25");
 }
 
 TEST_F(SolverHelpTest, NoHintAndNoChargeWhenTheBalanceIsShortOrNoPourCanBeShown) {

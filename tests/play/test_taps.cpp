@@ -14,6 +14,7 @@
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "play/TutorialGuide.h"
 #include "tubes/BoardFixture.h"
 
 namespace {
@@ -124,14 +125,16 @@ TEST_F(BoardTest, PourStacksDrawingOrderByPoursInFlight) {
 TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
     GameObject* hand = nullptr;
     Text* hint = nullptr;
-    Load({{_, _, _, R}, {_, _, R, R}, {B, B, B, B}}, 0);
+    // The tutorial's board: red over three blues, three reds, one blue.
+    const std::vector<Slots> tutorial = {{R, B, B, B}, {_, R, R, R}, {_, _, _, B}};
+    Load(tutorial, 0);
     h.Build([&] {
         hand = GameObject::Create("Hand");
         hint = GameObject::Create("Hint")->AddComponent<Text>();
     });
     play->hand = hand;
     play->tutorialText = hint;
-    play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}, {B, B, B, B}}), 0);
+    play->LoadLevel(LevelOf(tutorial), 0);
     EXPECT_TRUE(hand->activeSelf());
     EXPECT_EQ(hand->transform().position().xy(), (tube(0)->idlePos - Vec2{0, 5}));
     EXPECT_FALSE(hint->gameObject()->activeSelf());
@@ -140,17 +143,19 @@ TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
     EXPECT_EQ(play->giver, nullptr) << "only tube 0 can be lifted first";
     Tap(0);
     EXPECT_EQ(play->giver, tube(0));
-    EXPECT_EQ(hand->transform().position().xy(), (tube(1)->idlePos - Vec2{0, 5}));
+    EXPECT_EQ(play->tutorialGuide().pointedAt(), 1);
     EXPECT_EQ(hint->text, "Click to Pour Water");
     EXPECT_TRUE(hint->gameObject()->activeSelf());
-    h.Seconds(0.3f);
+    h.Seconds(0.5f);
+    EXPECT_LT(Vec2::Distance(hand->transform().position().xy(), tube(1)->idlePos - Vec2{0, 5}), 1e-2f);
     Tap(0);
     EXPECT_EQ(play->giver, tube(0)) << "the tutorial tube stays lifted";
     h.TapWorld(kEmptySpace);
     EXPECT_EQ(play->giver, tube(0)) << "also when empty space is tapped";
     Tap(1);
     EXPECT_TRUE(tube(0)->busy());
-    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_TRUE(hand->activeSelf()) << "the hand goes on to the next step";
+    EXPECT_EQ(play->tutorialGuide().pointedAt(), 2);
     EXPECT_FALSE(hint->gameObject()->activeSelf());
 
     // Level 1 shows the rule; later levels show nothing.
@@ -161,6 +166,28 @@ TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
     play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 2);
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_FALSE(hint->gameObject()->activeSelf());
+}
+
+// The guide's search: every first pour of a shortest way to the win, over the tube rule.
+TEST(TutorialGuideSearch, FindsEveryShortestFirstPour) {
+    using Step = TutorialGuide::Step;
+    struct Case {
+        const char* name;
+        TutorialGuide::Board board;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"tutorial start", {{R, B, B, B}, {_, R, R, R}, {_, _, _, B}}, {{0, 1, 1}}},
+        {"tutorial second step: two ways",
+         {{_, B, B, B}, {R, R, R, R}, {_, _, _, B}},
+         {{0, 2, 3}, {2, 0, 1}}},
+        {"already won", {{R, R, R, R}, {_, _, _, _}}, {}},
+        {"cannot be won (three reds)", {{_, _, _, R}, {_, _, R, R}, {B, B, B, B}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Step> got = TutorialGuide::ShortestFirstSteps(c.board);
+        std::sort(got.begin(), got.end(), [](const Step& a, const Step& b) { return a.giver < b.giver; });
+        EXPECT_EQ(got, c.steps) << c.name;
+    }
 }
 
 TEST_F(BoardTest, LevelLoadPutsTheLiftedTubeBack) {
@@ -181,17 +208,21 @@ TEST_F(BoardTest, LevelRecordBecomesTubesAndSkipsUnitsThatFitNowhere) {
     LevelData level;
     level.tubeCount = 2;
     level.empty = 1;
-    level.ballDatas = {{R, {0, 3}}, {B, {1, 2}}, {G, {7, 0}}, {B, {0, 5}}, {R, {-1, 1}}, {G, {1, 3}}};
+    level.ballDatas = {{R, {0, 3}},  {B, {1, 2}}, {G, {7, 0}}, {B, {0, 5}},
+                       {R, {-1, 1}}, {G, {1, 3}}, {G, {0, 3}}, {B, {2, 0}}};
     h.ClearLog();
     play->LoadLevel(level, 11);
     ASSERT_EQ(play->tubes.size(), 3u);
-    EXPECT_EQ(SlotsOf(0), (Slots{_, _, _, R}));
+    EXPECT_EQ(SlotsOf(0), (Slots{_, _, _, R})) << "the first unit keeps a slot two units name";
     EXPECT_EQ(SlotsOf(1), (Slots{_, _, B, G}));
-    EXPECT_EQ(SlotsOf(2), (Slots{_, _, _, _}));
-    EXPECT_EQ(h.CountLogged("level 12: water unit"), 3);
-    EXPECT_EQ(h.CountLogged("water unit 2 (colour 2 at tube 7, slot 0) has no such tube"), 1);
-    EXPECT_EQ(h.CountLogged("water unit 3 (colour 1 at tube 0, slot 5) has no such slot"), 1);
-    EXPECT_EQ(h.CountLogged("water unit 4 (colour 0 at tube -1, slot 1) has no such tube"), 1);
+    EXPECT_EQ(SlotsOf(2), (Slots{B, _, _, _}));
+    EXPECT_EQ(h.CountLogged("level 12: water unit"), 4);
+    EXPECT_EQ(
+        h.CountLogged("water unit 6 (colour 2 at tube 0, slot 3) was left out: the slot already holds water"),
+        1);
+    EXPECT_EQ(h.CountLogged("water unit 2 (colour 2 at tube 7, slot 0) was left out: no such tube"), 1);
+    EXPECT_EQ(h.CountLogged("water unit 3 (colour 1 at tube 0, slot 5) was left out: no such slot"), 1);
+    EXPECT_EQ(h.CountLogged("water unit 4 (colour 0 at tube -1, slot 1) was left out: no such tube"), 1);
 }
 
 TEST_F(BoardTest, DamagedTubeCountsBuildABoundedBoard) {

@@ -418,8 +418,8 @@ TEST_F(HelpsTest, NextButtonLoadsTheStoredLevelOnlyWhenTheAdvertCloses) {
     auto client = std::make_unique<HoldingClient>();
     HoldingClient* ads = client.get();
     BridgeController::SetAdvertClient(std::move(client));
-    Prefs::SetInt("currentLevel", 7);
-    Load(kLastMove, 7);
+    Prefs::SetInt("currentLevel", 11);
+    Load(kLastMove, 11);
     WaterDropCollect* collect = AddCollector();
     bool loaded = false;
     h.Build([&] {
@@ -429,23 +429,23 @@ TEST_F(HelpsTest, NextButtonLoadsTheStoredLevelOnlyWhenTheAdvertCloses) {
     });
     ASSERT_TRUE(h.StepUntil([&] { return loaded; }, 5));
     h.Frames(1);
-    ASSERT_GT(data->levelDatas().size(), 8u);
-    ASSERT_EQ(play->levelData, data->levelDatas()[7]);
+    ASSERT_GT(data->levelDatas().size(), 12u);
+    ASSERT_EQ(play->levelData, data->levelDatas()[11]);
     ASSERT_TRUE(collect->CollectColor(R));
 
-    Prefs::SetInt("currentLevel", 8);  // as after a win
+    Prefs::SetInt("currentLevel", 12);  // as after a win
     h.ClearLog();
     play->_ReplayOrNext();
     EXPECT_EQ(ads->interstitials, 1);
     h.Seconds(0.5f);
-    EXPECT_EQ(play->level, 7) << "nothing loads while the advert is up";
+    EXPECT_EQ(play->level, 11) << "nothing loads while the advert is up";
     EXPECT_FALSE(h.Logged("load level "));
     EXPECT_FALSE(collect->CollectColor(R));
 
     ads->close.Invoke();
-    EXPECT_EQ(h.CountLogged("load level 8"), 1);
-    EXPECT_EQ(play->level, 8);
-    EXPECT_EQ(play->levelData, data->levelDatas()[8]);
+    EXPECT_EQ(h.CountLogged("load level 12"), 1);
+    EXPECT_EQ(play->level, 12);
+    EXPECT_EQ(play->levelData, data->levelDatas()[12]);
     EXPECT_TRUE(collect->CollectColor(R)) << "the new level pays every colour again";
     EXPECT_EQ(collect->collectAmount(), 0);
 }

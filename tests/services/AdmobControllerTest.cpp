@@ -147,14 +147,14 @@ TEST_F(AdmobTest, ASuccessfulLoadStartsTheCountAgain) {
 
 // ---- the interstitial interval ----
 
-TEST_F(AdmobTest, FreshInstallWaitsFortyFiveSecondsForTheFirstInterstitial) {
+TEST_F(AdmobTest, FreshInstallWaitsNinetySecondsForTheFirstInterstitial) {
     AdmobController* ads = Ready();
-    Seconds(30 - Time::time);
+    Seconds(80 - Time::time);
     int closed = 0;
     EXPECT_FALSE(ads->ShowIntersitial(CallbackEvent([&] { ++closed; })));
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(Logged("timeShowAdsFinal   45"));
-    Seconds(45.1 - Time::time);
+    EXPECT_TRUE(Logged("timeShowAdsFinal   90"));
+    Seconds(90.1 - Time::time);
     EXPECT_TRUE(ads->ShowIntersitial(CallbackEvent([&] { ++closed; })));
     EXPECT_TRUE(network->showing());
     EXPECT_EQ(closed, 1);
@@ -212,7 +212,7 @@ TEST_F(AdmobTest, NoInterstitialWithinTheIntervalAfterARewardedVideoWatchedThrou
     ASSERT_TRUE(network->PressClose());
     ASSERT_TRUE(StepUntil([&] { return rewarded == 1; }, 1));
     ASSERT_TRUE(StepUntil([&] { return ads->IsInterstitialAvailable(); }, 2));
-    Seconds(40);
+    Seconds(85);
     int closed = 0;
     EXPECT_FALSE(ads->ShowIntersitial(CallbackEvent([&] { ++closed; })));
     EXPECT_EQ(closed, 1);

@@ -123,9 +123,9 @@ TEST_F(ServicesRootTest, AValueThatDoesNotReadFallsBackToThePackagedRecord) {
         Serve(value);
         ServiceController* root = MakeRoot();
         ASSERT_TRUE(StepUntil([&] { return Logged("thanh cong roi"); }, 1));
-        // The packaged "jsonData": interstitials from level 3, every 45 s, no first-start exception.
-        EXPECT_EQ(root->levelAllowADS, 2);
-        EXPECT_FLOAT_EQ(Prefs::GetFloat("TimeShowAdDefault"), 45.0f);
+        // The packaged "jsonData": interstitials from level 10, every 90 s, no first-start exception.
+        EXPECT_EQ(root->levelAllowADS, 9);
+        EXPECT_FLOAT_EQ(Prefs::GetFloat("TimeShowAdDefault"), 90.0f);
         EXPECT_EQ(Prefs::GetInt("OpenAdsOnAwake"), 0);
         EXPECT_EQ(Promotion(root).calls, 1);
         EXPECT_EQ(Promotion(root).enableCrossPromotion, 0);

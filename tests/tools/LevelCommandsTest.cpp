@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "harness/TestFiles.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelSolver.h"
 #include "tools/LevelCommands.h"
-#include "tools/LevelSolver.h"
 
 namespace fs = std::filesystem;
 

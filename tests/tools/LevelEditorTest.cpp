@@ -21,14 +21,14 @@
 #include "engine/Text.h"
 #include "harness/SceneHarness.h"
 #include "harness/TestFiles.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelSolver.h"
 #include "scenes/EditorScene.h"
 #include "scenes/Scenes.h"
 #include "tools/BallPosEditor.h"
 #include "tools/ColorSelection.h"
 #include "tools/EditorVerdict.h"
 #include "tools/LevelEditor.h"
-#include "tools/LevelSolver.h"
 #include "tools/TubeEditor.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 
 #include "engine/Log.h"
 #include "harness/TestFiles.h"
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
+#include "puzzle/LevelSolver.h"
 #include "tools/LevelGenerator.h"
-#include "tools/LevelSolver.h"
 
 namespace fs = std::filesystem;
 

@@ -13,6 +13,8 @@
 #include "engine/services/DesktopUrlOpener.h"
 #include "engine/services/DesktopVibrator.h"
 #include "engine/services/TestAdNetwork.h"
+#include "engine/services/WebAdNetwork.h"
+#include "engine/services/WebVibrator.h"
 
 namespace {
 
@@ -38,14 +40,20 @@ struct Slot {
     }
 };
 
+// A browser has no advert network and its own vibrator; everything else is shared with the desktop.
+#ifdef __EMSCRIPTEN__
+Slot<Vibrator, WebVibrator> g_vibrator;
+Slot<AdNetwork, WebAdNetwork> g_adNetwork;
+#else
 Slot<Vibrator, DesktopVibrator> g_vibrator;
+Slot<AdNetwork, TestAdNetwork> g_adNetwork;
+#endif
 Slot<UrlOpener, DesktopUrlOpener> g_urlOpener;
 Slot<Analytics, DesktopAnalytics> g_analytics;
 Slot<Attribution, DesktopAttribution> g_attribution;
 Slot<RemoteConfigClient, DesktopRemoteConfigClient> g_remoteConfig;
 Slot<Downloader, DesktopDownloader> g_downloader;
 Slot<Reachability, DesktopReachability> g_reachability;
-Slot<AdNetwork, TestAdNetwork> g_adNetwork;
 Slot<SocialSdk, DesktopSocialSdk> g_socialSdk;
 
 }  // namespace

@@ -33,7 +33,7 @@ public:
     static Downloader& downloader();
     static void SetDownloader(std::unique_ptr<Downloader> service);
 
-    // The ad network client (the desktop test ad network by default).
+    // The ad network client (the desktop test ad network by default; none in a browser, WebAdNetwork).
     static AdNetwork& adNetwork();
     static void SetAdNetwork(std::unique_ptr<AdNetwork> service);
 

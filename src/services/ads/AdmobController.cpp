@@ -40,7 +40,7 @@ namespace TovrinMobileAds {
 namespace {
 constexpr const char* kOpenAdsOnAwake = "OpenAdsOnAwake";
 constexpr const char* kTimeShowAdDefault = "TimeShowAdDefault";
-constexpr float kDefaultInterval = 45.0f;
+constexpr float kDefaultInterval = 90.0f;  // as the packaged "jsonData" says
 
 std::string Number(double v) {
     std::ostringstream out;

@@ -22,8 +22,9 @@ class FacebookController;
 
 class ServiceController : public PersistentSingleton<ServiceController> {
 public:
-    // Interstitials are asked for only above this stored level until a configuration says otherwise.
-    static constexpr int kDesignLevelAllowADS = 2;
+    // Interstitials are asked for only above this stored level until a configuration says otherwise:
+    // the packaged "jsonData" says the same, so the first levels play without one.
+    static constexpr int kDesignLevelAllowADS = 9;
     static constexpr const char* kLocalDataName = "jsonData";
 
     ServiceController();

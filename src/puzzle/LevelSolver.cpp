@@ -1,11 +1,12 @@
 // A* over canonical states for the level solver; the tube rule decides every pour.
-#include "tools/LevelSolver.h"
+#include "puzzle/LevelSolver.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-#include "tubes/TubeRules.h"
+#include "puzzle/LevelRules.h"
+#include "puzzle/TubeRules.h"
 
 // A tube is packed into 16 bits (a nibble per slot: 0 = no water, otherwise a dense colour number + 1);
 // a state is its tubes' codes sorted (tubes are interchangeable) and packed four to a 64-bit word.
@@ -324,26 +325,14 @@ void LevelSolver::SetStopFlag(const std::atomic<bool>* flag) {
 LevelSolver::~LevelSolver() = default;
 
 bool LevelSolver::BoardFromLevel(const LevelData& level, Board& board, std::string* error) {
-    const long long count = static_cast<long long>(level.tubeCount) + level.empty;
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what;
+    // The level rules decide what can be laid out; the board is only built from what they accept.
+    const std::vector<std::string> problems = LevelRules::PlacementProblems(level);
+    if (!problems.empty()) {
+        if (error) *error = LevelRules::Describe(problems);
         return false;
-    };
-    if (level.tubeCount < 0 || level.empty < 0) return fail("negative tube count");
-    if (count < 1) return fail("the level has no tubes");
-    if (count > 1000) return fail("the level has " + std::to_string(count) + " tubes");
-    board.assign(static_cast<size_t>(count), Tube{-1, -1, -1, -1});
-    for (size_t i = 0; i < level.ballDatas.size(); ++i) {
-        const BallData& b = level.ballDatas[i];
-        const std::string at = "ball " + std::to_string(i) + " (tube " + std::to_string(b.startPosition.x) +
-                               ", slot " + std::to_string(b.startPosition.y) + ")";
-        if (b.startPosition.x < 0 || b.startPosition.x >= count) return fail(at + ": no such tube");
-        if (b.startPosition.y < 0 || b.startPosition.y > 3) return fail(at + ": no such slot");
-        if (b.colorID < 0) return fail(at + ": negative colour id " + std::to_string(b.colorID));
-        int& slot = board[b.startPosition.x][b.startPosition.y];
-        if (slot >= 0) return fail(at + ": the slot already holds water");
-        slot = b.colorID;
     }
+    board.assign(static_cast<size_t>(level.tubeCount) + level.empty, Tube{-1, -1, -1, -1});
+    for (const BallData& b : level.ballDatas) board[b.startPosition.x][b.startPosition.y] = b.colorID;
     return true;
 }
 

@@ -1,14 +1,12 @@
 // Level text reading and writing over nlohmann-json. Reading checks every member's type before it
 // builds anything, so a refused text never leaves a half-filled record behind.
-#include "levels/LevelFile.h"
+#include "puzzle/LevelFile.h"
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-
-#include "core/Extension.h"
 
 namespace {
 
@@ -162,7 +160,8 @@ LevelParseResult LevelFile::ReadFile(const std::string& path) {
         return result;
     }
     const auto size = std::filesystem::file_size(path, ec);
-    result.error = ec ? LevelLabel(name) + ": cannot read " + path : TooLarge(static_cast<size_t>(size), name);
+    result.error =
+        ec ? LevelLabel(name) + ": cannot read " + path : TooLarge(static_cast<size_t>(size), name);
     if (!result.error.empty()) return result;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -208,5 +207,14 @@ bool LevelFile::SaveText(const std::string& path, const std::string& text, std::
 }
 
 std::string LevelFile::FileName(int level) {
-    return Extension::ConvertToStt(level, 4) + ".txt";
+    return ConvertToStt(level, 4) + ".txt";
+}
+
+std::string LevelFile::ConvertToStt(int number, int stringlength) {
+    // Widen first: the magnitude of the most negative int does not fit in an int.
+    const long long value = number;
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string result = value < 0 ? "-" : "";
+    if (static_cast<int>(digits.size()) < stringlength) result.append(stringlength - digits.size(), '0');
+    return result + digits;
 }

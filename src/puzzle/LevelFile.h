@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 // Outcome of reading a level text: either a complete record or an error line naming the level.
 struct LevelParseResult {
@@ -44,4 +44,7 @@ public:
     static bool SaveText(const std::string& path, const std::string& text, std::string* error = nullptr);
     // File name of level n among the tools' files: "0042.txt".
     static std::string FileName(int level);
+    // Decimal text of `number`, zero-padded to `stringlength` digits after any minus sign, never cut:
+    // (7,4) -> "0007", (-7,4) -> "-0007", (12345,4) -> "12345". Every level's name is made with it.
+    static std::string ConvertToStt(int number, int stringlength);
 };

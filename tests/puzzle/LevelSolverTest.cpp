@@ -7,8 +7,8 @@
 #include <queue>
 #include <random>
 
-#include "tools/LevelSolver.h"
-#include "tubes/TubeRules.h"
+#include "puzzle/LevelSolver.h"
+#include "puzzle/TubeRules.h"
 
 namespace {
 

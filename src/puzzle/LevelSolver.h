@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelData.h"
+#include "puzzle/LevelData.h"
 
 class LevelSolver {
 public:
@@ -58,7 +58,8 @@ public:
     void SetStopFlag(const std::atomic<bool>* flag);
 
     // The level's starting board: tube_count + empty tubes with every unit in its slot. False (and
-    // `error` set) when a unit names a tube or slot that does not exist, or two units share a slot.
+    // `error` set) when the level rules find it cannot be laid out (a tube count outside 1 to 64, a
+    // unit in a tube or slot that does not exist, two units in one slot).
     static bool BoardFromLevel(const LevelData& level, Board& board, std::string* error = nullptr);
     // Won: every tube holds no water or is complete.
     static bool IsWon(const Board& board);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tubes/TubeRules.h"
+#include "puzzle/TubeRules.h"
 
 namespace {
 constexpr int N = -1;  // no water
