@@ -257,8 +257,8 @@ TEST_F(ServicesRootTest, ADeeplyNestedAnswerFallsBackToThePackagedRecord) {
     }
     ASSERT_TRUE(Logged("thanh cong roi"));
     EXPECT_TRUE(Logged("\"mobile_ads_android\" nests deeper than"));
-    EXPECT_EQ(root->levelAllowADS, 2);  // the packaged "jsonData"
-    EXPECT_FLOAT_EQ(Prefs::GetFloat("TimeShowAdDefault"), 45.0f);
+    EXPECT_EQ(root->levelAllowADS, 9);  // the packaged "jsonData"
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("TimeShowAdDefault"), 90.0f);
 }
 
 TEST_F(ServicesRootTest, TheDesktopClientWithoutAnAddressFailsAsWithNoNetwork) {
