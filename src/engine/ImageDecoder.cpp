@@ -72,13 +72,22 @@ void StartReaders() {
 }
 
 // Decodings posted and not yet finished, for WaitUntilIdle.
-std::mutex g_idleMutex;
-std::condition_variable g_idle;
-size_t g_pending = 0;
+struct Idle {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t pending = 0;
+};
+Idle& I() {
+    static Idle idle;
+    return idle;
+}
 
+// Stopped when the program ends, before the state it uses: a decoding in flight finishes, queued ones
+// are dropped.
 WorkerPool& Decoders() {
-    static WorkerPool* pool = new WorkerPool(1);  // left running at exit: a decode in flight just ends
-    return *pool;
+    I();
+    static WorkerPool pool(1);
+    return pool;
 }
 
 }  // namespace
@@ -138,8 +147,8 @@ bool ImageDecoder::DecodeInto(Texture& target, std::span<const uint8_t> bytes, s
 void ImageDecoder::DecodeLater(std::span<const uint8_t> bytes,
                                std::function<void(std::optional<Pixels>, const std::string&)> done) {
     {
-        std::lock_guard<std::mutex> lock(g_idleMutex);
-        ++g_pending;
+        std::lock_guard<std::mutex> lock(I().mutex);
+        ++I().pending;
     }
     Decoders().Post(
         [data = std::vector<uint8_t>(bytes.begin(), bytes.end()), done = std::move(done)]() mutable {
@@ -149,14 +158,14 @@ void ImageDecoder::DecodeLater(std::span<const uint8_t> bytes,
                 if (done) done(std::move(pixels), error);
             });
             {
-                std::lock_guard<std::mutex> lock(g_idleMutex);
-                --g_pending;
+                std::lock_guard<std::mutex> lock(I().mutex);
+                --I().pending;
             }
-            g_idle.notify_all();
+            I().changed.notify_all();
         });
 }
 
 bool ImageDecoder::WaitUntilIdle(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(g_idleMutex);
-    return g_idle.wait_for(lock, timeout, [] { return g_pending == 0; });
+    std::unique_lock<std::mutex> lock(I().mutex);
+    return I().changed.wait_for(lock, timeout, [] { return I().pending == 0; });
 }
