@@ -120,6 +120,40 @@ SoundClipData Sounds::MakeTubeComplete() {
     return Finish(std::move(c), 0.002f, 0.25f);
 }
 
+SoundClipData Sounds::MakeCorkChime() {
+    SoundClipData c = Clip("corkChime", 1.1f);
+    // The cork: a short woody knock that drops in pitch, with a breath of friction noise.
+    AddGlide(c.samples, 0.0f, 540.0f, 310.0f, 0.03f, 0.022f, 0.55f);
+    AddNoise(
+        c.samples, 0.0f, 0.035f, 3131u, 1.8f, [](float) { return 1900.0f; },
+        [](float u) { return 0.45f * std::exp(-u * 6.0f); });
+    // Then a small bell a third above the completion arpeggio's top (B6, with D7 faintly over it).
+    Synth::AddTone(c.samples, 0.02f, Synth::MidiToHz(95), 0.42f, kBell, 0.002f);
+    Synth::AddTone(c.samples, 0.05f, Synth::MidiToHz(98), 0.16f, kBell, 0.002f);
+    Synth::Reverb(c.samples, 0.28f);
+    return Finish(std::move(c), 0.0005f, 0.25f);
+}
+
+SoundClipData Sounds::MakeFinalChime() {
+    SoundClipData c = Clip("finalChime", 2.0f);
+    // A G major run of bells over two octaves, a touch louder as it climbs, with glints on top.
+    const float notes[7] = {79, 83, 86, 91, 95, 98, 103};
+    for (int i = 0; i < 7; ++i)
+        Synth::AddTone(c.samples, 0.01f + i * 0.065f, Synth::MidiToHz(notes[i]), 0.26f + 0.03f * i, kBell,
+                       0.002f);
+    Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(91), 0.22f, kGlass, 0.003f);
+    Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(98), 0.18f, kGlass, 0.003f);
+    Synth::Noise pick(7070u);
+    for (int i = 0; i < 12; ++i) {
+        const float t = 0.1f + pick.Uniform(0.0f, 0.8f);
+        const float f = pick.Uniform(4000.0f, 7500.0f);
+        AddGlide(c.samples, t, f, f * 1.08f, 0.02f, pick.Uniform(0.02f, 0.05f), pick.Uniform(0.03f, 0.08f));
+    }
+    Synth::Echo(c.samples, 0.13f, 0.28f, 0.22f);
+    Synth::Reverb(c.samples, 0.34f);
+    return Finish(std::move(c), 0.002f, 0.4f);
+}
+
 SoundClipData Sounds::MakeDropCollect() {
     SoundClipData c = Clip("dropCollect", 0.22f);
     AddGlide(c.samples, 0.002f, 1150.0f, 1700.0f, 0.025f, 0.045f, 0.8f);
@@ -254,6 +288,8 @@ std::vector<SoundClipData> Sounds::MakeEffects() {
     all.push_back(MakePour(0));
     all.push_back(MakePour(1));
     all.push_back(MakeTubeComplete());
+    all.push_back(MakeCorkChime());
+    all.push_back(MakeFinalChime());
     all.push_back(MakeDropCollect());
     all.push_back(MakeClick());
     all.push_back(MakeRewind());

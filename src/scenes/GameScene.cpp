@@ -218,6 +218,8 @@ void GameScene::Build() {
     // The picture keeps its shape on every screen: it covers the view and the overflow is cut off.
     bg->size = BackgroundCover(kWorldWidth, viewHeight);
     bg->sortingOrder = kBackgroundOrder;
+    // On a screen of another shape it reaches past the game's column to every edge: no bars.
+    bg->coverScreen = true;
     theme->bgMesh = bg;
     theme->bgMaterials = ArtAssets::Backgrounds();
     theme->colors = Palette::Colors();

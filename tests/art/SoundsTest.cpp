@@ -44,10 +44,11 @@ struct Expect {
 };
 
 const Expect kEffects[] = {
-    {"pour", 1.8f, 1.8f},         {"pour2", 1.8f, 1.8f},    {"tubeComplete", 0.5f, 2.0f},
-    {"dropCollect", 0.05f, 0.4f}, {"click", 0.03f, 0.2f},   {"rewind", 0.2f, 0.8f},
-    {"moreTube", 0.2f, 1.0f},     {"victory1", 1.0f, 2.2f}, {"victory2", 1.0f, 2.2f},
-    {"error", 0.1f, 0.6f},        {"x4Bonus", 0.8f, 2.0f},  {"unlock", 0.8f, 2.0f},
+    {"pour", 1.8f, 1.8f},         {"pour2", 1.8f, 1.8f},      {"tubeComplete", 0.5f, 2.0f},
+    {"dropCollect", 0.05f, 0.4f}, {"click", 0.03f, 0.2f},     {"rewind", 0.2f, 0.8f},
+    {"moreTube", 0.2f, 1.0f},     {"victory1", 1.0f, 2.2f},   {"victory2", 1.0f, 2.2f},
+    {"error", 0.1f, 0.6f},        {"x4Bonus", 0.8f, 2.0f},    {"unlock", 0.8f, 2.0f},
+    {"corkChime", 0.5f, 1.5f},    {"finalChime", 1.2f, 2.2f},
 };
 
 const std::vector<SoundClipData>& Effects() {

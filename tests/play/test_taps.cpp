@@ -304,3 +304,19 @@ TEST_F(BoardTest, AButtonOverEmptySpaceOnlyPressesTheButton) {
     h.TapWorld(kEmptySpace + Vec2{0, 2.5f});
     EXPECT_EQ(play->giver, nullptr) << "beside the button the tap puts the tube back";
 }
+
+// The top bar marks the peaks of the difficulty curve (every tenth level from LEVEL 10 on); the
+// tutorial and the colour-rule level never are.
+TEST(LevelTitle, MarksThePeaksOfTheDifficultyCurve) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "LEVEL 1"},
+        {1, "LEVEL 2"},
+        {8, "LEVEL 9"},
+        {9, "LEVEL 10 \u00b7 HARD"},
+        {10, "LEVEL 11"},
+        {19, "LEVEL 20 \u00b7 HARD"},
+        {2019, "LEVEL 2020 \u00b7 HARD"},
+        {2020, "LEVEL 2021"},
+    };
+    for (const auto& [level, title] : cases) EXPECT_EQ(GamePlay::LevelTitle(level), title) << level;
+}
