@@ -317,6 +317,9 @@ void GamePlay::CheckWin() {
     if (won || !session->IsWon()) return;
     won = true;
     if (giver) giver->ReturnToIdle(0);
+    // The first levels' hints have done their work: none stays behind the level-complete panel.
+    Show(hand, false);
+    if (tutorialText) Show(tutorialText->gameObject(), false);
     // The last tube's bigger moment plays out before the panel.
     TubeFinish::CelebrateWin(tubes);
     Invoke([this] { doWin(); }, kWinDelay);
