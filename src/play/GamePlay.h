@@ -96,6 +96,8 @@ public:
 
     // ---- operations ----
     void LoadLevel(const LevelData& data, int level) override;
+    // The level line of the top bar: "LEVEL 20", with "· HARD" beside it on the difficulty curve's peaks.
+    static std::string LevelTitle(int level);
     // Empties the board with no level in its place (every level is done); `label` takes the level line.
     void ClearBoard(const std::string& label) override;
     // A line in the level label in place of the level number (the library's loading line, "DAILY").

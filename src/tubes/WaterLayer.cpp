@@ -127,6 +127,7 @@ void WaterLayer::SetData(int id) {
     colorID = id;
     ApplyColor();
     targetVolume = 1;
+    filling = false;
     SetCurrentVolume(1);
     if (spriteRenderer) spriteRenderer->SetEnabled(true);
 }
@@ -136,6 +137,8 @@ void WaterLayer::Prepare(int id) {
     ApplyColor();
     SetCurrentVolume(0);
     targetVolume = 1;
+    // A band still sinking from a rewind must not start rising before its pour's fill begins.
+    filling = false;
     if (spriteRenderer) spriteRenderer->SetEnabled(true);
 }
 
@@ -153,6 +156,26 @@ void WaterLayer::Fill(float speed) {
     filling = true;
 }
 
+void WaterLayer::FlowIn(int id, float speed) {
+    // Water of the same colour still on show (a band sinking from an earlier rewind) rises from where it is.
+    const float from = id == colorID && spriteRenderer && spriteRenderer->enabled() ? _currentVolume : 0.0f;
+    colorID = id;
+    ApplyColor();
+    targetVolume = 1;
+    SetCurrentVolume(from);
+    if (spriteRenderer) spriteRenderer->SetEnabled(true);
+    Fill(speed);
+}
+
+void WaterLayer::Drain(float speed) {
+    targetVolume = 0;
+    if (_currentVolume <= 0) {
+        PourOut();
+        return;
+    }
+    Fill(speed);
+}
+
 // ---- placement -----------------------------------------------------------------------------
 
 float WaterLayer::Rotate(float angle, float bottomY, float depth) {
@@ -164,6 +187,8 @@ float WaterLayer::Rotate(float angle, float bottomY, float depth) {
             filling = false;
         }
         SetCurrentVolume(next);
+        // A band that has sunk away is an empty slot again.
+        if (!filling && targetVolume == 0) PourOut();
     }
 
     Transform& t = transform();
