@@ -205,7 +205,8 @@ bool App::Init(const AppOptions& options) {
     // into a real window (the environment's choices keep the windowless surface).
     bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
     if (software && !softwareWindow) {
-        backend = Env("DECANT_SDL_SOFTWARE") == "1" ? Renderer::Backend::SdlSoftware : Renderer::Backend::Software;
+        backend =
+            Env("DECANT_SDL_SOFTWARE") == "1" ? Renderer::Backend::SdlSoftware : Renderer::Backend::Software;
         driver = "dummy";
     } else if (options.headless) {
         backend = Renderer::Backend::Offscreen;

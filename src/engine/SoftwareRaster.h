@@ -77,6 +77,6 @@ public:
                              const Picture* picture);
 
 private:
-    static void DrawBatchOf(const Target& target, const Clip& clip, const Mapping& map, const DrawBatch& batch,
-                            Picture* picture, bool smooth);
+    static void DrawBatchOf(const Target& target, const Clip& clip, const Mapping& map,
+                            const DrawBatch& batch, Picture* picture, bool smooth);
 };

@@ -74,8 +74,9 @@ TEST_P(SoftwarePictures, MatchSdlsSoftwareRendererWithinASmallTolerance) {
     EXPECT_LT(far, channels / 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SoftwarePictures,
-                         ::testing::Values(Case{"level", "--frames 150"},
-                                           Case{"pour", "--board assets/Levels/0012.txt --pour 4 7 --at 0.9"}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SoftwarePictures,
+    ::testing::Values(Case{"level", "--frames 150"},
+                      Case{"pour", "--board assets/Levels/0012.txt --pour 4 7 --at 0.9"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 }  // namespace
