@@ -282,7 +282,16 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     for (int i = 0; i < w && straight; ++i) straight = t_xf[i] == 0 && t_xi[i] == t_xi[0] + i;
     std::vector<uint32_t>* keep = nullptr;
     if (keepable && !straight) {
-        // The least recently used entry makes room.
+        // The least recently used entries make room.
+        size_t held = static_cast<size_t>(area);
+        for (const Picture::Scaled& k : pic->scaled) held += k.pixels.size();
+        while (!pic->scaled.empty() && held > SoftwareRaster::kKeepScaledPixels) {
+            auto oldest = std::min_element(
+                pic->scaled.begin(), pic->scaled.end(),
+                [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
+            held -= oldest->pixels.size();
+            pic->scaled.erase(oldest);
+        }
         Picture::Scaled* slot = nullptr;
         if (pic->scaled.size() < SoftwareRaster::kKeepScaled) {
             slot = &pic->scaled.emplace_back();
@@ -307,7 +316,7 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     std::vector<uint32_t>* acrossRows = &t_rows;
     std::vector<char>* acrossMade = &t_rowMade;
     bool fresh = true;
-    if (!straight && area > SoftwareRaster::kKeepScaledMax) {
+    if (!straight && area > SoftwareRaster::kKeepScaledMax && pic->opaque) {
         if (!pic->across) pic->across = std::make_unique<Picture::Across>();
         Picture::Across& a = *pic->across;
         const float akey[6] = {r.x0 - static_cast<float>(px0),

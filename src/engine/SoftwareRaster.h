@@ -50,11 +50,13 @@ public:
         static std::unique_ptr<Picture> FromRGBA(int width, int height, const uint8_t* rgba);
     };
     // Stretched draws of kKeepScaledArea to kKeepScaledMax pixels are kept scaled, up to kKeepScaled of
-    // them a picture. Larger ones (a background) are resampled every time, a row at a time, straight
-    // into the target: keeping them would hold a screenful of pixels per picture.
+    // them and kKeepScaledPixels a picture. Larger ones are resampled every time, a row at a time (an
+    // opaque one, the background, keeps its source rows resampled across and blends rows straight into
+    // the target): keeping them would hold a screenful of pixels per picture.
     static constexpr int kKeepScaledArea = 1024;
     static constexpr int kKeepScaledMax = 256 * 256;
     static constexpr size_t kKeepScaled = 16;
+    static constexpr size_t kKeepScaledPixels = 128 * 1024;  // at most this many kept a picture
 
     static void Fill(const Target& target, const Clip& clip, Color color);
     // `picture(texture)` returns the rasteriser's Picture* of a batch's texture (null: not drawn).
