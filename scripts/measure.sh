@@ -48,6 +48,7 @@ if [ -d ./build/bench ]; then
   "$b/bench_board" 2>/dev/null | grep '^BM_'
   "$b/bench_prefs" --benchmark_filter='IntFile' 2>/dev/null | grep '^BM_'
   "$b/bench_levels" --benchmark_filter='Solve|Parse' 2>/dev/null | grep '^BM_'
+  "$b/bench_graded" 2>/dev/null | grep '^BM_'
   "$b/bench_art" 2>/dev/null | grep '^BM_'
   s=$(date +%s%N); "$game" generate --seed 2021 --out "$work/levels" >/dev/null 2>&1; e=$(date +%s%N)
   echo "decant generate 0002-2020: $(( (e - s) / 1000000 )) ms"
