@@ -158,11 +158,16 @@ TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
     EXPECT_EQ(play->tutorialGuide().pointedAt(), 2);
     EXPECT_FALSE(hint->gameObject()->activeSelf());
 
-    // Level 1 shows the rule; later levels show nothing.
-    play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 1);
+    // Level 1 shows the rule until it is won; later levels show nothing.
+    play->LoadLevel(LevelOf({{_, _, _, R}, {_, R, R, R}, {B, B, B, B}}), 1);
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_TRUE(hint->gameObject()->activeSelf());
     EXPECT_EQ(hint->text, "Only SAME COLOR water can be poured on top of each other");
+    Tap(0);
+    h.Seconds(0.3f);
+    Tap(1);
+    ASSERT_TRUE(h.StepUntil([&] { return play->won; }, 5));
+    EXPECT_FALSE(hint->gameObject()->activeSelf()) << "the rule goes with the win, before the panel";
     play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 2);
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_FALSE(hint->gameObject()->activeSelf());
