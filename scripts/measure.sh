@@ -53,6 +53,7 @@ if [ -d ./build/bench ]; then
        END {if (m > 0) printf "software draw of the board with three pours, 1080x1920: %.2f ms = %.1f x one memcpy of the frame (%.3f ms)\n", d, d / m, m}' "$work/board"
   "$b/bench_prefs" --benchmark_filter='IntFile' 2>/dev/null | grep '^BM_'
   "$b/bench_levels" --benchmark_filter='Solve|Parse' 2>/dev/null | grep '^BM_'
+  "$b/bench_graded" 2>/dev/null | grep '^BM_'
   "$b/bench_art" 2>/dev/null | grep '^BM_'
   s=$(date +%s%N); "$game" generate --seed 2021 --out "$work/levels" >/dev/null 2>&1; e=$(date +%s%N)
   echo "decant generate 0002-2020: $(( (e - s) / 1000000 )) ms"

@@ -15,6 +15,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/WebStorage.h"
@@ -87,11 +88,9 @@ std::string Env(const char* name) {
 
 void EnsureShaderCache() {
     if (!Env("MESA_SHADER_CACHE_DIR").empty()) return;
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "decant-mesa-cache";
-    if (ec) return;
-    std::filesystem::create_directories(dir, ec);
-    if (!ec) setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 0);
+    // The user's own cache folder, never a shared one that another user could have made first.
+    const std::string dir = Platform::UserCacheFolder("decant-mesa-cache");
+    if (!dir.empty()) setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 0);
 }
 
 // Starts (or restarts on another driver) SDL's video and event subsystems.

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "engine/Prefs.h"
+#include "puzzle/LevelCurve.h"
 #include "puzzle/Rng.h"
-#include "tools/LevelGenerator.h"
 
 namespace {
 constexpr const char* kLastWonKey = "dailyLastWon";
@@ -79,13 +79,11 @@ uint64_t DailyPuzzle::Seed(int64_t day) {
 LevelData DailyPuzzle::Generate(int64_t day, int /*playerLevel*/) {
     // Every player meets the same puzzle on a date: its size comes from the date, not from progress.
     Rng pick(Seed(day));
-    LevelGenerator::Options options;
+    LevelCurve::Options options;
     options.tubeCount = pick.Range(kFewestColours, kMostColours + 1);
-    options.firstLevel = options.lastLevel = 2;
-    LevelGenerator generator(options);
-    generator.Begin("", pick.NextU64());
-    generator.Step();
-    return generator.levelData();
+    LevelCurve curve(options);
+    curve.Begin(pick.NextU64());
+    return curve.Next().level;
 }
 
 int64_t DailyPuzzle::LastWon() {

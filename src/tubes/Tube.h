@@ -2,6 +2,7 @@
 // and its rewards, the pour animation (lift, flight, tilt about the lip, return) and the level water.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "puzzle/TubeRules.h"
+#include "session/PlaySession.h"
 #include "tubes/WaterLayer.h"
 
 class AudioClip;
@@ -48,6 +50,16 @@ public:
     std::array<float, 4> dryAngles{};
     // Width of the stream; its length follows the pour.
     static constexpr float kStreamWidth = 0.08f;
+
+    // ---- the board this tube shows (set by the play controller when it takes the tube) ----
+    // The session whose tube `id` this is; none for a tube on its own (tools, tests), which then
+    // answers from its own slots.
+    std::shared_ptr<PlaySession> session;
+    // News up to whoever wired them: the player pressed this tube; a pour from it has ended.
+    std::function<void(Tube*)> onTapped;
+    std::function<void()> onPourEnded;
+    // Pours in flight, which stack a pouring tube in drawing order above its receiver.
+    std::function<int()> plusOrder;
 
     // ---- state ----
     int id = 0;
@@ -93,8 +105,10 @@ public:
     void FillFinish();
     void Reset();
     void OnMouseDown() override;
-    // The slots as the tube rule sees them: a colour id per filled (or reserved) slot, -1 otherwise.
+    // The slots as drawn: a colour id per filled (or reserved) slot, -1 otherwise.
     std::array<int, 4> Slots() const;
+    // The slots as the rules see them: the session's tube, or the drawn slots of a tube on its own.
+    std::array<int, 4> ModelSlots() const;
     TubeStatus status() const { return {empty, topColor, topLevel}; }
 
     // ---- layout ----

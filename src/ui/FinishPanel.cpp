@@ -18,6 +18,7 @@
 #include "engine/World.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
+#include "puzzle/DifficultyCurve.h"
 #include "services/ads/BridgeController.h"
 
 namespace {
@@ -70,9 +71,11 @@ void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
         const GamePlay* play = GamePlay::instance();
         if (play && play->level < 0)
             levelText->text = "DAILY PUZZLE";  // no level of the library
-        else
-            levelText->text =
-                "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
+        else {
+            const int won = play ? play->level : DataManager::StoredCurrentLevel() - 1;
+            levelText->text = "LEVEL " + std::to_string(won + 1) +
+                              (DifficultyCurve::IsPeak(won) ? " \u00b7 HARD LEVEL BEATEN" : "");
+        }
     }
     StopAllCoroutines();
     StartCoroutine(showing(x4Offer));

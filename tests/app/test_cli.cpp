@@ -239,7 +239,8 @@ std::pair<int, int> PngSize(const fs::path& p) {
 }  // namespace
 
 TEST_F(Cli, ChosenSizeIsThePictureSizeInEveryMode) {
-    const std::string board = std::string(DECANT_BUILD_ASSETS) + "/Levels/0012.txt";
+    // Six colour tubes and two spare ones, so tube 4 can pour into tube 7.
+    const std::string board = std::string(DECANT_BUILD_ASSETS) + "/Levels/0019.txt";
     // Tall phones wider and narrower than the game's own 1080 pixels.
     struct Case {
         const char* name;

@@ -63,7 +63,13 @@ TEST_F(FinishCardTest, TheCardFitsWhatItShows) {
     struct Case {
         bool offer;
         int storedLevel;  // already counted past the won level
-    } cases[] = {{false, 1}, {false, 3}, {true, 4}, {true, 120}};
+        const char* caption;
+    } cases[] = {{false, 1, "LEVEL 1"},
+                 {false, 3, "LEVEL 3"},
+                 {true, 4, "LEVEL 4"},
+                 {true, 121, "LEVEL 121"},
+                 // A peak of the difficulty curve says so, and the longer line still fits the card.
+                 {true, 120, "LEVEL 120 \u00b7 HARD LEVEL BEATEN"}};
     float heights[2] = {0, 0};
     for (const Case& c : cases) {
         Prefs::SetInt("currentLevel", c.storedLevel);
@@ -72,7 +78,7 @@ TEST_F(FinishCardTest, TheCardFitsWhatItShows) {
         const std::string what = c.offer ? "with the offer" : "without the offer";
         ASSERT_TRUE(card.panel->nextBtn->gameObject()->activeInHierarchy()) << what;
         ASSERT_EQ(card.panel->x4Btn->gameObject()->activeInHierarchy(), c.offer) << what;
-        EXPECT_EQ(card.panel->levelText->text, "LEVEL " + std::to_string(c.storedLevel)) << what;
+        EXPECT_EQ(card.panel->levelText->text, c.caption) << what;
 
         const GameObject* face = card.panel->card->gameObject();
         const Box cardBox = BoxOf(face);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "harness/TestFiles.h"
@@ -61,9 +62,40 @@ TEST(CheckLevels, TheShippedLibraryPasses) {
     EXPECT_NE(printed.find("plot: " + (out / "reports" / "levels_plot.svg").string()), std::string::npos);
 
     const std::string csv = ReadAll(out / "reports" / "levels_report.csv");
-    EXPECT_EQ(csv.rfind("level,tube_count,empty,optimal_pours\n0,3,0,2\n1,2,1,3\n", 0), 0u)
-        << csv.substr(0, 80);
+    EXPECT_EQ(csv.rfind("level,tube_count,empty,optimal_pours,dead_ends,difficulty,target,on_target\n"
+                        "0,3,0,2,0.000,2.00,,\n1,2,1,3,0.000,3.00,,\n",
+                        0),
+              0u)
+        << csv.substr(0, 160);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2022);
+    // Every level from 0002 on is on its target, and the difficulty rises from each band of 200 levels
+    // to the next (by the band's median).
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    std::map<int, std::vector<double>> bands;
+    int onTarget = 0;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        f.resize(8);
+        const int level = std::stoi(f[0]);
+        ASSERT_FALSE(f[5].empty()) << "level " << level << " has no difficulty";
+        if (level < 2) continue;
+        EXPECT_EQ(f[7], "1") << "level " << level << ": D " << f[5] << ", target " << f[6];
+        onTarget += f[7] == "1";
+        bands[level / 200].push_back(std::stod(f[5]));
+    }
+    EXPECT_EQ(onTarget, 2019);
+    double previous = 0;
+    for (auto& [band, scores] : bands) {
+        std::nth_element(scores.begin(), scores.begin() + scores.size() / 2, scores.end());
+        const double median = scores[scores.size() / 2];
+        EXPECT_GT(median, previous) << "levels " << band * 200 << " to " << band * 200 + 199;
+        previous = median;
+    }
+    EXPECT_NE(printed.find("difficulty: 2019 of 2019 levels on target"), std::string::npos);
     const std::string svg = ReadAll(out / "reports" / "levels_plot.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("level number"), std::string::npos);
