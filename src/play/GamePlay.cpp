@@ -135,7 +135,7 @@ void GamePlay::setTutorialText(const std::string& line, bool shown) {
 // ---- level ---------------------------------------------------------------------------------
 
 std::string GamePlay::LevelTitle(int level) {
-    return "LEVEL " + std::to_string(level + 1) + (DifficultyCurve::IsPeak(level) ? " \u00b7 HARD" : "");
+    return "LEVEL " + std::to_string(level + 1);
 }
 
 void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
@@ -148,6 +148,7 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     SetRewindRemain(PlaySession::kFreeRewinds);
     if (rewindText) rewindText->text = std::to_string(rewindRemain());
     if (levelText) levelText->text = LevelTitle(levelIndex);
+    if (hardBadge) hardBadge->SetActive(DifficultyCurve::IsPeak(levelIndex));
     showAddedMoreTube(false);
     levelData = data;
 
@@ -191,6 +192,7 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
 
 void GamePlay::ShowLevelLine(const std::string& line) {
     if (levelText) levelText->text = line;
+    if (hardBadge) hardBadge->SetActive(false);
 }
 
 void GamePlay::ClearBoard(const std::string& label) {
@@ -207,6 +209,7 @@ void GamePlay::ClearBoard(const std::string& label) {
     Show(hand, false);
     if (tutorialText) Show(tutorialText->gameObject(), false);
     if (levelText) levelText->text = label;
+    if (hardBadge) hardBadge->SetActive(false);
 }
 
 // ---- taps ----------------------------------------------------------------------------------

@@ -40,6 +40,7 @@ public:
     std::vector<std::shared_ptr<AudioClip>> victoryClips;
     std::vector<TubePool*> tubePools;
     Text* levelText = nullptr;
+    GameObject* hardBadge = nullptr;  // "HARD" beside the level line, shown on the difficulty curve's peaks
     Text* rewindText = nullptr;
     Button* moreTubeBtn = nullptr;
     GameObject* rewindAdsObj = nullptr;
@@ -96,7 +97,7 @@ public:
 
     // ---- operations ----
     void LoadLevel(const LevelData& data, int level) override;
-    // The level line of the top bar: "LEVEL 20", with "· HARD" beside it on the difficulty curve's peaks.
+    // The level line of the top bar: "LEVEL 20".
     static std::string LevelTitle(int level);
     // Empties the board with no level in its place (every level is done); `label` takes the level line.
     void ClearBoard(const std::string& label) override;

@@ -288,6 +288,7 @@ void GameScene::Build() {
     play->victoryClips = ArtAssets::Victories();
     play->tubePools = pools;
     play->levelText = top.levelText;
+    play->hardBadge = top.hardBadge;
     play->rewindText = help.rewindText;
     play->moreTubeBtn = help.moreTubeBtn;
     play->rewindAdsObj = help.rewindAdsObj;
