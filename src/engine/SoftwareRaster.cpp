@@ -263,7 +263,8 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
                            static_cast<float>(py1 - py0),
                            cut ? static_cast<float>(px0) : -1.0f,
                            cut ? static_cast<float>(py0) : -1.0f};
-    const bool keepable = static_cast<long long>(w) * (py1 - py0) >= SoftwareRaster::kKeepScaledArea;
+    const long long area = static_cast<long long>(w) * (py1 - py0);
+    const bool keepable = area >= SoftwareRaster::kKeepScaledArea && area <= SoftwareRaster::kKeepScaledMax;
     static uint64_t uses = 0;
     ++uses;
     if (keepable)
@@ -281,7 +282,16 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     for (int i = 0; i < w && straight; ++i) straight = t_xf[i] == 0 && t_xi[i] == t_xi[0] + i;
     std::vector<uint32_t>* keep = nullptr;
     if (keepable && !straight) {
-        // The least recently used entry makes room.
+        // The least recently used entries make room.
+        size_t held = static_cast<size_t>(area);
+        for (const Picture::Scaled& k : pic->scaled) held += k.pixels.size();
+        while (!pic->scaled.empty() && held > SoftwareRaster::kKeepScaledPixels) {
+            auto oldest = std::min_element(
+                pic->scaled.begin(), pic->scaled.end(),
+                [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
+            held -= oldest->pixels.size();
+            pic->scaled.erase(oldest);
+        }
         Picture::Scaled* slot = nullptr;
         if (pic->scaled.size() < SoftwareRaster::kKeepScaled) {
             slot = &pic->scaled.emplace_back();
@@ -301,16 +311,35 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     const int firstRow = std::min(t_yi.front(), t_yi.back());
     const int lastRow = std::min(std::max(t_yi.front(), t_yi.back()) + 1, pic->height - 1);
     const int rows = lastRow - firstRow + 1;
-    if (!straight) {
-        t_rows.resize(static_cast<size_t>(rows) * w);
-        t_rowMade.assign(static_cast<size_t>(rows), 0);
+    // A large draw keeps its source rows resampled across (the picture's height of rows, not the
+    // draw's), so the next frame only blends rows.
+    std::vector<uint32_t>* acrossRows = &t_rows;
+    std::vector<char>* acrossMade = &t_rowMade;
+    bool fresh = true;
+    if (!straight && area > SoftwareRaster::kKeepScaledMax && pic->opaque) {
+        if (!pic->across) pic->across = std::make_unique<Picture::Across>();
+        Picture::Across& a = *pic->across;
+        const float akey[6] = {r.x0 - static_cast<float>(px0),
+                               r.x1 - static_cast<float>(px0),
+                               r.u0,
+                               r.u1,
+                               static_cast<float>(w),
+                               static_cast<float>(firstRow * 65536 + rows)};
+        fresh = std::memcmp(a.key, akey, sizeof akey) != 0;
+        std::memcpy(a.key, akey, sizeof akey);
+        acrossRows = &a.rows;
+        acrossMade = &a.made;
+    }
+    if (!straight && fresh) {
+        acrossRows->resize(static_cast<size_t>(rows) * w);
+        acrossMade->assign(static_cast<size_t>(rows), 0);
     }
     auto across = [&](int iy) -> const uint32_t* {
         if (straight) return pic->pixels.data() + static_cast<size_t>(iy) * pic->width + t_xi[0];
-        uint32_t* row = t_rows.data() + static_cast<size_t>(iy - firstRow) * w;
-        if (!t_rowMade[static_cast<size_t>(iy - firstRow)]) {
+        uint32_t* row = acrossRows->data() + static_cast<size_t>(iy - firstRow) * w;
+        if (!(*acrossMade)[static_cast<size_t>(iy - firstRow)]) {
             ResampleRow(*pic, iy, t_xi, t_xf, row);
-            t_rowMade[static_cast<size_t>(iy - firstRow)] = 1;
+            (*acrossMade)[static_cast<size_t>(iy - firstRow)] = 1;
         }
         return row;
     };
@@ -319,6 +348,10 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
         const int iy = t_yi[y - py0], fy = t_yf[y - py0];
         uint32_t* d = target.pixels + static_cast<size_t>(y) * target.pitch + px0;
         const uint32_t* src = across(iy);
+        if (fy && !keep && pic->opaque && r.tint.identity) {
+            LerpRows(src, across(iy + 1), static_cast<uint32_t>(fy), w, d);  // opaque: straight in
+            continue;
+        }
         if (fy) {
             uint32_t* out = keep ? keep->data() + static_cast<size_t>(y - py0) * w : t_row.data();
             LerpRows(src, across(iy + 1), static_cast<uint32_t>(fy), w, out);

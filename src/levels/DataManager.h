@@ -2,6 +2,7 @@
 // with a progress bar, then starts the current level; serves the current level and the water-drop balance.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/CallbackEvent.h"
 #include "core/MFunc.h"
 #include "core/Singleton.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 #include "puzzle/LevelData.h"
 
@@ -32,6 +34,8 @@ public:
     CanvasGroup* canvasGroup = nullptr;
     // Shown in place of a level once none is left to play (may be absent: tools, tests).
     LevelsCompletePanel* completePanel = nullptr;
+    // Shows `completePanel` with the library's size; wired by the scene (the panel is drawn above).
+    std::function<void(int levels)> showCompletePanel;
 
     // The loaded library, index = level number, up to the highest numbered level file. A level whose
     // file is missing, whose text could not be read, or whose record cannot be played (see LevelRules)
@@ -50,6 +54,9 @@ public:
     // The stored current level, for the services that live outside the game scene. A negative stored
     // value (never written by the game) reads as 0 and is repaired, with one log line.
     static int StoredCurrentLevel();
+    // The start scene's services bridge says it is up; a game scene opened without it goes back to
+    // the start scene (see Start).
+    static void StartSceneRan(const Component* services) { _services = services; }
     // Reads and parses the whole library now, on any thread (the game scene does it on a worker while
     // the start screen shows); the next library load takes these levels instead of reading them again.
     static void PrefetchLibrary();
@@ -120,6 +127,7 @@ private:
     bool _loading = false;
     bool _loaded = false;
     std::optional<int> _replaying;
+    static inline Handle<Component> _services;
     struct Daily {
         int64_t day = -1;
         LevelData level;

@@ -24,6 +24,7 @@
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
 #include "levels/StarRule.h"
+#include "play/BoardGlide.h"
 #include "play/SolverHelp.h"
 #include "puzzle/DifficultyCurve.h"
 #include "puzzle/LevelRules.h"
@@ -32,8 +33,6 @@
 #include "tubes/Tube.h"
 #include "tubes/TubeFinish.h"
 #include "tubes/TubePool.h"
-#include "ui/FinishPanel.h"
-#include "ui/PourScoreLine.h"
 
 namespace {
 constexpr const char* kTubeKey = "CurrentTubeID";
@@ -47,6 +46,8 @@ constexpr float kSecondRowY = -6.0f;
 constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
+// A rewind's water flows back in a quarter of a second (units of height per second).
+constexpr float kFlowBackSpeed = 4.0f;
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -70,6 +71,8 @@ void GamePlay::Awake() {
     Time::targetFrameRate = 60;
     if (top) top->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 150);
     tubes.clear();
+    // The level library starts levels through this controller from now on.
+    Enter(this, this);
 }
 
 // ---- stored style --------------------------------------------------------------------------
@@ -132,7 +135,7 @@ void GamePlay::setTutorialText(const std::string& line, bool shown) {
 // ---- level ---------------------------------------------------------------------------------
 
 std::string GamePlay::LevelTitle(int level) {
-    return "LEVEL " + std::to_string(level + 1) + (DifficultyCurve::IsPeak(level) ? " \u00b7 HARD" : "");
+    return "LEVEL " + std::to_string(level + 1);
 }
 
 void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
@@ -145,6 +148,7 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     SetRewindRemain(PlaySession::kFreeRewinds);
     if (rewindText) rewindText->text = std::to_string(rewindRemain());
     if (levelText) levelText->text = LevelTitle(levelIndex);
+    if (hardBadge) hardBadge->SetActive(DifficultyCurve::IsPeak(levelIndex));
     showAddedMoreTube(false);
     levelData = data;
 
@@ -186,6 +190,11 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     _poursMade = 0;
 }
 
+void GamePlay::ShowLevelLine(const std::string& line) {
+    if (levelText) levelText->text = line;
+    if (hardBadge) hardBadge->SetActive(false);
+}
+
 void GamePlay::ClearBoard(const std::string& label) {
     Tween::KillAll();
     CancelInvoke();
@@ -200,6 +209,7 @@ void GamePlay::ClearBoard(const std::string& label) {
     Show(hand, false);
     if (tutorialText) Show(tutorialText->gameObject(), false);
     if (levelText) levelText->text = label;
+    if (hardBadge) hardBadge->SetActive(false);
 }
 
 // ---- taps ----------------------------------------------------------------------------------
@@ -314,6 +324,9 @@ void GamePlay::CheckWin() {
     if (won || !session->IsWon()) return;
     won = true;
     if (giver) giver->ReturnToIdle(0);
+    // The first levels' hints have done their work: none stays behind the level-complete panel.
+    Show(hand, false);
+    if (tutorialText) Show(tutorialText->gameObject(), false);
     // The last tube's bigger moment plays out before the panel.
     TubeFinish::CelebrateWin(tubes);
     Invoke([this] { doWin(); }, kWinDelay);
@@ -361,8 +374,9 @@ void GamePlay::doWin() {
                          : record.kind == Kind::Replay
                              ? record.paid > 0 && DataManager::StoredCurrentLevel() > 3
                              : false;
-    if (finishPanel) finishPanel->Show(record.kind == Kind::Progress ? collected : record.paid, x4Offer);
-    if (pourScoreLine) pourScoreLine->Show(_poursMade, fewest, previousBest);
+    if (showFinishPanel)
+        showFinishPanel({record.kind == Kind::Progress ? collected : record.paid, x4Offer, _poursMade, fewest,
+                         previousBest});
     if (winShown) winShown(record);
     win.reset();
     BridgeController* bridge = BridgeController::instance();
@@ -469,11 +483,12 @@ void GamePlay::showSlotsOf(const History& record) {
         if (at.x < 0 || at.x >= count || at.x >= board.size() || at.y < 0 || at.y > 3 || !tubes[at.x]) return;
         WaterLayer* layer = tubes[at.x]->waterLayers[at.y];
         if (!layer) return;
+        // The rules see the undone pour at once; the water is seen flowing back, no tube moving.
         const int color = board.tube(at.x)[at.y];
         if (TubeRules::IsFilled(color))
-            layer->SetData(color);
+            layer->FlowIn(color, kFlowBackSpeed);
         else
-            layer->PourOut();
+            layer->Drain(kFlowBackSpeed);
         tubes[at.x]->GetCurrentStatus();
     };
     for (size_t i = 0; i < record.giver.size() && i < record.receiver.size(); ++i) {
@@ -500,8 +515,8 @@ void GamePlay::_Rewind() {
                         advertAnswered);
         return;
     }
-    // Refused while water is on its way or with nothing to undo; the slots then show the board again
-    // at once, with no fill and no movement.
+    // Refused while water is on its way or with nothing to undo; the slots then take the board again
+    // at once, and the water is seen flowing back, no tube moving.
     const std::optional<History> record = session->Rewind();
     if (!record) return;
     showSlotsOf(*record);
@@ -522,10 +537,13 @@ void GamePlay::_MoreTube() {
         const std::optional<int> added = play->session->AddMoreTube();
         if (!added) return;
         play->showAddedMoreTube(true);
-        play->takeTube(*added);
+        const std::vector<Vec2> before = BoardGlide::Places(play->tubes);
+        Tube* addedTube = play->takeTube(*added);
         if (SoundManager* sound = SoundManager::instance(); sound && play->moreTubeClip)
             sound->PlaySfx(play->moreTubeClip, 0);
         play->calculateSpace();
+        // Nothing jumps: the tubes glide from where they stood to the new layout.
+        BoardGlide::Glide(play->tubes, before, play->giver, addedTube);
         if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
     });
     AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },

@@ -69,6 +69,11 @@ constexpr float kLevelFontSize = 62;
 constexpr float kLevelMinFontSize = 28;  // the long loading line shrinks down to this
 constexpr float kLevelTextWidth = 260;   // between the pill and the shop button
 constexpr float kTopButtonSize = 104;
+// "HARD" under the level line on the difficulty curve's peak levels: a red pill across the bar's foot.
+constexpr float kHardBadgeWidth = 132;
+constexpr float kHardBadgeHeight = 44;
+constexpr float kHardBadgeFontSize = 30;
+constexpr float kHardBadgeDrop = 6;  // how far it hangs below the bar
 // Top bar, left to right: settings, balance pill, level, the level list, shop (with its badge), replay.
 // The level list's button stands in the room between the level line and the shop.
 constexpr float kLevelsButtonX = 205;  // its centre right of the bar's centre

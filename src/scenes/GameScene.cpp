@@ -55,6 +55,7 @@
 #include "ui/FinishPanel.h"
 #include "ui/LevelListPanel.h"
 #include "ui/LevelsCompletePanel.h"
+#include "ui/PourScoreLine.h"
 #include "ui/Settings.h"
 #include "ui/StarRow.h"
 
@@ -287,13 +288,23 @@ void GameScene::Build() {
     play->victoryClips = ArtAssets::Victories();
     play->tubePools = pools;
     play->levelText = top.levelText;
+    play->hardBadge = top.hardBadge;
     play->rewindText = help.rewindText;
     play->moreTubeBtn = help.moreTubeBtn;
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
+    shop.shop->tubeStyle = [p = Handle<GamePlay>(play)] { return p.get() ? p->currentTubeID() : 0; };
+    shop.shop->chooseTubeStyle = [p = Handle<GamePlay>(play)](int style) {
+        if (GamePlay* gp = p.get()) gp->SelectTube(style);
+    };
     play->advertAnswered = advertNotice->answered();
-    play->pourScoreLine = finish.pourLine;
+    play->showFinishPanel = [panel = Handle<FinishPanel>(finish.panel),
+                             line =
+                                 Handle<PourScoreLine>(finish.pourLine)](const GamePlay::FinishShown& shown) {
+        if (FinishPanel* p = panel.get()) p->Show(shown.drops, shown.x4Offer);
+        if (PourScoreLine* l = line.get()) l->Show(shown.pours, shown.fewest, shown.previousBest);
+    };
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();
     play->hand = hand;
@@ -351,6 +362,9 @@ void GameScene::Build() {
     data->dailyBonus = kDailyBonus;
     Button* completeListBtn = nullptr;
     data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas, &completeListBtn);
+    data->showCompletePanel = [complete = Handle<LevelsCompletePanel>(data->completePanel)](int levels) {
+        if (LevelsCompletePanel* panel = complete.get()) panel->Show(levels);
+    };
 
     // ---- the level list and the daily puzzle ----
     LevelScreens::List list = LevelScreens::BuildLevelList(shopCanvas, canvasHeight);

@@ -27,6 +27,7 @@ void RegisterAll(bool developerKeys) {
     RegisterGameScenes();
     RegisterBoardScene(kBoardScene);
     SceneManager::Register(kEditorScene, EditorScene::kName, &EditorScene::Build);
+    SceneManager::Register(EditorScene::kPlayNumber, EditorScene::kPlayName, &EditorScene::BuildPlay);
 }
 
 bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error) {

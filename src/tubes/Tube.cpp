@@ -175,6 +175,7 @@ void Tube::Reset() {
 
     transform().SetPosition({idlePos.x, idlePos.y, 0});
     transform().SetRotation(0);
+    transform().SetLocalScale({1, 1, 1});  // a tube cut short while growing in comes back whole
     setStreamShown(false);
 
     _busy = 0;

@@ -84,6 +84,7 @@ protected:
             complete->levelText = GameObject::Create("Pick", doneObj)->AddComponent<Text>();
             doneObj->SetActive(false);
             data->completePanel = complete;
+            data->showCompletePanel = [this](int levels) { complete->Show(levels); };
             data->finishLoadEvt.AddListener([this] {
                 ++finished;
                 levelsAtFinish = static_cast<int>(data->levelDatas().size());
