@@ -363,3 +363,50 @@ for (const shape of shapes) {
     assert.deepEqual(problems, []);
   });
 }
+
+// Green stretches down the settings card's switches: one per switch that is on (Music, Effects and,
+// where it is offered, Vibration start on).
+function switchesOn(img) {
+  let runs = 0, inRun = false;
+  for (let v = 0.2; v < 0.85; v += 0.002) {
+    const g = green(pixel(img, [0.705, v]));
+    if (g && !inRun) runs++;
+    inRun = g;
+  }
+  return runs;
+}
+
+test('the phone buzzes through the browser, and a device that cannot buzz has no vibration switch', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    // A phone: the switch is offered, and finishing a tube buzzes.
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await p.evaluateOnNewDocument(() => {
+      window.buzzes = [];
+      navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    });
+    await p.goto(url);
+    await until(p, () => window.Module && Module.calledRun && document.getElementById('loading').hidden, 'the game starting', 60);
+    await sleep(3000);  // the start screen, then the first level
+    await p.touchscreen.tap(390 * 0.296, 844 * 0.53);
+    await sleep(200);
+    await p.touchscreen.tap(390 * 0.5, 844 * 0.53);  // red onto red finishes the middle tube
+    const buzzes = await until(p, () => window.buzzes.length && window.buzzes, 'a buzz', 10);
+    assert.ok(buzzes.every((ms) => ms > 0 && ms <= 5000), `buzzes ${buzzes}`);
+    await p.goto(`${url}?arg=--open&arg=settings`);
+    await sleep(4000);
+    assert.equal(switchesOn(await screen(p)), 3, 'the phone\'s settings lack the vibration switch');
+    // A computer without touch: no switch.
+    const q = watch(await ctx.newPage());
+    await q.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: false, hasTouch: false });
+    await q.goto(`${url}?arg=--open&arg=settings`);
+    await until(q, () => window.Module && Module.calledRun, 'the game starting', 60);
+    await sleep(4000);
+    assert.equal(await q.evaluate(() => decantCanVibrate()), false);
+    assert.equal(switchesOn(await screen(q)), 2, 'a vibration switch is offered where nothing can buzz');
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
+});
