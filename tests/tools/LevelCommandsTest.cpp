@@ -303,5 +303,7 @@ TEST(LevelCommandsArgs, GradedGenerateMakesTheShippedLevelsAgain) {
     EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--from", "5"}, "/nonexistent"), 2);
     EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--bogus"}, "/nonexistent"), 2);
     EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--jobs", "x"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--lookahead", "9"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--weight", "-1"}, "/nonexistent"), 2);
     testing::internal::GetCapturedStderr();
 }
