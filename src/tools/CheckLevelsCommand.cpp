@@ -187,7 +187,8 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
         } else if (a == "--weight") {
             if (i + 1 >= args.size() || !CommandArgs::ParseNumber(args[i + 1], measure.deadEndWeight) ||
                 !(measure.deadEndWeight >= 0 && measure.deadEndWeight <= 1000))
-                return CommandArgs::BadArgs("check-levels: --weight wants a number from 0 to 1000", kCheckUsage);
+                return CommandArgs::BadArgs("check-levels: --weight wants a number from 0 to 1000",
+                                            kCheckUsage);
             ++i;
         } else if (a == "--jobs") {
             if (i + 1 >= args.size() || !CommandArgs::ParseNumber(args[i + 1], jobs) || jobs < 1 ||
