@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/App.h"
@@ -85,6 +86,17 @@ void BM_BoardFrameSoftware1080x1920(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BoardFrameSoftware1080x1920)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the drawn frame: one copy of a 1080x1920 frame of 32-bit pixels, in the same run.
+void BM_MemcpyFrame1080x1920(benchmark::State& state) {
+    std::vector<uint32_t> from(1080 * 1920, 0xff336699u), to(1080 * 1920);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFrame1080x1920)->Unit(benchmark::kMillisecond);
 
 void BM_WaterStep15Tubes(benchmark::State& state) {
     GamePlay* play = Board();

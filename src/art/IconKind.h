@@ -20,4 +20,8 @@ enum class IconKind {
     Hint,       // light bulb (show a good pour)
     Symbols,    // circle, triangle and square (the colour-blind symbols setting)
     Fast,       // two arrowheads pointing right (the fast-pours setting)
+    Star,       // five-pointed star (what a win earns)
+    Levels,     // a grid of tiles (the level list)
+    Calendar,   // a calendar page (the daily puzzle)
+    Previous,   // arrow to the left (the page before)
 };

@@ -2,6 +2,9 @@
 // button sizes; arrows end in round-cornered heads.
 #include "art/Icons.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "art/Painter.h"
 
 namespace {
@@ -173,6 +176,35 @@ float Shapes(Vec2 p) {
     const float square = Sdf::RoundedBox(p, {0, -0.40f}, {0.30f, 0.30f}, 0.05f);
     return std::min({circle, triangle, square});
 }
+float Star(Vec2 p) {
+    // Five points; a polygon's distance is exact, so the painter's tile skipping holds.
+    std::vector<Vec2> points;
+    for (int k = 0; k < 10; ++k) {
+        const float r = k % 2 == 0 ? 0.86f : 0.38f;
+        points.push_back(Dir(90.0f + 36.0f * static_cast<float>(k)) * r + Vec2{0, -0.05f});
+    }
+    return Sdf::Polygon(p, points) - 0.06f;
+}
+
+float Levels(Vec2 p) {
+    float d = 1e9f;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            d = std::min(
+                d, Sdf::RoundedBox(
+                       p, {-0.34f + 0.68f * static_cast<float>(col), 0.34f - 0.68f * static_cast<float>(row)},
+                       {0.25f, 0.25f}, 0.09f));
+    return d;
+}
+
+float Calendar(Vec2 p) {
+    const float page = Sdf::RoundedBox(p, {0, -0.08f}, {0.66f, 0.6f}, 0.12f);
+    const float band = Sdf::RoundedBox(p, {0, -0.2f}, {0.5f, 0.34f}, 0.05f);
+    const float rings = std::min(Sdf::Capsule(p, {-0.32f, 0.5f}, {-0.32f, 0.72f}, 0.08f),
+                                 Sdf::Capsule(p, {0.32f, 0.5f}, {0.32f, 0.72f}, 0.08f));
+    const float day = Sdf::RoundedBox(p, {0.18f, -0.34f}, {0.15f, 0.13f}, 0.04f);
+    return std::min({Sdf::Subtract(page, band), rings, day});
+}
 }  // namespace
 
 float Icons::Distance(IconKind icon, Vec2 p) {
@@ -213,6 +245,14 @@ float Icons::Distance(IconKind icon, Vec2 p) {
             return Shapes(p);
         case IconKind::Fast:
             return Fast(p);
+        case IconKind::Star:
+            return Star(p);
+        case IconKind::Levels:
+            return Levels(p);
+        case IconKind::Calendar:
+            return Calendar(p);
+        case IconKind::Previous:
+            return Next({-p.x, p.y});
     }
     return 1e9f;
 }
@@ -225,9 +265,10 @@ PixelImage Icons::Glyph(IconKind icon, int size, Color color) {
 }
 
 const char* Icons::Name(IconKind icon) {
-    static const char* const names[kCount] = {"rewind", "addtube", "replay", "next",  "settings",  "shop",
-                                              "video",  "close",   "music",  "sound", "vibration", "lock",
-                                              "check",  "play",    "home",   "hint",  "symbols"};
+    static const char* const names[kCount] = {"rewind", "addtube", "replay",   "next",    "settings",  "shop",
+                                              "video",  "close",   "music",    "sound",   "vibration", "lock",
+                                              "check",  "play",    "home",     "hint",    "symbols",   "fast",
+                                              "star",   "levels",  "calendar", "previous"};
     const int i = static_cast<int>(icon);
     return i >= 0 && i < kCount ? names[i] : "?";
 }

@@ -6,7 +6,7 @@
 
 class Icons {
 public:
-    static constexpr int kCount = static_cast<int>(IconKind::Symbols) + 1;
+    static constexpr int kCount = static_cast<int>(IconKind::Previous) + 1;
     // Signed distance of the icon's shape at design point p (negative inside).
     static float Distance(IconKind icon, Vec2 p);
     // The icon alone, in `color`, `size` px square, with a little transparent margin.

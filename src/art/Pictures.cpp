@@ -1,6 +1,10 @@
 // Procedural small pictures: water band, stream, wave, drop, hand, particles and the logo.
 #include "art/Pictures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "art/Painter.h"
 #include "art/Palette.h"
 
@@ -258,6 +262,77 @@ PixelImage Pictures::Glow(int size) {
             const float r = std::hypot(x - c, y - c) / (size * 0.5f);
             const float a = r >= 1 ? 0.0f : (1 - r) * (1 - r);
             img.Set(x, y, kWhite.WithAlpha(a));
+        }
+    }
+    return img;
+}
+
+PixelImage Pictures::Cork(float pixelsPerUnit) {
+    PixelImage img(static_cast<int>(std::lround(kCorkWidth * pixelsPerUnit)),
+                   static_cast<int>(std::lround(kCorkHeight * pixelsPerUnit)));
+    // The frame's origin is the seat; the plug narrows downward into the mouth.
+    const float hw = kCorkWidth * 0.5f;
+    Painter pt(img, {-hw, -kCorkSeat}, {hw, kCorkHeight - kCorkSeat});
+    const float top = kCorkHeight - kCorkSeat - 0.13f;
+    auto body = [&](Vec2 p) {
+        return Sdf::Polygon(
+                   p,
+                   {{-0.44f, -kCorkSeat + 0.05f}, {0.44f, -kCorkSeat + 0.05f}, {0.53f, top}, {-0.53f, top}}) -
+               0.04f;
+    };
+    auto cap = [&](Vec2 p) {
+        // An ellipse: a circle in a squashed frame, its distance scaled back roughly.
+        const Vec2 q{p.x / 0.57f, (p.y - top) / 0.105f};
+        return (std::sqrt(q.x * q.x + q.y * q.y) - 1.0f) * 0.105f;
+    };
+    const Color dark = Color::RGB8(150, 104, 62), mid = Color::RGB8(199, 148, 94),
+                light = Color::RGB8(226, 184, 128);
+    pt.Fill([&](Vec2 p) { return std::min(body(p), cap(p)) - 0.03f; }, kInk.WithAlpha(0.55f));
+    pt.Shade(body, [&](Vec2 p) {
+        // Lit from the left like the glass, darker toward the seat.
+        const float side = Sdf::SmoothStep(-0.5f, 0.5f, p.x);
+        const float down = Sdf::SmoothStep(top, -kCorkSeat, p.y);
+        return Color::Lerp(Color::Lerp(light, mid, side), dark, 0.45f * down + 0.25f * side);
+    });
+    // The pores of the cork: small darker specks from a fixed stream of numbers.
+    uint32_t seed = 0x5eedc0u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 26; ++i) {
+        const Vec2 c{-0.44f + 0.88f * next(), -kCorkSeat + 0.08f + (top - 0.1f + kCorkSeat) * next()};
+        const float r = 0.012f + 0.02f * next();
+        pt.Fill([&](Vec2 p) { return std::max(Sdf::Circle(p, c, r), body(p)); }, dark.WithAlpha(0.55f));
+    }
+    pt.Shade(cap, [&](Vec2 p) {
+        const float r =
+            std::sqrt((p.x / 0.57f) * (p.x / 0.57f) + ((p.y - top) / 0.105f) * ((p.y - top) / 0.105f));
+        return Color::Lerp(Color::RGB8(238, 206, 156), light, Sdf::SmoothStep(0.3f, 1.0f, r));
+    });
+    // A bright edge along the top's front and a soft highlight on the lit side.
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::Capsule(p, {-0.40f, top - 0.07f}, {0.30f, top - 0.075f}, 0.012f);
+        },
+        kWhite.WithAlpha(0.35f), 1.5f);
+    pt.Fill(
+        [&](Vec2 p) {
+            return Sdf::Capsule(p, {-0.36f, -kCorkSeat + 0.12f}, {-0.42f, top - 0.14f}, 0.03f);
+        },
+        kWhite.WithAlpha(0.22f), 2.0f);
+    return img;
+}
+
+PixelImage Pictures::Glint(int w, int h) {
+    PixelImage img(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Across the band a soft bell, along it a gentle fade to the ends.
+            const float u = (y + 0.5f) / h * 2.0f - 1.0f;
+            const float v = (x + 0.5f) / w * 2.0f - 1.0f;
+            const float a = std::exp(-u * u * 5.0f) * (1.0f - v * v * v * v);
+            img.Set(x, y, kWhite.WithAlpha(std::max(0.0f, a)));
         }
     }
     return img;

@@ -28,6 +28,13 @@ public:
     static PixelImage Sparkle(int size);
     // A round soft glow dot, white (bubbles, trails).
     static PixelImage Glow(int size);
+    // The cork that closes a finished tube: a slightly tapered plug of warm cork with a lighter top,
+    // kCorkSize world units at `pixelsPerUnit`; its seat (where the glass mouth grips it) is kCorkSeat
+    // units above the picture's bottom edge.
+    static PixelImage Cork(float pixelsPerUnit);
+    static constexpr float kCorkWidth = 1.2f, kCorkHeight = 0.68f, kCorkSeat = 0.30f;
+    // A soft diagonal band of light, white, `w` x `h` px: the glint that runs over a finished tube.
+    static PixelImage Glint(int w, int h);
     // A confetti piece, white with a little shading, `w` x `h` px.
     static PixelImage Confetti(int w, int h);
     // Loading-screen logo: three stylised tubes, one pouring, above a rounded title plate on which the

@@ -12,6 +12,8 @@ public:
     // fills, so the game can start it at (slots already full / 4) of its length. Two variants.
     static SoundClipData MakePour(int variant = 0);
     static SoundClipData MakeTubeComplete();            // soft glassy chime
+    static SoundClipData MakeCorkChime();               // a cork seating with a small bell over it
+    static SoundClipData MakeFinalChime();              // the level's last tube: a bright rising bell run
     static SoundClipData MakeDropCollect();             // tiny soft blip
     static SoundClipData MakeClick();                   // soft tap
     static SoundClipData MakeRewind();                  // short reverse whoosh
@@ -21,8 +23,8 @@ public:
     static SoundClipData MakeX4Bonus();                 // sparkly rising chime
     static SoundClipData MakeUnlock();                  // swell and chord
 
-    // Every effect above, by name: "pour", "pour2", "tubeComplete", "dropCollect", "click", "rewind",
-    // "moreTube", "victory1".., "error", "x4Bonus", "unlock".
+    // Every effect above, by name: "pour", "pour2", "tubeComplete", "corkChime", "finalChime",
+    // "dropCollect", "click", "rewind", "moreTube", "victory1".., "error", "x4Bonus", "unlock".
     static std::vector<SoundClipData> MakeEffects();
     // Calm background tracks of 60-90 s that start and end in silence, so one can follow another.
     static std::vector<SoundClipData> MakeMusicTracks();

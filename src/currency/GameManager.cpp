@@ -2,6 +2,7 @@
 // the offer renews at the player's own midnight; a clock set backwards keeps the stored answer.
 #include "currency/GameManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -45,4 +46,13 @@ bool GameManager::watchedAdsWaterDrop() {
 void GameManager::WatchWaterDropAds() {
     Prefs::SetInt(kWatchedKey, kWatched);
     if (onAdsNotifiChanged.HasSubscribers()) onAdsNotifiChanged.Invoke();
+}
+
+int64_t GameManager::SecondsUntilNextFreeDrops() {
+    if (!watchedAdsWaterDrop()) return 0;
+    const Platform::DateTime now = Platform::LocalNow();
+    const int64_t intoToday = now.hour * 3600LL + now.minute * 60LL + now.second;
+    // The offer renews on the first day after the stored one (later than today if the clock went back).
+    const int64_t days = std::max<int64_t>(1, lastWaterDropAds() + 1 - spanDays());
+    return days * 86400 - intoToday;
 }

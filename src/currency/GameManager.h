@@ -14,6 +14,9 @@ public:
     static int64_t spanDays();
     bool watchedAdsWaterDrop();
     void WatchWaterDropAds();
+    // Seconds until the free drops can be claimed again: 0 while they can be now; otherwise until the
+    // local midnight after the day they were last claimed.
+    int64_t SecondsUntilNextFreeDrops();
 
 private:
     int64_t lastWaterDropAds() const;

@@ -15,6 +15,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -87,11 +88,9 @@ std::string Env(const char* name) {
 
 void EnsureShaderCache() {
     if (!Env("MESA_SHADER_CACHE_DIR").empty()) return;
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "decant-mesa-cache";
-    if (ec) return;
-    std::filesystem::create_directories(dir, ec);
-    if (!ec) setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 0);
+    // The user's own cache folder, never a shared one that another user could have made first.
+    const std::string dir = Platform::UserCacheFolder("decant-mesa-cache");
+    if (!dir.empty()) setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 0);
 }
 
 // Starts (or restarts on another driver) SDL's video and event subsystems.
@@ -205,7 +204,8 @@ bool App::Init(const AppOptions& options) {
     // into a real window (the environment's choices keep the windowless surface).
     bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
     if (software && !softwareWindow) {
-        backend = Renderer::Backend::Software;
+        backend =
+            Env("DECANT_SDL_SOFTWARE") == "1" ? Renderer::Backend::SdlSoftware : Renderer::Backend::Software;
         driver = "dummy";
     } else if (options.headless) {
         backend = Renderer::Backend::Offscreen;
@@ -409,7 +409,8 @@ bool App::PumpEvents() {
                 keep = false;
                 break;
             case SDL_WINDOWEVENT:
-                // Resizes keep the logical size; SDL letterboxes and maps pointer positions for us.
+                // Resizes keep the logical size; the renderer fits it into the window and maps pointer
+                // positions back (Renderer::WindowToLogical).
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keep = false;
                 // The window system may have lost what was shown: draw the next frame again.
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -424,15 +425,18 @@ bool App::PumpEvents() {
 #ifdef DECANT_HAS_INPUT
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::QueuePointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    Input::QueuePointerDown(Renderer::WindowToLogical(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::QueuePointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    Input::QueuePointerUp(Renderer::WindowToLogical(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::QueuePointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                    Input::QueuePointerMove(Renderer::WindowToLogical(
+                        {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
                 break;
             // Touch: the first finger down is the pointer until it lifts; other fingers are ignored.
             case SDL_FINGERDOWN:

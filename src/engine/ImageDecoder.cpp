@@ -1,55 +1,171 @@
-// SDL_image reads the picture from memory; the pixels are converted to straight-alpha RGBA rows.
+// SDL_image reads the picture from memory through its PNG or JPEG reader only (never its sniffing of
+// every format it knows), after the header's size was checked; the pixels become straight-alpha RGBA.
 #include "engine/ImageDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <condition_variable>
 #include <cstring>
-#include <vector>
+#include <mutex>
+#include <utility>
 
+#include "engine/MainThread.h"
 #include "engine/Texture.h"
+#include "engine/services/WorkerPool.h"
 
 namespace {
-// A PNG names its size in its header: refuse an oversized one before decoding allocates it.
-bool PngHeaderTooLarge(std::span<const uint8_t> b) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || std::memcmp(b.data(), kSignature, 8) != 0) return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-    };
-    return be32(16) > uint32_t(ImageDecoder::kMaxSide) || be32(20) > uint32_t(ImageDecoder::kMaxSide);
+
+uint32_t Be16(std::span<const uint8_t> b, size_t at) {
+    return (uint32_t(b[at]) << 8) | b[at + 1];
 }
+uint32_t Be32(std::span<const uint8_t> b, size_t at) {
+    return (Be16(b, at) << 16) | Be16(b, at + 2);
+}
+
+std::optional<ImageDecoder::Header> PngHeader(std::span<const uint8_t> b) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), kSignature, 8) != 0 ||
+        std::memcmp(b.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const uint32_t w = Be32(b, 16), h = Be32(b, 20);
+    if (w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX))
+        return ImageDecoder::Header{ImageDecoder::Format::Png, INT32_MAX, INT32_MAX};
+    return ImageDecoder::Header{ImageDecoder::Format::Png, int(w), int(h)};
+}
+
+// Walks the JPEG's markers to the first start-of-frame, which holds the size. Every segment length is
+// checked against the bytes there are.
+std::optional<ImageDecoder::Header> JpegHeader(std::span<const uint8_t> b) {
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return std::nullopt;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end, or data before any frame
+        const size_t length = Be16(b, at + 2);
+        if (length < 2 || at + 2 + length > b.size()) return std::nullopt;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7) return std::nullopt;
+            return ImageDecoder::Header{ImageDecoder::Format::Jpeg, int(Be16(b, at + 7)),
+                                        int(Be16(b, at + 5))};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// SDL_image starts its PNG and JPEG readers on first use; that start is not safe from two threads.
+void StartReaders() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+// Decodings posted and not yet finished, for WaitUntilIdle.
+struct Idle {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t pending = 0;
+};
+Idle& I() {
+    static Idle idle;
+    return idle;
+}
+
+// Stopped when the program ends, before the state it uses: a decoding in flight finishes, queued ones
+// are dropped.
+WorkerPool& Decoders() {
+    I();
+    static WorkerPool pool(1);
+    return pool;
+}
+
 }  // namespace
 
-bool ImageDecoder::DecodeInto(Texture& target, std::span<const uint8_t> bytes, std::string* error) {
-    auto fail = [error](const std::string& why) {
+std::optional<ImageDecoder::Header> ImageDecoder::ReadHeader(std::span<const uint8_t> bytes) {
+    if (auto png = PngHeader(bytes)) return png;
+    return JpegHeader(bytes);
+}
+
+std::optional<ImageDecoder::Pixels> ImageDecoder::Decode(std::span<const uint8_t> bytes, std::string* error) {
+    auto fail = [error](const std::string& why) -> std::optional<Pixels> {
         if (error) *error = why;
-        return false;
+        return std::nullopt;
     };
     if (bytes.empty()) return fail("no picture data");
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("picture data too large");
-    if (PngHeaderTooLarge(bytes)) return fail("picture size is out of bounds");
+    const std::optional<Header> header = ReadHeader(bytes);
+    if (!header) return fail("not a PNG or JPEG picture");
+    if (header->width <= 0 || header->height <= 0 || header->width > kMaxSide || header->height > kMaxSide)
+        return fail("picture size " + std::to_string(header->width) + "x" + std::to_string(header->height) +
+                    " is out of bounds");
+    StartReaders();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = header->format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded) return fail(std::string("not a picture: ") + IMG_GetError());
-    if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxSide || loaded->h > kMaxSide) {
-        const std::string size = std::to_string(loaded->w) + "x" + std::to_string(loaded->h);
+    // The header was the file's word; the decoded size is what counts.
+    if (loaded->w != header->width || loaded->h != header->height) {
         SDL_FreeSurface(loaded);
-        return fail("picture size " + size + " is out of bounds");
+        return fail("the picture's size does not match its header");
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) return fail(SDL_GetError());
-    const int w = rgba->w, h = rgba->h;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    Pixels out;
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(pixels.data() + static_cast<size_t>(y) * w * 4,
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * out.width * 4,
                     static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(w) * 4);
+                    static_cast<size_t>(out.width) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    target.SetPixels(w, h, std::move(pixels));
+    return out;
+}
+
+bool ImageDecoder::DecodeInto(Texture& target, std::span<const uint8_t> bytes, std::string* error) {
+    std::optional<Pixels> pixels = Decode(bytes, error);
+    if (!pixels) return false;
+    target.SetPixels(pixels->width, pixels->height, std::move(pixels->rgba));
     return true;
+}
+
+void ImageDecoder::DecodeLater(std::span<const uint8_t> bytes,
+                               std::function<void(std::optional<Pixels>, const std::string&)> done) {
+    {
+        std::lock_guard<std::mutex> lock(I().mutex);
+        ++I().pending;
+    }
+    Decoders().Post(
+        [data = std::vector<uint8_t>(bytes.begin(), bytes.end()), done = std::move(done)]() mutable {
+            std::string error;
+            std::optional<Pixels> pixels = Decode(data, &error);
+            MainThread::Post([pixels = std::move(pixels), error, done = std::move(done)]() mutable {
+                if (done) done(std::move(pixels), error);
+            });
+            {
+                std::lock_guard<std::mutex> lock(I().mutex);
+                --I().pending;
+            }
+            I().changed.notify_all();
+        });
+}
+
+bool ImageDecoder::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(I().mutex);
+    return I().changed.wait_for(lock, timeout, [] { return I().pending == 0; });
 }

@@ -13,6 +13,8 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Log.h"
 
@@ -106,6 +108,28 @@ void Platform::SettleMemory() {
 void Platform::ResetDataPath() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_dataPath.clear();
+}
+
+std::string Platform::UserCacheFolder(const std::string& name) {
+    namespace fs = std::filesystem;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base;
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else if (home && home[0] == '/')
+        base = fs::path(home) / ".cache";
+    else
+        return "";
+    const fs::path dir = base / name;
+    std::error_code ec;
+    fs::create_directories(base, ec);
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "";
+    return dir.string();
 }
 
 std::string Platform::AssetsPath() {

@@ -42,6 +42,11 @@ public:
     // Forgets an earlier SetDataPath (tests).
     static void ResetDataPath();
 
+    // A folder of the user's own cache ($XDG_CACHE_HOME, else ~/.cache) named `name`, made private to the
+    // user when missing. Empty when there is no such place, or when what is there is not a folder that
+    // belongs to this user and only them (another user may have made it first, or planted a link).
+    static std::string UserCacheFolder(const std::string& name);
+
     // The packaged assets, without a trailing separator: $DECANT_ASSETS when set, else "assets"
     // beside the binary, where the build copies them.
     static std::string AssetsPath();

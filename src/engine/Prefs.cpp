@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -47,11 +49,13 @@ const char* const kStatementSql[kStatementCount] = {
     "SELECT key, type, value FROM prefs ORDER BY key",
 };
 
-// `value` has no declared type so each row keeps the storage class it was written with.
+// `value` has no declared type so each row keeps the storage class it was written with. Another copy
+// of the game may be creating the same new store at this moment: the write lock is taken first (the
+// busy timeout waits for the other one's commit) and a table found made by then is taken as it is.
 std::string CreateSchemaSql() {
     return std::string(
                "BEGIN IMMEDIATE;"
-               "CREATE TABLE prefs("
+               "CREATE TABLE IF NOT EXISTS prefs("
                "  key TEXT PRIMARY KEY NOT NULL,"
                "  type TEXT NOT NULL CHECK(type IN ('int', 'float', 'string')),"
                "  value) WITHOUT ROWID;") +
@@ -59,14 +63,19 @@ std::string CreateSchemaSql() {
            "PRAGMA application_id = " + std::to_string(kApplicationId) + ";" + "COMMIT;";
 }
 
-// What opening a file came to: usable, damaged (move it aside and start again) or unusable for
-// another reason (permissions, a full disk, a lock held elsewhere), which is not the file's fault.
-enum class Outcome { Ok, Damaged, Failed };
+// How long a connection waits for another one's write (another copy of the game, `prefs list`).
+constexpr int kBusyTimeoutMs = 5000;
+
+// What opening a file came to: usable, damaged (move it aside and start again), written by a newer
+// version of the game (read it, change nothing), or unusable for another reason (permissions, a full
+// disk, a lock held elsewhere), which is not the file's fault.
+enum class Outcome { Ok, Damaged, Newer, Failed };
 
 struct OpenResult {
     Outcome outcome = Outcome::Ok;
     std::string reason;
     int rc = SQLITE_OK;
+    bool foreign = false;  // damaged in the sense of not ours: nothing in it is read back
 };
 
 // How a file is opened: for play (read and write), or only read, with or without its journal.
@@ -119,6 +128,17 @@ void CloseStore(Store& store) {
     store.path.clear();
 }
 
+// Steps a bound statement to its end, then resets it for the next use. Returns the last code.
+int Finish(sqlite3_stmt* s, int rc) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc;
+}
+
+void BindKey(sqlite3_stmt* s, const std::string& key) {
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 // Runs a one-row query and returns its first column as an integer.
 std::optional<int64_t> QueryInt(sqlite3* db, const char* sql, int* rcOut) {
     sqlite3_stmt* s = nullptr;
@@ -150,15 +170,31 @@ OpenResult CheckSchema(sqlite3* db, bool inMemory, bool readOnly, bool& noTable)
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
         if (rc != SQLITE_OK) return Fail(db, rc, "integrity check");
-        std::string verdict;
+        // A row that breaks the table's rules (a type the game does not know, a missing one) is one
+        // broken value, read as its default and put right when written again; anything else the
+        // check finds is damage to the file itself.
+        std::string verdict, rowProblems;
+        int findings = 0, rowFindings = 0;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            if (text && std::string(text) != "ok")
-                verdict += (verdict.empty() ? "" : "; ") + std::string(text);
+            std::string line = text ? text : "";
+            if (line == "ok") continue;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            const bool rowLevel =
+                line.rfind("CHECK constraint failed", 0) == 0 || line.rfind("NULL value in", 0) == 0;
+            // The first few findings say enough; a damaged page can give hundreds.
+            std::string& into = rowLevel ? rowProblems : verdict;
+            int& count = rowLevel ? rowFindings : findings;
+            if (count++ < 3) into += (into.empty() ? "" : "; ") + line.substr(0, 200);
         }
         sqlite3_finalize(s);
+        if (findings > 3) verdict += " (and " + std::to_string(findings - 3) + " more)";
+        if (rowFindings > 3) rowProblems += " (and " + std::to_string(rowFindings - 3) + " more)";
         if (rc != SQLITE_DONE) return Fail(db, rc, "integrity check");
         if (!verdict.empty()) return {Outcome::Damaged, "integrity check: " + verdict};
+        if (!rowProblems.empty())
+            Log::Warning("Preferences: the check of the store found " + rowProblems +
+                         "; the values concerned read as their defaults until the game writes them again.");
     }
     auto tables = QueryInt(db, "SELECT count(*) FROM sqlite_schema", &rc);
     if (!tables) return Fail(db, rc, "reading the schema");
@@ -182,22 +218,34 @@ OpenResult CheckSchema(sqlite3* db, bool inMemory, bool readOnly, bool& noTable)
         }
         return {};
     }
+    if (*appId == kApplicationId && *version > kSchemaVersion)
+        return {Outcome::Newer, "it was written by a newer version of the game (store version " +
+                                    std::to_string(*version) + "; this one knows " +
+                                    std::to_string(kSchemaVersion) + ")"};
     if (*appId != kApplicationId || *version != kSchemaVersion)
-        return {Outcome::Damaged, "not a preference store of this game (application id " +
-                                      std::to_string(*appId) + ", schema version " +
-                                      std::to_string(*version) + ")"};
-    // Our marks but the wrong table: someone edited it by hand.
+        return {Outcome::Damaged,
+                "not a preference store of this game (application id " + std::to_string(*appId) +
+                    ", schema version " + std::to_string(*version) + ")",
+                SQLITE_OK, true};
+    // Our marks but another table: someone edited it by hand. Columns added beside ours are left
+    // alone; only a table without the three we read is not ours.
     sqlite3_stmt* s = nullptr;
     rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &s, nullptr);
     if (rc != SQLITE_OK) return Fail(db, rc, "reading the table layout");
     std::string columns;
+    std::set<std::string> names;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        names.insert(text ? text : "");
         columns += std::string(text ? text : "") + ",";
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) return Fail(db, rc, "reading the table layout");
-    if (columns != "key,type,value,") return {Outcome::Damaged, "unexpected table layout (" + columns + ")"};
+    if (!names.count("key") || !names.count("type") || !names.count("value"))
+        return {Outcome::Damaged, "unexpected table layout (" + columns + ")", SQLITE_OK, true};
+    if (names.size() > 3)
+        Log::Info("Preferences: the store's table has columns of its own beside key, type and value (" +
+                  columns + "); they are left as they are.");
     return {};
 }
 
@@ -232,14 +280,34 @@ OpenResult OpenStore(Store& store, const std::string& path, Access access = Acce
         return r;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // SQLite quietly opens a file it may not write for reading only.
     const bool readOnly = !inMemory && sqlite3_db_readonly(db, "main") == 1;
     OpenResult result;
-    if (!inMemory && !readOnly) {
+    if (!inMemory && !readOnly && access == Access::ReadWrite) {
+        // A newer version's store is not touched at all, not even switched to our journal.
+        int peek = SQLITE_OK;
+        const auto version = QueryInt(db, "PRAGMA user_version", &peek);
+        const auto appId = QueryInt(db, "PRAGMA application_id", &peek);
+        if (version && appId && *appId == kApplicationId && *version > kSchemaVersion) {
+            bool unused = false;
+            result = CheckSchema(db, true, true, unused);
+        }
+    }
+    if (result.outcome == Outcome::Ok && !inMemory && !readOnly) {
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(s);
+        // Changing the journal skips the busy handler while another copy of the game is setting up
+        // the same new file: wait for it here, as the busy timeout would.
+        for (int waited = 0; rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY; waited += 10) {
+            if (rc != SQLITE_OK) {
+                if (waited >= kBusyTimeoutMs) break;
+                sqlite3_reset(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            rc = sqlite3_step(s);
+            if ((rc & 0xff) != SQLITE_BUSY) break;
+        }
         if (rc == SQLITE_ROW) {
             const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
             // A library built without WAL (the browser's, which has no shared memory) is no surprise.
@@ -258,6 +326,8 @@ OpenResult OpenStore(Store& store, const std::string& path, Access access = Acce
     }
     bool noTable = false;
     if (result.outcome == Outcome::Ok) result = CheckSchema(db, inMemory, readOnly, noTable);
+    // Read as it is, when it was opened only to be read.
+    if (result.outcome == Outcome::Newer && access != Access::ReadWrite) result = {};
     for (int i = 0; result.outcome == Outcome::Ok && !noTable && i < kStatementCount; ++i) {
         rc = sqlite3_prepare_v3(db, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &store.statements[i],
                                 nullptr);
@@ -364,11 +434,116 @@ void OpenMemory(Store& store) {
     if (r.outcome != Outcome::Ok) Log::Error("Preferences: could not start the in-memory store: " + r.reason);
 }
 
+// A store written by a newer version of the game: played from as it is, never written, moved or
+// repaired, and the player told once that progress is not kept. When even reading it fails (the newer
+// version changed the table), play goes on in memory and the file still stays as it was.
+bool OpenNewer(Store& store, const std::string& path, const std::string& why) {
+    const OpenResult r = OpenStore(store, path, PendingJournal(path) ? Access::ReadOnly : Access::Immutable);
+    if (r.outcome == Outcome::Ok) {
+        store.readOnly = true;
+        ReportUnsaved("the preferences file " + path + " is kept as it is: " + why);
+        return true;
+    }
+    Log::Error("Preferences file " + path + " cannot be read by this version of the game: " + why + " (" +
+               r.reason + "). It is kept as it is; settings will not be kept this session.");
+    g_saveProblem = "the preferences file was written by a newer version of the game";
+    OpenMemory(store);
+    return false;
+}
+
+// What could be read back from a damaged file into the fresh store.
+struct Rescue {
+    int kept = 0;
+    std::string Said() const {
+        if (kept == 0) return "started with default settings (nothing in it could be read)";
+        return "kept the " + std::to_string(kept) +
+               " values that could still be read from it; any others start from their defaults";
+    }
+};
+
+// Reads every row the damaged file still gives (from its start until a damaged page, then from its end
+// back to that page) and writes them into the fresh store in one transaction. Values of a type the
+// game does not know are left behind, in the moved file.
+Rescue RescueFrom(Store& fresh, const std::string& aside) {
+    Rescue rescue;
+    sqlite3* db = nullptr;
+    const Access access = PendingJournal(aside) ? Access::ReadOnly : Access::Immutable;
+    if (sqlite3_open_v2(FileUri(aside, access).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rescue;
+    }
+    struct Row {
+        std::string key, type;
+        int cell;
+        int64_t i;
+        double d;
+        std::string text;
+    };
+    std::map<std::string, Row> rows;
+    auto scan = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            Row row;
+            const auto* key = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            row.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            row.type = type ? type : "";
+            row.cell = sqlite3_column_type(s, 2);
+            row.i = sqlite3_column_int64(s, 2);
+            row.d = sqlite3_column_double(s, 2);
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(s, 2));
+            row.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+            const bool known =
+                (row.type == "int" && row.cell == SQLITE_INTEGER) ||
+                (row.type == "float" && (row.cell == SQLITE_FLOAT || row.cell == SQLITE_NULL)) ||
+                (row.type == "string" && row.cell == SQLITE_TEXT);
+            if (known && !rows.count(row.key)) rows.emplace(row.key, std::move(row));
+        }
+        sqlite3_finalize(s);
+    };
+    scan("SELECT key, type, value FROM prefs ORDER BY key");
+    scan("SELECT key, type, value FROM prefs ORDER BY key DESC");
+    sqlite3_close(db);
+    // The shared index SQLite made to read the journal is rebuilt from it whenever needed.
+    std::error_code ec;
+    if (access == Access::ReadOnly) std::filesystem::remove(aside + "-shm", ec);
+    if (rows.empty() || !fresh.db) return rescue;
+
+    sqlite3_stmt* set = fresh.statements[kSet];
+    if (!set || sqlite3_exec(fresh.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return rescue;
+    for (const auto& [key, row] : rows) {
+        BindKey(set, key);
+        sqlite3_bind_text(set, 2, row.type.c_str(), -1, SQLITE_TRANSIENT);
+        if (row.cell == SQLITE_INTEGER)
+            sqlite3_bind_int64(set, 3, row.i);
+        else if (row.cell == SQLITE_FLOAT)
+            sqlite3_bind_double(set, 3, row.d);
+        else if (row.cell == SQLITE_NULL)
+            sqlite3_bind_null(set, 3);
+        else
+            sqlite3_bind_text(set, 3, row.text.data(), static_cast<int>(row.text.size()), SQLITE_TRANSIENT);
+        if (Finish(set, sqlite3_step(set)) == SQLITE_DONE) ++rescue.kept;
+    }
+    if (sqlite3_exec(fresh.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(fresh.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        rescue.kept = 0;
+    }
+    return rescue;
+}
+
 // Opens `path`, moving a damaged file aside once; a file that can be read but not written is read.
 // Falls back to memory when nothing works.
 bool OpenWithRecovery(Store& store, const std::string& path) {
     const std::string keptJournal = KeepJournal(path);
     OpenResult r = OpenStore(store, path);
+    if (r.outcome == Outcome::Newer) {
+        std::error_code ec;
+        if (!keptJournal.empty()) std::filesystem::remove(keptJournal, ec);
+        return OpenNewer(store, path, r.reason);
+    }
     std::error_code fsError;
     if (r.outcome == Outcome::Failed && std::filesystem::exists(path, fsError)) {
         // Not the file's fault (a read-only folder, a full disk): play from what it holds. Without a
@@ -387,11 +562,14 @@ bool OpenWithRecovery(Store& store, const std::string& path) {
         std::filesystem::remove(keptJournal, ec);
     }
     if (r.outcome == Outcome::Damaged) {
+        const std::string damage = r.reason;
+        const bool ours = !r.foreign;
         if (auto aside = MoveAside(path, keptJournal)) {
-            Log::Error("Preferences file " + path + " is damaged (" + r.reason + "); moved it to " + *aside +
-                       " and started with default settings. To recover, stop the game and try `sqlite3 " +
-                       *aside + " .recover`, or move the file back to " + path + " once repaired.");
             r = OpenStore(store, path);
+            const Rescue rescue = r.outcome == Outcome::Ok && ours ? RescueFrom(store, *aside) : Rescue{};
+            Log::Error("Preferences file " + path + " is damaged (" + damage + "); moved it to " + *aside +
+                       " and " + rescue.Said() + ". To recover the rest, stop the game and try `sqlite3 " +
+                       *aside + " .recover`, or move the file back to " + path + " once repaired.");
         } else {
             Log::Error("Preferences file " + path + " is damaged (" + r.reason +
                        ") and could not be moved aside; settings will not be kept this session. Move or "
@@ -428,17 +606,6 @@ void RecoverFromDamage() {
     if (path.empty() || !OpenWithRecovery(g_store, path)) {
         if (!g_store.db) OpenMemory(g_store);
     }
-}
-
-// Steps a bound statement to its end, then resets it for the next use. Returns the last code.
-int Finish(sqlite3_stmt* s, int rc) {
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    return rc;
-}
-
-void BindKey(sqlite3_stmt* s, const std::string& key) {
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
 // What a stored cell holds, for a log line.

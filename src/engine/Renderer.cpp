@@ -1,4 +1,6 @@
-// SDL_Renderer backend: targets, texture uploads, geometry submission and read-back.
+// Renderer backends: SDL_Renderer (OpenGL windows, the offscreen OpenGL target) and the engine's own
+// software rasteriser (headless pictures, a window without a graphics device); targets, texture uploads,
+// the fit of the logical screen into the output, geometry submission and read-back.
 #include "engine/Renderer.h"
 
 #include <SDL.h>
@@ -10,20 +12,22 @@
 
 #include "engine/Log.h"
 #include "engine/Screen.h"
+#include "engine/SoftwareRaster.h"
 #include "engine/Texture.h"
 
 namespace {
 struct State {
     Renderer::Backend backend = Renderer::Backend::None;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Surface* surface = nullptr;  // the software target
-    // A window drawn in software draws each frame at the logical size into this texture and shows it
-    // scaled as one picture: drawing the scene itself scaled would leave hairline seams between pieces
-    // (nine-sliced cards) that the software rasteriser cannot close, and the frame is then exactly the
-    // picture the headless software renderer makes.
-    SDL_Texture* frame = nullptr;
+    SDL_Renderer* renderer = nullptr;  // SDL's renderer, when it draws (OpenGL)
+    // Drawn by SoftwareRaster: the headless software target, or a window without a graphics device,
+    // drawn straight into the window's own surface at the window's size (shared memory under X11).
+    bool raster = false;
+    SDL_Surface* surface = nullptr;  // the headless software target; in a window, a stand-in when the
+                                     // window's surface is not 32-bit ARGB
+    SDL_Surface* drawing = nullptr;  // what this frame is drawn into
     Color clearColor{0, 0, 0, 1};
+    bool clearPending = false;  // the frame's clear, done by the first draw unless it covers everything
     std::string name;
     std::string title;
     // Identifies the SDL renderer that owns a texture's native side; a new renderer gets a new token, so
@@ -34,13 +38,20 @@ struct State {
     bool fullscreen = false;
     bool fixedPixels = false;
     Renderer::Options placement;  // where the window opens
-    int width = 0, height = 0;
+    int width = 0, height = 0;    // the logical screen
+    int outW = 0, outH = 0;       // the output in pixels
+    int targetW = 0, targetH = 0;  // the headless software target's size (its pixels are made on first use)
+    Renderer::Fit fit;
     int maxTexture = 0;
     int uploads = 0;
     bool warnedTexture = false;
     std::vector<SDL_Vertex> verts;
     void (*glFinish)() = nullptr;  // the offscreen target's OpenGL, when it has one
 };
+
+// The owner mark of a texture's native side made by the software rasteriser: a Picture, which outlives
+// targets (a resized window keeps its pictures).
+char g_rasterOwner = 0;
 
 // Never freed: textures owned by static objects may release their native side during exit.
 State& S() {
@@ -55,7 +66,9 @@ void* Token() {
 
 void ReleaseNative(Texture* t) {
     State& s = S();
-    if (t->native && s.renderer && t->nativeOwner == Token())
+    if (t->native && t->nativeOwner == &g_rasterOwner)
+        delete static_cast<SoftwareRaster::Picture*>(t->native);
+    else if (t->native && s.renderer && t->nativeOwner == Token())
         SDL_DestroyTexture(static_cast<SDL_Texture*>(t->native));
     t->native = nullptr;
     t->nativeOwner = nullptr;
@@ -82,19 +95,53 @@ void FitWindow(int logicalW, int logicalH, int& w, int& h) {
     h = std::max(h, 160);
 }
 
-void MakeFrame(State& s, int w, int h) {
-    if (s.frame) SDL_DestroyTexture(s.frame);
-    s.frame = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (s.frame) {
-        SDL_SetTextureScaleMode(s.frame, SDL_ScaleModeLinear);
-    } else {
-        Log::Warning(std::string("renderer: drawing the window directly (") + SDL_GetError() + ")");
+// The output's size and where the logical screen sits in it; what lies around it is published as the
+// visible part of the logical plane, so a background can fill it.
+void UpdateFit(State& s) {
+    int w = 0, h = 0;
+    if (s.raster && s.window) {
+        if (SDL_Surface* ws = SDL_GetWindowSurface(s.window)) w = ws->w, h = ws->h;
+    } else if (s.raster) {
+        w = s.targetW, h = s.targetH;
+    } else if (s.renderer) {
+        SDL_GetRendererOutputSize(s.renderer, &w, &h);
     }
+    if (w <= 0 || h <= 0) w = s.width, h = s.height;
+    s.outW = w, s.outH = h;
+    s.fit = Renderer::FitInto(w, h, s.width, s.height);
+    Screen::ApplyVisible(-s.fit.x / s.fit.scale, -s.fit.y / s.fit.scale, (w - s.fit.x) / s.fit.scale,
+                         (h - s.fit.y) / s.fit.scale);
 }
 
-// Draws go into the frame from here until the present.
-void DrawIntoFrame(State& s) {
-    if (s.frame && SDL_GetRenderTarget(s.renderer) != s.frame) SDL_SetRenderTarget(s.renderer, s.frame);
+// The surface this frame is drawn into, in software: the window's own when it is 32-bit ARGB/XRGB,
+// otherwise a stand-in of its size copied over at the present.
+SDL_Surface* RasterSurface(State& s) {
+    if (!s.window) {
+        // Made when the first frame is drawn: a run that never draws (headless autoplay) never holds it.
+        if (!s.surface) {
+            s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.targetW, s.targetH, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s.surface)
+                Log::Error(std::string("renderer: no frame to draw into (") + SDL_GetError() + ")");
+        }
+        return s.surface;
+    }
+    SDL_Surface* ws = SDL_GetWindowSurface(s.window);
+    if (!ws) return nullptr;
+    const Uint32 f = ws->format->format;
+    if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) {
+        if (s.surface) SDL_FreeSurface(s.surface);
+        s.surface = nullptr;
+        return ws;
+    }
+    if (!s.surface || s.surface->w != ws->w || s.surface->h != ws->h) {
+        if (s.surface) SDL_FreeSurface(s.surface);
+        s.surface = SDL_CreateRGBSurfaceWithFormat(0, ws->w, ws->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    return s.surface;
+}
+
+SoftwareRaster::Target TargetOf(SDL_Surface* surface) {
+    return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
 }
 
 bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
@@ -121,7 +168,13 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             if (!s.window) break;
             s.fullscreen = s.fullscreenAllowed;
             if (!s.softwareInWindow) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-            if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+            s.raster = !s.renderer && SDL_GetWindowSurface(s.window) != nullptr;
+            // A window restored at another shape is laid out for its own shape, as a headless picture of
+            // that shape is: the logical width stays, the height follows the window.
+            SDL_GetWindowSize(s.window, &ww, &wh);
+            if (ww > 0 && wh > 0 &&
+                std::abs(static_cast<long long>(w) * wh - static_cast<long long>(h) * ww) > std::max(ww, wh))
+                h = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * wh / ww)));
             break;
         }
         case Renderer::Backend::Offscreen:
@@ -129,13 +182,17 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
             break;
         case Renderer::Backend::Software:
+            s.targetW = w, s.targetH = h;
+            s.raster = w > 0 && h > 0;
+            break;
+        case Renderer::Backend::SdlSoftware:
             s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             if (s.surface) s.renderer = SDL_CreateSoftwareRenderer(s.surface);
             break;
         case Renderer::Backend::None:
             return false;
     }
-    if (!s.renderer) {
+    if (!s.renderer && !s.raster) {
         if (s.window) SDL_DestroyWindow(s.window);
         if (s.surface) SDL_FreeSurface(s.surface);
         s.window = nullptr;
@@ -146,13 +203,18 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
     s.width = w;
     s.height = h;
     s.token = g_nextToken++;
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(s.renderer, &info);
-    s.name = info.name ? info.name : "unknown";
-    s.maxTexture = std::min(info.max_texture_width, info.max_texture_height);
-    SDL_RenderSetLogicalSize(s.renderer, w, h);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
-    if (backend == Renderer::Backend::Window && s.name == "software") MakeFrame(s, w, h);
+    s.clearPending = false;
+    if (s.raster) {
+        s.name = "software";
+        s.maxTexture = 16384;
+    } else {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(s.renderer, &info);
+        s.name = info.name ? info.name : "unknown";
+        s.maxTexture = std::min(info.max_texture_width, info.max_texture_height);
+        SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    }
+    UpdateFit(s);
     s.glFinish = nullptr;
     if (backend == Renderer::Backend::Offscreen && s.name.rfind("opengl", 0) == 0)
         s.glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
@@ -160,8 +222,8 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
 }
 
 void DestroyTarget(State& s) {
-    if (s.frame) SDL_DestroyTexture(s.frame);
-    s.frame = nullptr;
+    s.raster = false;
+    s.drawing = nullptr;
     if (s.renderer) SDL_DestroyRenderer(s.renderer);  // frees every texture uploaded to it
     if (s.window) SDL_DestroyWindow(s.window);
     if (s.surface) SDL_FreeSurface(s.surface);
@@ -175,6 +237,7 @@ void DestroyTarget(State& s) {
 SDL_Texture* Upload(State& s, Texture* t) {
     const int w = t->width(), h = t->height();
     if (w <= 0 || h <= 0) return nullptr;
+    if (t->native && t->nativeOwner == &g_rasterOwner) ReleaseNative(t);
     auto* tex = static_cast<SDL_Texture*>(t->native);
     if (tex && t->nativeOwner != Token()) {
         tex = nullptr;  // belonged to a renderer that is gone
@@ -215,7 +278,62 @@ SDL_Texture* Upload(State& s, Texture* t) {
     ++s.uploads;
     return tex;
 }
+
+// The software rasteriser's picture of a texture, made again when the texture's pixels changed.
+SoftwareRaster::Picture* RasterPicture(State& s, Texture* t) {
+    const int w = t->width(), h = t->height();
+    if (w <= 0 || h <= 0) return nullptr;
+    if (t->native && t->nativeOwner != &g_rasterOwner) ReleaseNative(t);
+    auto* pic = static_cast<SoftwareRaster::Picture*>(t->native);
+    if (pic && t->uploadedVersion == t->version()) return pic;
+    if (w > s.maxTexture || h > s.maxTexture) {
+        if (!s.warnedTexture)
+            Log::Warning("renderer: texture '" + t->debugName() + "' is larger than " +
+                         std::to_string(s.maxTexture) + " pixels; not drawn");
+        s.warnedTexture = true;
+        return nullptr;
+    }
+    delete pic;
+    pic = SoftwareRaster::Picture::FromRGBA(w, h, t->pixels().data()).release();
+    t->native = pic;
+    t->nativeOwner = &g_rasterOwner;
+    t->PixelsUploaded();  // the rasteriser has its own copy now
+    t->uploadedVersion = t->version();
+    ++s.uploads;
+    return pic;
+}
+
+SoftwareRaster::Mapping MappingOf(const Renderer::Fit& f) {
+    return {f.scale, {f.x, f.y}};
+}
+
+// The frame's clear, unless the first thing drawn covers every pixel anyway.
+void RasterClear(State& s, const DrawBatch* first) {
+    if (!s.clearPending || !s.drawing) return;
+    s.clearPending = false;
+    const SoftwareRaster::Clip all{0, 0, s.drawing->w, s.drawing->h};
+    if (first && first->texture && first->texture->nativeOwner == &g_rasterOwner &&
+        first->texture->uploadedVersion == first->texture->version() &&
+        SoftwareRaster::CoversOpaque(all, MappingOf(s.fit), *first,
+                                     static_cast<SoftwareRaster::Picture*>(first->texture->native)))
+        return;
+    SoftwareRaster::Fill(TargetOf(s.drawing), all, s.clearColor);
+}
 }  // namespace
+
+Renderer::Fit Renderer::FitInto(int outW, int outH, int logicalW, int logicalH) {
+    Fit f;
+    if (outW <= 0 || outH <= 0 || logicalW <= 0 || logicalH <= 0) return f;
+    f.scale = std::min(static_cast<float>(outW) / static_cast<float>(logicalW),
+                       static_cast<float>(outH) / static_cast<float>(logicalH));
+    f.x = (static_cast<float>(outW) - static_cast<float>(logicalW) * f.scale) * 0.5f;
+    f.y = (static_cast<float>(outH) - static_cast<float>(logicalH) * f.scale) * 0.5f;
+    return f;
+}
+
+Renderer::Fit Renderer::fit() {
+    return S().fit;
+}
 
 bool Renderer::Init(const Options& options) {
     Shutdown();
@@ -238,7 +356,7 @@ void Renderer::Shutdown() {
 }
 
 bool Renderer::ready() {
-    return S().renderer != nullptr;
+    return S().renderer != nullptr || S().raster;
 }
 Renderer::Backend Renderer::backend() {
     return S().backend;
@@ -258,49 +376,39 @@ SDL_Renderer* Renderer::sdlRenderer() {
 
 void Renderer::SetResolution(int width, int height, bool fullscreen) {
     State& s = S();
-    if (!s.renderer) return;
+    if (!ready()) return;
     if (s.backend == Backend::Window) {
+        // The window keeps the size the player gave it; the logical screen is fitted into it and what
+        // lies around it is drawn too (a background reaches there).
         const bool fs = fullscreen && s.fullscreenAllowed;
-        const bool shapeChanged = width * s.height != height * s.width;
-        SDL_RenderSetLogicalSize(s.renderer, width, height);
-        if (s.frame && (width != s.width || height != s.height)) MakeFrame(s, width, height);
         if (fs != s.fullscreen) {
             SDL_SetWindowFullscreen(s.window, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             s.fullscreen = fs;
         }
-#ifdef __EMSCRIPTEN__
-        const bool pageSized = true;  // the canvas keeps the pixels the page gave it
-#else
-        const bool pageSized = false;
-#endif
-        if (!fs && shapeChanged && !pageSized) {
-            int ww = 0, wh = 0;
-            FitWindow(width, height, ww, wh);
-            SDL_SetWindowSize(s.window, ww, wh);
-        }
         s.width = width;
         s.height = height;
         Screen::Apply(width, height, fs);
+        UpdateFit(s);
         return;
     }
     // Headless targets are exactly the logical size: rebuild them at the new one. A target of fixed
     // pixels keeps them for a request of its own shape (within the rounding of a whole pixel), as a phone
-    // shows a lower resolution on its whole panel, and letterboxes a request of another shape inside
-    // them, as a window does.
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
+    // shows a lower resolution on its whole panel, and fits a request of another shape inside them, as a
+    // window does.
+    const int outW = s.outW, outH = s.outH;
     if (s.fixedPixels && std::abs(static_cast<long long>(width) * outH -
                                   static_cast<long long>(height) * outW) > std::max(outW, outH)) {
-        SDL_RenderSetLogicalSize(s.renderer, width, height);
         s.width = width;
         s.height = height;
         Screen::Apply(width, height, false);
+        UpdateFit(s);
         return;
     }
     if (width == s.width && height == s.height) return;
     if (s.fixedPixels && std::abs(static_cast<long long>(width) * s.height -
                                   static_cast<long long>(height) * s.width) <= std::max(s.width, s.height)) {
         Screen::Apply(s.width, s.height, false);
+        UpdateFit(s);
         return;
     }
     const Backend backend = s.backend;
@@ -314,21 +422,43 @@ void Renderer::SetResolution(int width, int height, bool fullscreen) {
         return;
     }
     Screen::Apply(width, height, false);
+    UpdateFit(s);
 }
 
 void Renderer::Clear(Color color) {
     State& s = S();
-    if (!s.renderer) return;
-    DrawIntoFrame(s);
+    if (!ready()) return;
     s.clearColor = color;
+    UpdateFit(s);
+    if (s.raster) {
+        s.drawing = RasterSurface(s);
+        s.clearPending = true;
+        return;
+    }
     SDL_SetRenderDrawColor(s.renderer, Channel(color.r), Channel(color.g), Channel(color.b), 255);
     SDL_RenderClear(s.renderer);
 }
 
 void Renderer::Submit(const DrawList& list) {
     State& s = S();
-    if (!s.renderer) return;
-    DrawIntoFrame(s);
+    if (!ready()) return;
+    if (s.raster) {
+        if (!s.drawing) s.drawing = RasterSurface(s);
+        if (!s.drawing) return;
+        auto picture = [&s](Texture* t) { return RasterPicture(s, t); };
+        const auto& batches = list.batches();
+        if (s.clearPending) {
+            const DrawBatch* first = batches.empty() ? nullptr : &batches.front();
+            if (first && first->texture) picture(first->texture.get());
+            RasterClear(s, first);
+        }
+        if (SDL_MUSTLOCK(s.drawing)) SDL_LockSurface(s.drawing);
+        SoftwareRaster::Draw(TargetOf(s.drawing), {0, 0, s.drawing->w, s.drawing->h}, MappingOf(s.fit), list,
+                             picture);
+        if (SDL_MUSTLOCK(s.drawing)) SDL_UnlockSurface(s.drawing);
+        return;
+    }
+    const Fit f = s.fit;
     for (const DrawBatch& batch : list.batches()) {
         if (batch.vertices.empty()) continue;
         SDL_Texture* tex = nullptr;
@@ -340,7 +470,7 @@ void Renderer::Submit(const DrawList& list) {
         s.verts.resize(batch.vertices.size());
         for (size_t i = 0; i < batch.vertices.size(); ++i) {
             const DrawVertex& v = batch.vertices[i];
-            s.verts[i].position = {v.pos.x, v.pos.y};
+            s.verts[i].position = {v.pos.x * f.scale + f.x, v.pos.y * f.scale + f.y};
             s.verts[i].color = {Channel(v.color.r), Channel(v.color.g), Channel(v.color.b),
                                 Channel(v.color.a)};
             s.verts[i].tex_coord = {v.uv.x, v.uv.y};
@@ -353,22 +483,36 @@ void Renderer::Submit(const DrawList& list) {
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     State& s = S();
-    if (!s.renderer) return false;
-    int w = 0, h = 0;
-    if (s.frame) {
-        // The frame as drawn, at the logical size.
-        DrawIntoFrame(s);
-        w = s.width, h = s.height;
-    } else {
-        // Read the whole output (letterbox included): drop the logical scaling for the read, then
-        // restore it.
-        SDL_RenderSetLogicalSize(s.renderer, 0, 0);
-        SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    if (!ready()) return false;
+    // The whole output, whatever lies around the logical screen included.
+    if (s.raster) {
+        if (!s.drawing) s.drawing = RasterSurface(s);
+        if (!s.drawing) return false;
+        RasterClear(s, nullptr);
+        const int w = s.drawing->w, h = s.drawing->h;
+        rgba.resize(static_cast<size_t>(w) * h * 4);
+        if (SDL_MUSTLOCK(s.drawing)) SDL_LockSurface(s.drawing);
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = static_cast<const uint32_t*>(s.drawing->pixels) +
+                                  static_cast<size_t>(y) * (s.drawing->pitch / 4);
+            uint8_t* out = rgba.data() + static_cast<size_t>(y) * w * 4;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                out[x * 4] = static_cast<uint8_t>(p >> 16);
+                out[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
+                out[x * 4 + 2] = static_cast<uint8_t>(p);
+                out[x * 4 + 3] = 255;
+            }
+        }
+        if (SDL_MUSTLOCK(s.drawing)) SDL_UnlockSurface(s.drawing);
+        width = w;
+        height = h;
+        return true;
     }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-    const int rc = SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
-    if (!s.frame) SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
-    if (rc != 0) {
+    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
         Log::Warning(std::string("renderer: could not read the frame back (") + SDL_GetError() + ")");
         return false;
     }
@@ -395,14 +539,15 @@ bool Renderer::Screenshot(const std::string& path) {
 
 void Renderer::Present() {
     State& s = S();
-    if (!s.renderer) return;
-    if (s.frame) {
-        // The whole frame, scaled once into the window (the bars in the scene's clear colour).
-        SDL_SetRenderTarget(s.renderer, nullptr);
-        const Color c = s.clearColor;
-        SDL_SetRenderDrawColor(s.renderer, Channel(c.r), Channel(c.g), Channel(c.b), 255);
-        SDL_RenderClear(s.renderer);
-        SDL_RenderCopy(s.renderer, s.frame, nullptr, nullptr);
+    if (!ready()) return;
+    if (s.raster) {
+        RasterClear(s, nullptr);
+        if (s.window) {
+            SDL_Surface* ws = SDL_GetWindowSurface(s.window);
+            if (ws && s.drawing && s.drawing != ws) SDL_BlitSurface(s.drawing, nullptr, ws, nullptr);
+            if (ws) SDL_UpdateWindowSurface(s.window);
+        }
+        return;
     }
     SDL_RenderPresent(s.renderer);
     // An offscreen surface is never shown, so nothing makes the driver finish its frames: without this
@@ -412,14 +557,19 @@ void Renderer::Present() {
 
 Vec2 Renderer::WindowToLogical(Vec2 windowPx) {
     State& s = S();
-    if (!s.renderer || !s.window) return windowPx;
-    float x = 0, y = 0;
-    SDL_RenderWindowToLogical(s.renderer, static_cast<int>(std::lround(windowPx.x)),
-                              static_cast<int>(std::lround(windowPx.y)), &x, &y);
-    return {x, y};
+    if (!ready() || !s.window) return windowPx;
+    UpdateFit(s);
+    // Window coordinates to output pixels (they differ on a high-density display), then into the fit.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    const float kx = ww > 0 ? static_cast<float>(s.outW) / static_cast<float>(ww) : 1.0f;
+    const float ky = wh > 0 ? static_cast<float>(s.outH) / static_cast<float>(wh) : 1.0f;
+    return {(windowPx.x * kx - s.fit.x) / s.fit.scale, (windowPx.y * ky - s.fit.y) / s.fit.scale};
 }
 
 Vec2 Renderer::NormalizedToLogical(Vec2 n) {
-    // SDL's renderer has already mapped finger positions onto the logical viewport (letterbox clamped).
-    return {n.x * Screen::width(), n.y * Screen::height()};
+    State& s = S();
+    if (!ready()) return {n.x * Screen::width(), n.y * Screen::height()};
+    return {(n.x * static_cast<float>(s.outW) - s.fit.x) / s.fit.scale,
+            (n.y * static_cast<float>(s.outH) - s.fit.y) / s.fit.scale};
 }

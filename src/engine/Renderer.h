@@ -1,6 +1,7 @@
-// Renderer: the SDL_Renderer backend. Brings up a window, an offscreen OpenGL target (headless on Mesa)
-// or a software renderer on a surface (bit-identical from run to run); uploads textures on first use and
-// again when their pixels change; submits a DrawList with SDL_RenderGeometry; reads frames back as PNG.
+// Renderer: brings up a window, an offscreen OpenGL target (headless on Mesa) or a software target (the
+// engine's own rasteriser, bit-identical from run to run); uploads textures on first use and again when
+// their pixels change; submits a DrawList (SDL_RenderGeometry, or SoftwareRaster at the output's own
+// size); reads frames back as PNG.
 // The caller (App) has initialised SDL's video subsystem with the matching driver.
 #pragma once
 #include <cstdint>
@@ -15,7 +16,9 @@ struct SDL_Window;
 
 class Renderer {
 public:
-    enum class Backend { None, Window, Offscreen, Software };
+    // SdlSoftware: SDL's own software renderer on a surface, as the engine drew before it had its
+    // rasteriser; kept as the yardstick its pictures are compared with (DECANT_SDL_SOFTWARE=1).
+    enum class Backend { None, Window, Offscreen, Software, SdlSoftware };
     struct Options {
         Backend backend = Backend::Software;
         int width = 1080;  // logical size
@@ -51,6 +54,15 @@ public:
     // ReadPixels written as a PNG; false (with a log line) on failure.
     static bool Screenshot(const std::string& path);
     static void Present();
+
+    // Where a logical screen of logicalW x logicalH sits in an output of outW x outH pixels: scaled to fit
+    // whole, centred (output pixel = logical pixel * scale + (x, y)). Windows and headless targets alike.
+    struct Fit {
+        float scale = 1, x = 0, y = 0;
+    };
+    static Fit FitInto(int outW, int outH, int logicalW, int logicalH);
+    // The fit of the current frame.
+    static Fit fit();
 
     // Window coordinates (as SDL reports them) to logical pixels.
     static Vec2 WindowToLogical(Vec2 windowPx);

@@ -1,6 +1,7 @@
 // Screen size bookkeeping; the Renderer owns the window and the target that realise it.
 #include "engine/Screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -11,6 +12,8 @@ constexpr int kMaxSide = 8192;
 int g_width = 1080;
 int g_height = 1920;
 bool g_fullscreen = false;
+bool g_visibleSet = false;
+Screen::Visible g_visible;
 }  // namespace
 
 int Screen::width() {
@@ -40,4 +43,16 @@ void Screen::Apply(int width, int height, bool fullscreen) {
     g_width = width;
     g_height = height;
     g_fullscreen = fullscreen;
+    g_visibleSet = false;
+}
+
+Screen::Visible Screen::visible() {
+    if (!g_visibleSet) return {0, 0, static_cast<float>(g_width), static_cast<float>(g_height)};
+    return g_visible;
+}
+
+void Screen::ApplyVisible(float x0, float y0, float x1, float y1) {
+    g_visible = {std::min(x0, 0.0f), std::min(y0, 0.0f), std::max(x1, static_cast<float>(g_width)),
+                 std::max(y1, static_cast<float>(g_height))};
+    g_visibleSet = true;
 }

@@ -15,4 +15,13 @@ public:
 
     // Records what the renderer now draws at (called by the Renderer, not by game code).
     static void Apply(int width, int height, bool fullscreen);
+
+    // The part of the logical plane the whole output shows, in logical pixels: the screen itself, or more
+    // of it when the output's shape differs (a landscape window around the portrait game). Drawing there
+    // fills what would otherwise be bars. Set by the Renderer; the screen itself until then.
+    struct Visible {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static Visible visible();
+    static void ApplyVisible(float x0, float y0, float x1, float y1);
 };

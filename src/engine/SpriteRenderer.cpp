@@ -21,8 +21,25 @@ bool OffScreen(const Vec2* p, int n, float margin) {
         minY = std::min(minY, p[i].y);
         maxY = std::max(maxY, p[i].y);
     }
-    return maxX < -margin || maxY < -margin || minX > Screen::width() + margin ||
-           minY > Screen::height() + margin;
+    const Screen::Visible v = Screen::visible();
+    return maxX < v.x0 - margin || maxY < v.y0 - margin || minX > v.x1 + margin || minY > v.y1 + margin;
+}
+
+// Grows the screen quad `c` about its centre until it covers everything the output shows.
+void CoverVisible(Vec2 c[4]) {
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].x), maxX = std::max(maxX, c[i].x);
+        minY = std::min(minY, c[i].y), maxY = std::max(maxY, c[i].y);
+    }
+    const float w = maxX - minX, h = maxY - minY;
+    if (w <= 0 || h <= 0) return;
+    const Vec2 centre{(minX + maxX) * 0.5f, (minY + maxY) * 0.5f};
+    const Screen::Visible v = Screen::visible();
+    const float k = std::max({1.0f, 2 * std::max(centre.x - v.x0, v.x1 - centre.x) / w,
+                              2 * std::max(centre.y - v.y0, v.y1 - centre.y) / h});
+    if (k <= 1.0f) return;
+    for (int i = 0; i < 4; ++i) c[i] = centre + (c[i] - centre) * k;
 }
 
 // A convex polygon as a triangle fan; the edges flagged in `feather` get an outer ring fading to clear.
@@ -102,7 +119,8 @@ void SpriteRenderer::Draw(DrawList& list, const Affine2& worldToScreen) const {
 
     if (mask.empty()) {
         const Affine2 m = worldToScreen * local;
-        const Vec2 c[4] = {m.Apply({x0, y1}), m.Apply({x1, y1}), m.Apply({x1, y0}), m.Apply({x0, y0})};
+        Vec2 c[4] = {m.Apply({x0, y1}), m.Apply({x1, y1}), m.Apply({x1, y0}), m.Apply({x0, y0})};
+        if (coverScreen) CoverVisible(c);
         if (OffScreen(c, 4, margin)) return;
         if (featherEdges) {
             const Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};

@@ -25,6 +25,9 @@ public:
     Vec2 uvMin{0, 0}, uvMax{1, 1};
     Handle<SpriteMask> mask;    // set: drawn only inside the mask (nothing while the mask is unavailable)
     bool featherEdges = false;  // thin fading ring on the outer outline
+    // Drawn larger, keeping its shape, wherever it would leave part of the whole output uncovered (the
+    // sides of a landscape window around the portrait game): for a background. Unmasked sprites only.
+    bool coverScreen = false;
     float featherWidth = 1.0f;  // screen pixels
 
     // Takes `s` with its natural size (texture pixels / pixelsPerUnit) and its pivot.

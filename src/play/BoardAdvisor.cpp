@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/MainThread.h"
-#include "puzzle/TubeRules.h"
 
 BoardAdvisor::BoardAdvisor(size_t maxStates) : solver_(maxStates) {
     solver_.SetStopFlag(&stop_);
@@ -37,21 +36,10 @@ bool BoardAdvisor::waitWhileHeld() {
     return !stopping_;
 }
 
-bool BoardAdvisor::AnyPour(const LevelSolver::Board& board) {
-    const int n = static_cast<int>(board.size());
-    for (int i = 0; i < n; ++i) {
-        const TubeStatus g = TubeRules::ComputeStatus(board[i]);
-        if (g.topLevel == 0) continue;
-        for (int j = 0; j < n; ++j)
-            if (j != i && TubeRules::PourableAmount(g, TubeRules::ComputeStatus(board[j])) > 0) return true;
-    }
-    return false;
-}
-
-BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const LevelSolver::Board& board) {
+BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const Board& board) {
     const auto start = std::chrono::steady_clock::now();
     Advice a;
-    if (LevelSolver::IsWon(board)) {
+    if (board.IsWon()) {
         a.kind = Kind::Won;
         return a;
     }
@@ -77,8 +65,7 @@ BoardAdvisor::Advice BoardAdvisor::Work(LevelSolver& solver, const LevelSolver::
     return a;
 }
 
-void BoardAdvisor::Ask(LevelSolver::Board board, uint64_t generation,
-                       std::function<void(const Advice&)> done) {
+void BoardAdvisor::Ask(Board board, uint64_t generation, std::function<void(const Advice&)> done) {
     ++*pending_;
     worker_.Post(
         [this, board = std::move(board), generation, done = std::move(done), pending = pending_]() mutable {

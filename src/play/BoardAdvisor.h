@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/services/WorkerPool.h"
+#include "puzzle/Board.h"
 #include "puzzle/LevelSolver.h"
 
 class BoardAdvisor {
@@ -43,7 +44,10 @@ public:
 
     // Queues the question; `done` runs later on the main thread (at the frame's queue drain) with the
     // answer.
-    void Ask(LevelSolver::Board board, uint64_t generation, std::function<void(const Advice&)> done);
+    void Ask(Board board, uint64_t generation, std::function<void(const Advice&)> done);
+    void Ask(LevelSolver::Board board, uint64_t generation, std::function<void(const Advice&)> done) {
+        Ask(Board(std::move(board)), generation, std::move(done));
+    }
     // Questions asked and not yet answered (their answers have not yet run on the main thread).
     int pending() const { return pending_->load(); }
     // While held, questions wait at the worker before they are worked on (tests use this to keep an
@@ -51,9 +55,13 @@ public:
     void Hold(bool held);
 
     // The same answer, worked out here and now with `solver` (the worker, tools and benchmarks).
-    static Advice Work(LevelSolver& solver, const LevelSolver::Board& board);
+    static Advice Work(LevelSolver& solver, const Board& board);
+    static Advice Work(LevelSolver& solver, const LevelSolver::Board& board) {
+        return Work(solver, Board(board));
+    }
     // True when at least one pour is possible on `board`.
-    static bool AnyPour(const LevelSolver::Board& board);
+    static bool AnyPour(const Board& board) { return !board.LegalPours().empty(); }
+    static bool AnyPour(const LevelSolver::Board& board) { return AnyPour(Board(board)); }
 
 private:
     // False when the advisor is stopping and the question should end unanswered.

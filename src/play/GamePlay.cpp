@@ -24,14 +24,15 @@
 #include "engine/Tween.h"
 #include "levels/DataManager.h"
 #include "levels/StarRule.h"
+#include "play/BoardGlide.h"
 #include "play/SolverHelp.h"
+#include "puzzle/DifficultyCurve.h"
 #include "puzzle/LevelRules.h"
 #include "puzzle/TubeRules.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/Tube.h"
+#include "tubes/TubeFinish.h"
 #include "tubes/TubePool.h"
-#include "ui/FinishPanel.h"
-#include "ui/PourScoreLine.h"
 
 namespace {
 constexpr const char* kTubeKey = "CurrentTubeID";
@@ -45,7 +46,8 @@ constexpr float kSecondRowY = -6.0f;
 constexpr int kFirstRowOrder = 3;
 constexpr int kSecondRowOrder = 12;
 constexpr float kWinDelay = 1.8f;
-constexpr int kFreeRewinds = 5;
+// A rewind's water flows back in a quarter of a second (units of height per second).
+constexpr float kFlowBackSpeed = 4.0f;
 constexpr const char* kRuleHint = "Only SAME COLOR water can be poured on top of each other";
 
 using Tovrin::Bridge::BridgeController;
@@ -69,6 +71,8 @@ void GamePlay::Awake() {
     Time::targetFrameRate = 60;
     if (top) top->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 150);
     tubes.clear();
+    // The level library starts levels through this controller from now on.
+    Enter(this, this);
 }
 
 // ---- stored style --------------------------------------------------------------------------
@@ -103,15 +107,21 @@ void GamePlay::SelectTube(int tubeID) {
 // ---- heads-up state ------------------------------------------------------------------------
 
 void GamePlay::SetRewindRemain(int value) {
-    if (value == _rewindRemain) return;
-    _rewindRemain = value;
+    session->SetRewindRemain(value);
+    showRewindRemain();
+}
+
+void GamePlay::showRewindRemain() {
+    const int value = session->rewindRemain();
+    if (_shownRewindRemain == value) return;
+    _shownRewindRemain = value;
     if (rewindText) rewindText->text = std::to_string(value);
     Show(rewindAdsObj, value == 0);
 }
 
-void GamePlay::SetAddedMoreTube(bool value) {
-    if (value == _addedMoreTube) return;
-    _addedMoreTube = value;
+void GamePlay::showAddedMoreTube(bool value) {
+    if (_shownAddedMoreTube == value) return;
+    _shownAddedMoreTube = value;
     if (moreTubeBtn) moreTubeBtn->interactable = !value;
     Show(moreTubeAdsObj, !value);
 }
@@ -124,6 +134,10 @@ void GamePlay::setTutorialText(const std::string& line, bool shown) {
 
 // ---- level ---------------------------------------------------------------------------------
 
+std::string GamePlay::LevelTitle(int level) {
+    return "LEVEL " + std::to_string(level + 1);
+}
+
 void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     if (levelIndex == 0 && tutorialText) Show(tutorialText->gameObject(), false);
     level = levelIndex;
@@ -131,11 +145,11 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     // A win found just before this load must not finish the level that replaces it.
     CancelInvoke();
     if (vicotryPS) vicotryPS->Stop();
-    SetRewindRemain(kFreeRewinds);
-    if (rewindText) rewindText->text = std::to_string(_rewindRemain);
-    if (levelText) levelText->text = "LEVEL " + std::to_string(levelIndex + 1);
-    SetAddedMoreTube(false);
-    moves = {};
+    SetRewindRemain(PlaySession::kFreeRewinds);
+    if (rewindText) rewindText->text = std::to_string(rewindRemain());
+    if (levelText) levelText->text = LevelTitle(levelIndex);
+    if (hardBadge) hardBadge->SetActive(DifficultyCurve::IsPeak(levelIndex));
+    showAddedMoreTube(false);
     levelData = data;
 
     // A fresh level starts with nothing lifted; the lifted tube is put back by its reset below.
@@ -145,43 +159,40 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
         if (t) t->Reset();
     tubes.clear();
 
-    // The level rules say what of the record can be built: a damaged tube count is bounded, and a unit
+    // The session lays the record out by the level rules: a damaged tube count is bounded, and a unit
     // without a slot of its own is left out with a line, so no record can wrap round or overwrite.
+    session->Load(data);
     const LevelRules::Layout layout = LevelRules::LayOut(data);
     if (layout.tubesAsked > LevelRules::kMostTubes)
         Log::Info("level " + std::to_string(levelIndex + 1) + " asks for " +
                   std::to_string(layout.tubesAsked) + " tubes; only the first " +
                   std::to_string(LevelRules::kMostTubes) + " are built");
-    if (TubePool* pool = currentPool()) {
-        for (int i = 0; i < layout.tubes; ++i) {
-            Tube* t = pool->GetTube();
-            if (!t) break;
-            t->SetID(i);
-            t->gameObject()->SetActive(true);
-            tubes.push_back(t);
-        }
-    }
-
-    const int tubeTotal = static_cast<int>(tubes.size());
     for (size_t unit = 0; unit < data.ballDatas.size(); ++unit) {
+        if (layout.unitProblems[unit].empty()) continue;
         const BallData& ball = data.ballDatas[unit];
-        const int x = ball.startPosition.x, y = ball.startPosition.y;
-        const std::string& problem = layout.unitProblems[unit];
-        if (!problem.empty() || x >= tubeTotal) {
-            Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
-                      " (colour " + std::to_string(ball.colorID) + " at tube " + std::to_string(x) +
-                      ", slot " + std::to_string(y) +
-                      ") was left out: " + (problem.empty() ? "no such tube" : problem));
-            continue;
-        }
-        tubes[x]->AddWater(ball.colorID, y);
+        Log::Info("level " + std::to_string(levelIndex + 1) + ": water unit " + std::to_string(unit) +
+                  " (colour " + std::to_string(ball.colorID) + " at tube " +
+                  std::to_string(ball.startPosition.x) + ", slot " + std::to_string(ball.startPosition.y) +
+                  ") was left out: " + layout.unitProblems[unit]);
+    }
+    // The tubes show the session's board.
+    const Board& board = session->board();
+    for (int i = 0; i < board.size(); ++i) {
+        Tube* t = takeTube(i);
+        if (!t) break;
+        for (int slot = 0; slot < TubeRules::kSlots; ++slot)
+            if (TubeRules::IsFilled(board.tube(i)[slot])) t->AddWater(board.tube(i)[slot], slot);
     }
 
     calculateSpace();
     won = false;
-    ++_boardGeneration;
     ++_levelLoads;
     _poursMade = 0;
+}
+
+void GamePlay::ShowLevelLine(const std::string& line) {
+    if (levelText) levelText->text = line;
+    if (hardBadge) hardBadge->SetActive(false);
 }
 
 void GamePlay::ClearBoard(const std::string& label) {
@@ -192,12 +203,13 @@ void GamePlay::ClearBoard(const std::string& label) {
     for (Tube* t : tubes)
         if (t) t->Reset();
     tubes.clear();
-    moves = {};
+    session->Load({});
     levelData = {};
     won = false;
     Show(hand, false);
     if (tutorialText) Show(tutorialText->gameObject(), false);
     if (levelText) levelText->text = label;
+    if (hardBadge) hardBadge->SetActive(false);
 }
 
 // ---- taps ----------------------------------------------------------------------------------
@@ -270,7 +282,6 @@ void GamePlay::UseTube(Tube* tube) {
         giver->TranslateWater(tube, amount);
         giver = nullptr;
         ++plusOrder;
-        ++_boardGeneration;
         ++_poursMade;
         if (level == 0) _guide.Follow(*this, 0);
         return;
@@ -308,19 +319,16 @@ void GamePlay::UnuseTube() {
 // ---- win -----------------------------------------------------------------------------------
 
 void GamePlay::CheckWin() {
-    if (won) return;
-    for (Tube* t : tubes) {
-        if (!t) continue;
-        // A tube still pouring or filling is not settled: reserved slots look full before their water
-        // has arrived, and the colour it completes has not paid its drops yet.
-        if (t->busy()) return;
-        t->GetCurrentStatus();
-        // Complete by its slots, not by the flag: a tube that starts a level already full of one colour
-        // never had its flag set, and a rewind leaves the flag of a tube it took water from.
-        if (!TubeRules::IsComplete(t->Slots()) && t->empty != 4) return;
-    }
+    // The session's board decides, once no water is on its way: a tube that starts a level already full
+    // of one colour counts, and a rewind's leftover completion flag does not.
+    if (won || !session->IsWon()) return;
     won = true;
     if (giver) giver->ReturnToIdle(0);
+    // The first levels' hints have done their work: none stays behind the level-complete panel.
+    Show(hand, false);
+    if (tutorialText) Show(tutorialText->gameObject(), false);
+    // The last tube's bigger moment plays out before the panel.
+    TubeFinish::CelebrateWin(tubes);
     Invoke([this] { doWin(); }, kWinDelay);
 }
 
@@ -366,8 +374,9 @@ void GamePlay::doWin() {
                          : record.kind == Kind::Replay
                              ? record.paid > 0 && DataManager::StoredCurrentLevel() > 3
                              : false;
-    if (finishPanel) finishPanel->Show(record.kind == Kind::Progress ? collected : record.paid, x4Offer);
-    if (pourScoreLine) pourScoreLine->Show(_poursMade, fewest, previousBest);
+    if (showFinishPanel)
+        showFinishPanel({record.kind == Kind::Progress ? collected : record.paid, x4Offer, _poursMade, fewest,
+                         previousBest});
     if (winShown) winShown(record);
     win.reset();
     BridgeController* bridge = BridgeController::instance();
@@ -441,70 +450,102 @@ void GamePlay::refreshTutorialHint() {
 
 // ---- history, rewind, extra tube -----------------------------------------------------------
 
+Tube* GamePlay::takeTube(int id) {
+    TubePool* pool = currentPool();
+    Tube* t = pool ? pool->GetTube() : nullptr;
+    if (!t) return nullptr;
+    t->SetID(id);
+    // The tube shows this session's board and reports to this controller; neither outlives the other.
+    t->session = session;
+    Handle<GamePlay> self(this);
+    t->onTapped = [self](Tube* tapped) {
+        if (GamePlay* play = self.get()) play->UseTube(tapped);
+    };
+    t->onPourEnded = [self] {
+        if (GamePlay* play = self.get()) {
+            play->UnuseTube();
+            play->CheckWin();
+        }
+    };
+    t->plusOrder = [self] {
+        const GamePlay* play = self.get();
+        return play ? play->plusOrder : 0;
+    };
+    t->gameObject()->SetActive(true);
+    tubes.push_back(t);
+    return t;
+}
+
+void GamePlay::showSlotsOf(const History& record) {
+    const int count = static_cast<int>(tubes.size());
+    const Board& board = session->board();
+    auto show = [&](Vector2Int at) {
+        if (at.x < 0 || at.x >= count || at.x >= board.size() || at.y < 0 || at.y > 3 || !tubes[at.x]) return;
+        WaterLayer* layer = tubes[at.x]->waterLayers[at.y];
+        if (!layer) return;
+        // The rules see the undone pour at once; the water is seen flowing back, no tube moving.
+        const int color = board.tube(at.x)[at.y];
+        if (TubeRules::IsFilled(color))
+            layer->FlowIn(color, kFlowBackSpeed);
+        else
+            layer->Drain(kFlowBackSpeed);
+        tubes[at.x]->GetCurrentStatus();
+    };
+    for (size_t i = 0; i < record.giver.size() && i < record.receiver.size(); ++i) {
+        show(record.giver[i]);
+        show(record.receiver[i]);
+    }
+}
+
 void GamePlay::AddHistory(const History& history) {
     moves.push(history);
 }
 
 void GamePlay::_Rewind() {
-    if (_rewindRemain == 0) {
+    if (rewindRemain() == 0) {
         Handle<GamePlay> self(this);
+        const CallbackEvent reward([self] {
+            GamePlay* play = self.get();
+            if (!play) return;
+            play->SetRewindRemain(PlaySession::kFreeRewinds);
+            if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
+        });
         if (BridgeController* bridge = BridgeController::instance())
-            bridge->ShowRewardedAd(CallbackEvent([self] {
-                GamePlay* play = self.get();
-                if (!play) return;
-                play->SetRewindRemain(kFreeRewinds);
-                if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_rewind");
-            }));
+            AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                        advertAnswered);
         return;
     }
-    for (const Tube* t : tubes)
-        if (t && t->busy()) return;
-    if (moves.empty()) return;
-
-    const History record = moves.top();
-    moves.pop();
-    const int count = static_cast<int>(tubes.size());
-    auto slotOf = [&](Vector2Int at) -> Tube* {
-        if (at.x < 0 || at.x >= count || at.y < 0 || at.y > 3 || !tubes[at.x]) return nullptr;
-        return tubes[at.x]->waterLayers[at.y] ? tubes[at.x] : nullptr;
-    };
-    for (size_t i = 0; i < record.giver.size() && i < record.receiver.size(); ++i) {
-        if (Tube* g = slotOf(record.giver[i])) {
-            g->waterLayers[record.giver[i].y]->SetData(record.colorID);
-            g->GetCurrentStatus();
-        }
-        if (Tube* r = slotOf(record.receiver[i])) {
-            r->waterLayers[record.receiver[i].y]->PourOut();
-            r->GetCurrentStatus();
-        }
-    }
-    ++_boardGeneration;
-    SetRewindRemain(_rewindRemain - 1);
-    if (rewindText) rewindText->text = std::to_string(_rewindRemain);
+    // Refused while water is on its way or with nothing to undo; the slots then take the board again
+    // at once, and the water is seen flowing back, no tube moving.
+    const std::optional<History> record = session->Rewind();
+    if (!record) return;
+    showSlotsOf(*record);
+    showRewindRemain();
+    if (rewindText) rewindText->text = std::to_string(rewindRemain());
     if (SoundManager* sound = SoundManager::instance(); sound && rewindClip) sound->PlaySfx(rewindClip, 0);
 }
 
 void GamePlay::_MoreTube() {
-    if (level == 0 || _addedMoreTube) return;
+    if (level == 0 || addedMoreTube()) return;
     BridgeController* bridge = BridgeController::instance();
     if (!bridge) return;
     Handle<GamePlay> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
+    const CallbackEvent reward([self] {
         GamePlay* play = self.get();
+        if (!play) return;
         // Once per level, even if two rewards arrive for two quick presses.
-        if (!play || play->_addedMoreTube) return;
-        play->SetAddedMoreTube(true);
-        if (TubePool* pool = play->currentPool()) {
-            if (Tube* t = pool->GetTube()) {
-                t->SetID(static_cast<int>(play->tubes.size()));
-                t->gameObject()->SetActive(true);
-                play->tubes.push_back(t);
-                ++play->_boardGeneration;
-            }
-        }
+        const std::optional<int> added = play->session->AddMoreTube();
+        if (!added) return;
+        play->showAddedMoreTube(true);
+        const std::vector<Vec2> before = BoardGlide::Places(play->tubes);
+        Tube* addedTube = play->takeTube(*added);
         if (SoundManager* sound = SoundManager::instance(); sound && play->moreTubeClip)
             sound->PlaySfx(play->moreTubeClip, 0);
         play->calculateSpace();
+        // Nothing jumps: the tubes glide from where they stood to the new layout.
+        BoardGlide::Glide(play->tubes, before, play->giver, addedTube);
         if (BridgeController* b = BridgeController::instance()) b->TrackingDataGame("more_tube");
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
 }

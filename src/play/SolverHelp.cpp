@@ -31,18 +31,9 @@ void SetScale(GameObject* obj, float s) {
     if (obj) obj->transform().SetLocalScale({s, s, 1});
 }
 
-// The board as the rule sees it. Only asked when no tube is busy, so no water is on its way.
-LevelSolver::Board BoardOf(const GamePlay* play) {
-    LevelSolver::Board board;
-    board.reserve(play->tubes.size());
-    for (const Tube* t : play->tubes) board.push_back(t ? t->Slots() : LevelSolver::Tube{-1, -1, -1, -1});
-    return board;
-}
-
+// Only asked once no water is on its way, so the session's board is the one the player sees.
 bool Settled(const GamePlay* play) {
-    for (const Tube* t : play->tubes)
-        if (t && t->busy()) return false;
-    return true;
+    return play->session->settled();
 }
 }  // namespace
 
@@ -87,7 +78,12 @@ void SolverHelp::OnDestroy() {
 }
 
 int SolverHelp::nextHintPrice() const {
-    return firstHintFree && _hintsShown == 0 && !FreeHintUsed(_level) ? 0 : hintPrice;
+    // The session counts the hints of the level being played, and a load starts it again; the free
+    // one is spent for the level for good.
+    const bool free = firstHintFree && !FreeHintUsed(_level);
+    const GamePlay* play = GamePlay::instance();
+    return play ? play->session->NextHintPrice(hintPrice, free)
+                : PlaySession().NextHintPrice(hintPrice, free);
 }
 
 bool SolverHelp::deadEndShown() const {
@@ -127,7 +123,6 @@ bool SolverHelp::FreeHintUsed(int level) {
 void SolverHelp::levelLoaded(GamePlay* play) {
     _seenLoads = play->levelLoads();
     _level = play->level;
-    _hintsShown = 0;
     _fewestPours = -1;
     clearHint();
     showNotice(false, false);
@@ -136,11 +131,10 @@ void SolverHelp::levelLoaded(GamePlay* play) {
     if (hintBtn) Show(hintBtn->gameObject(), play->level != 0);
 
     // The fewest pours for the level come from its starting board, whatever the player does meanwhile.
-    LevelSolver::Board start;
-    if (_advisor && LevelSolver::BoardFromLevel(play->levelData, start)) {
+    if (_advisor && play->session->startBoard().size() > 0) {
         Handle<SolverHelp> self(this);
         const int loads = _seenLoads;
-        _advisor->Ask(std::move(start), 0, [self, loads](const BoardAdvisor::Advice& a) {
+        _advisor->Ask(play->session->startBoard(), 0, [self, loads](const BoardAdvisor::Advice& a) {
             SolverHelp* help = self.get();
             if (!help || help->_seenLoads != loads) return;
             if (a.kind == BoardAdvisor::Kind::Winnable)
@@ -171,9 +165,9 @@ void SolverHelp::Update() {
     }
     if (!_advisor || _asking || (_haveAdvice && _advice.generation == generation) || !Settled(play)) return;
 
-    _askedBoard = BoardOf(play);
+    _askedBoard = play->session->board();
     // Not a single pour left: no need to wait for the solver to say so.
-    if (!BoardAdvisor::AnyPour(_askedBoard) && !LevelSolver::IsWon(_askedBoard)) showNotice(true, false);
+    if (!BoardAdvisor::AnyPour(_askedBoard) && !_askedBoard.IsWon()) showNotice(true, false);
     _asking = true;
     Handle<SolverHelp> self(this);
     _advisor->Ask(_askedBoard, generation, [self](const BoardAdvisor::Advice& a) {
@@ -200,8 +194,8 @@ void SolverHelp::onAdvice(const BoardAdvisor::Advice& advice) {
     // The notice shows at once; whether the extra tube would rescue the board is a second question,
     // which may take longer (the bigger board can have many more positions to rule out).
     if (deadEnd && extraTubeAvailable(play)) {
-        LevelSolver::Board wider = _askedBoard;
-        wider.push_back({-1, -1, -1, -1});
+        Board wider = _askedBoard;
+        wider.AddTube();
         Handle<SolverHelp> self(this);
         _advisor->Ask(std::move(wider), advice.generation, [self](const BoardAdvisor::Advice& a) {
             if (SolverHelp* help = self.get()) help->onExtraTubeAdvice(a);
@@ -252,7 +246,7 @@ void SolverHelp::deliverHint(GamePlay* play) {
             return;
         }
     }
-    ++_hintsShown;
+    play->session->HintShown();
     // The free one is spent for this level for good: a restart or a relaunch does not give it back.
     if (price == 0) Prefs::SetInt(kFreeHintKey, _level + 1);
     refreshPrice();

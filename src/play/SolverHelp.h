@@ -87,11 +87,10 @@ private:
     bool _asking = false;  // a question about the board is with the worker
     bool _haveAdvice = false;
     BoardAdvisor::Advice _advice;
-    LevelSolver::Board _askedBoard;  // the board of the question with the worker
+    Board _askedBoard;               // the board of the question with the worker
     bool _extraTubeHelps = false;    // for the board of `_advice`
     bool _hintWanted = false;
-    int _hintsShown = 0;  // in this level
-    int _level = -1;      // the level being played
+    int _level = -1;  // the level being played
     Handle<Tube> _hintGiver, _hintReceiver;
     int _fewestPours = -1;
     bool _noticeShown = false;

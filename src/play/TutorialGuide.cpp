@@ -77,18 +77,8 @@ std::vector<TutorialGuide::Step> TutorialGuide::ShortestFirstSteps(const Board& 
 }
 
 TutorialGuide::Board TutorialGuide::LandedBoard(const GamePlay& play) {
-    Board board;
-    board.reserve(play.tubes.size());
-    for (const Tube* t : play.tubes) {
-        std::array<int, 4> slots = t ? t->Slots() : std::array<int, 4>{-1, -1, -1, -1};
-        if (t && t->pouringAmount() > 0) {
-            const TubeStatus s = TubeRules::ComputeStatus(slots);
-            for (int i = s.empty; i < s.empty + t->pouringAmount() && i < 4; ++i)
-                slots[i] = TubeRules::kNoColor;
-        }
-        board.push_back(slots);
-    }
-    return board;
+    // The session's board already counts every pour in flight as landed.
+    return play.session->board().tubes();
 }
 
 void TutorialGuide::plan(const GamePlay& play) {
@@ -158,8 +148,8 @@ void TutorialGuide::Follow(GamePlay& play, float dt) {
     int target = -1;
     if (!play.won && !_steps.empty()) {
         if (giverK >= 0) {
-            const Step s = Preferred(_steps, giverK);
-            target = s.giver >= 0 ? s.receiver : Preferred(_steps, -1).giver;
+            // A lifted tube that starts no shortest way (lifted by the hint) may pour anywhere: no pointing.
+            target = Preferred(_steps, giverK).receiver;
         } else {
             target = Preferred(_steps, -1).giver;
         }

@@ -3,6 +3,7 @@
 #include "puzzle/LevelFile.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -189,13 +190,22 @@ bool LevelFile::WriteText(const std::string& path, const std::string& text, std:
 }
 
 bool LevelFile::SaveText(const std::string& path, const std::string& text, std::string* error) {
+    namespace fs = std::filesystem;
     const std::string temporary = path + ".saving";
-    if (!WriteText(temporary, text, error)) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    // What a killed save left, or a link someone planted there, is removed (a link itself, never what
+    // it points to); the temporary is then made afresh and exclusively ("x": it must not exist, and
+    // a link is never followed), so the text can only land in a file of our own in this folder.
+    std::error_code ec;
+    const fs::file_status left = fs::symlink_status(temporary, ec);
+    if (fs::is_regular_file(left) || fs::is_symlink(left)) fs::remove(temporary, ec);
+    FILE* out = std::fopen(temporary.c_str(), "wbx");
+    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out) written = std::fclose(out) == 0 && written;
+    if (!written) {
+        if (out) fs::remove(temporary, ec);
+        if (error) *error = "cannot write " + temporary;
         return false;
     }
-    std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         std::error_code ignored;

@@ -5,101 +5,17 @@
 #include <bit>
 #include <cstdint>
 
+#include "puzzle/Board.h"
 #include "puzzle/LevelRules.h"
+#include "puzzle/PackedTubes.h"
 #include "puzzle/TubeRules.h"
 
-// A tube is packed into 16 bits (a nibble per slot: 0 = no water, otherwise a dense colour number + 1);
-// a state is its tubes' codes sorted (tubes are interchangeable) and packed four to a 64-bit word.
-// The estimate counts pours that cannot be avoided:
-//   A: every maximal run of one colour lying above a tube's bottom run must be poured off once;
-//   B: of the tubes whose bottom run has colour c, all but (units of c / 4) must be poured empty.
-// One pour lowers A + B by at most one (a pour into a tube without water may start a new bottom run
-// only by pouring off a run counted in A), so it never overestimates and A* pops states in order.
+// Positions are packed as PackedTubes describes, and the search is steered by its lower bound.
 namespace {
 
-using Key = std::array<uint64_t, 4>;
-
-// Per tube code facts, derived from the tube rule once for all 65536 codes.
-struct CodeInfo {
-    int8_t empty = 4;
-    int8_t topColor = -1;  // dense colour number, -1 when no water
-    int8_t topLevel = 0;
-    int8_t bottomColor = -1;  // colour of the lowest unit, -1 when no water
-    int8_t runsAbove = 0;     // maximal runs above the bottom run
-    bool complete = false;
-    bool single = false;  // holds water, all of it one run with no gap
-    bool gap = false;     // a slot without water lies below water
-};
-
-void Decode(uint16_t code, int8_t slots[4]) {
-    for (int k = 0; k < 4; ++k) slots[k] = static_cast<int8_t>(((code >> (12 - 4 * k)) & 0xF) - 1);
-}
-
-uint16_t Encode(const int8_t slots[4]) {
-    uint16_t code = 0;
-    for (int k = 0; k < 4; ++k) code = static_cast<uint16_t>((code << 4) | (slots[k] + 1));
-    return code;
-}
-
-const std::vector<CodeInfo>& Infos() {
-    static const std::vector<CodeInfo> table = [] {
-        std::vector<CodeInfo> t(65536);
-        for (int code = 0; code < 65536; ++code) {
-            int8_t slots[4];
-            Decode(static_cast<uint16_t>(code), slots);
-            const TubeStatus s = TubeRules::ComputeStatus(slots);
-            CodeInfo& info = t[code];
-            info.empty = static_cast<int8_t>(s.empty);
-            info.topColor = static_cast<int8_t>(s.topColor);
-            info.topLevel = static_cast<int8_t>(s.topLevel);
-            info.complete = TubeRules::IsComplete(slots);
-            bool seenWater = false;
-            int runs = 0;
-            int last = -1;
-            for (int k = 0; k < 4; ++k) {
-                if (slots[k] < 0) {
-                    if (seenWater) info.gap = true;
-                    continue;
-                }
-                seenWater = true;
-                if (slots[k] != last) ++runs;
-                last = slots[k];
-            }
-            info.bottomColor = static_cast<int8_t>(last);
-            info.runsAbove = static_cast<int8_t>(runs > 0 ? runs - 1 : 0);
-            info.single = runs == 1 && !info.gap;
-        }
-        return t;
-    }();
-    return table;
-}
-
-uint64_t HashKey(const Key& k) {
-    uint64_t h = k[0] * 0x9E3779B97F4A7C15ULL;
-    h ^= (k[1] + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
-    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL;
-    h ^= (k[2] + 0x8CB92BA72F3D8DD7ULL) * 0x94D049BB133111EBULL;
-    h ^= (k[3] + 0x1D8E4E27C47D124FULL) * 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 31);
-}
-
-Key Pack(const uint16_t* codes, int n) {
-    Key key{0, 0, 0, 0};
-    for (int i = 0; i < n; ++i) key[i >> 2] |= static_cast<uint64_t>(codes[i]) << (16 * (i & 3));
-    return key;
-}
-
-void SortCodes(uint16_t* codes, int n) {
-    for (int i = 1; i < n; ++i) {
-        const uint16_t v = codes[i];
-        int j = i - 1;
-        while (j >= 0 && codes[j] > v) {
-            codes[j + 1] = codes[j];
-            --j;
-        }
-        codes[j + 1] = v;
-    }
-}
+using Key = PackedTubes::Key;
+using CodeInfo = PackedTubes::CodeInfo;
+using P = PackedTubes;
 
 }  // namespace
 
@@ -137,7 +53,7 @@ struct LevelSolver::Search {
         table.assign(table.size() * 2, 0);
         mask = table.size() - 1;
         for (uint32_t i = 0; i < nodes.size(); ++i) {
-            uint64_t slot = HashKey(nodes[i].key) & mask;
+            uint64_t slot = P::HashKey(nodes[i].key) & mask;
             while (table[slot] != 0) slot = (slot + 1) & mask;
             table[slot] = i + 1;
         }
@@ -145,7 +61,7 @@ struct LevelSolver::Search {
 
     // Returns the node index of `key`, adding it when new (`added` tells which).
     uint32_t FindOrAdd(const Key& key, bool& added) {
-        uint64_t slot = HashKey(key) & mask;
+        uint64_t slot = P::HashKey(key) & mask;
         while (table[slot] != 0) {
             const uint32_t idx = table[slot] - 1;
             const Key& k = nodes[idx].key;
@@ -163,34 +79,9 @@ struct LevelSolver::Search {
         return idx;
     }
 
-    // Parts of the heuristic for one state: the run count A and the bottom colours behind B.
-    struct Estimate {
-        int runs = 0;
-        int bottoms[LevelSolver::kMaxColors] = {};
-        int Value(const int* need) const {
-            int h = runs;
-            for (int c = 0; c < LevelSolver::kMaxColors; ++c)
-                if (bottoms[c] > need[c]) h += bottoms[c] - need[c];
-            return h;
-        }
-        void Add(const CodeInfo& c, int sign) {
-            runs += sign * c.runsAbove;
-            if (c.bottomColor >= 0) bottoms[c.bottomColor] += sign;
-        }
-    };
-
-    Estimate EstimateOf(const uint16_t* codes) const {
-        Estimate e;
-        for (int i = 0; i < n; ++i) e.Add(Infos()[codes[i]], 1);
-        return e;
-    }
-
-    static bool Won(const uint16_t* codes, int n) {
-        const auto& info = Infos();
-        for (int i = 0; i < n; ++i)
-            if (codes[i] != 0 && !info[codes[i]].complete) return false;
-        return true;
-    }
+    using Estimate = PackedTubes::Estimate;
+    Estimate EstimateOf(const uint16_t* codes) const { return PackedTubes::EstimateOf(codes, n); }
+    static bool Won(const uint16_t* codes, int n) { return PackedTubes::Won(codes, n); }
 
     // Open states are kept by f = g + h and, within one f, by h: the deepest state goes first, which
     // reaches a goal sooner without giving up optimality.
@@ -203,22 +94,15 @@ struct LevelSolver::Search {
         minBucket = std::min(minBucket, b);
     }
 
-    // Inserts `v` into the sorted first `m` entries.
-    static void Insert(uint16_t* codes, int m, uint16_t v) {
-        while (m > 0 && codes[m - 1] > v) {
-            codes[m] = codes[m - 1];
-            --m;
-        }
-        codes[m] = v;
-    }
+    static void Insert(uint16_t* codes, int m, uint16_t v) { PackedTubes::Insert(codes, m, v); }
 
     // Runs A* from the sorted start codes; returns the goal node, or -1 with `exhausted` telling
     // whether the whole reachable space was seen.
     int64_t Run(const uint16_t* start, bool& exhausted) {
         Reset();
-        const auto& info = Infos();
+        const auto& info = P::Infos();
         bool added = false;
-        const uint32_t root = FindOrAdd(Pack(start, n), added);
+        const uint32_t root = FindOrAdd(P::Pack(start, n), added);
         nodes[root].parent = root;
         nodes[root].h = useHeuristic ? static_cast<uint8_t>(EstimateOf(start).Value(need)) : 0;
         minBucket = 0;
@@ -270,17 +154,17 @@ struct LevelSolver::Search {
                     const TubeStatus ts{ti.empty, ti.topColor, ti.topLevel};
                     if (TubeRules::PourableAmount(gs, ts) == 0) continue;
                     int8_t a[4], b[4];
-                    Decode(codes[i], a);
-                    Decode(codes[j], b);
+                    P::Decode(codes[i], a);
+                    P::Decode(codes[j], b);
                     TubeRules::Pour(a, b);
-                    const uint16_t ng = Encode(a);
-                    const uint16_t nt = Encode(b);
+                    const uint16_t ng = P::Encode(a);
+                    const uint16_t nt = P::Encode(b);
                     int m = 0;
                     for (int k = 0; k < n; ++k)
                         if (k != i && k != j) next[m++] = codes[k];
                     Insert(next, m++, ng);
                     Insert(next, m, nt);
-                    const Key nk = Pack(next, n);
+                    const Key nk = P::Pack(next, n);
                     const uint32_t child = FindOrAdd(nk, added);
                     Node& c = nodes[child];  // FindOrAdd may have moved the node array
                     if (added) {
@@ -337,15 +221,15 @@ bool LevelSolver::BoardFromLevel(const LevelData& level, Board& board, std::stri
 }
 
 bool LevelSolver::IsWon(const Board& board) {
-    for (const Tube& t : board)
-        if (!TubeRules::IsEmpty(t.data()) && !TubeRules::IsComplete(t)) return false;
-    return true;
+    return ::Board(board).IsWon();
 }
 
 int LevelSolver::Apply(Board& board, const Move& move) {
-    const int n = static_cast<int>(board.size());
-    if (move.from < 0 || move.from >= n || move.to < 0 || move.to >= n || move.from == move.to) return 0;
-    return TubeRules::Pour(board[move.from], board[move.to]);
+    ::Board b(std::move(board));
+    const int amount = b.PourableAmount(move.from, move.to);
+    b.Pour(move.from, move.to);
+    board = b.tubes();
+    return amount;
 }
 
 LevelSolver::Result LevelSolver::Solve(const LevelData& level) {
@@ -380,21 +264,21 @@ LevelSolver::Result LevelSolver::Solve(const Board& board) {
             slots[k] = t[k] < 0 ? int8_t{-1}
                                 : static_cast<int8_t>(std::lower_bound(colors.begin(), colors.end(), t[k]) -
                                                       colors.begin());
-        return Encode(slots);
+        return P::Encode(slots);
     };
 
     uint16_t start[kMaxTubes];
     for (int i = 0; i < s.n; ++i) start[i] = encodeTube(board[i]);
-    SortCodes(start, s.n);
+    P::SortCodes(start, s.n);
 
     // Water below a gap breaks the counting behind the heuristic (a pour there can change how many
     // units there are), so such boards get a plain breadth-first search.
     int units[kMaxColors] = {};
     bool gap = false;
     for (int i = 0; i < s.n; ++i) {
-        gap = gap || Infos()[start[i]].gap;
+        gap = gap || P::Infos()[start[i]].gap;
         int8_t slots[4];
-        Decode(start[i], slots);
+        P::Decode(start[i], slots);
         for (int8_t c : slots)
             if (c >= 0) ++units[c];
     }
@@ -443,8 +327,8 @@ LevelSolver::Result LevelSolver::Solve(const Board& board) {
             if (j != from && real[j] == receiverCode) to = j;
         int8_t a[4], b[4];
         if (from >= 0 && to >= 0) {
-            Decode(real[from], a);
-            Decode(real[to], b);
+            P::Decode(real[from], a);
+            P::Decode(real[to], b);
         }
         if (from < 0 || to < 0 || TubeRules::Pour(a, b) == 0) {  // cannot happen: stored pours are legal
             result.outcome = Outcome::Invalid;
@@ -452,8 +336,8 @@ LevelSolver::Result LevelSolver::Solve(const Board& board) {
             result.moves.clear();
             return result;
         }
-        real[from] = Encode(a);
-        real[to] = Encode(b);
+        real[from] = P::Encode(a);
+        real[to] = P::Encode(b);
         result.moves.push_back(Move{from, to});
     }
     result.outcome = Outcome::Solved;

@@ -16,6 +16,8 @@ class LevelSolver {
 public:
     // One tube: four slots, index 0 at the top; a colour id, or -1 for no water.
     using Tube = std::array<int, 4>;
+    // The tubes of a board as plain data; a puzzle Board (Board.h) is read as its tubes, so every
+    // question here can be asked about one.
     using Board = std::vector<Tube>;
 
     struct Move {

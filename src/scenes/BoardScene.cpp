@@ -87,6 +87,7 @@ void BuildBoard(const LevelData& level, int levelIndex) {
         if (!bgSprites.empty()) bg->sprite = bgSprites[0];
         // A little taller than any phone's view, so no edge shows.
         bg->size = {10.8f, std::max(19.2f, 10.8f * aspect) + 0.4f};
+        bg->coverScreen = true;
         AddEmptySpaceTap(bgObj);
 
         auto* themeObj = GameObject::Create("ThemeManager");

@@ -34,6 +34,8 @@
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/Hud.h"
+#include "scenes/LevelScreens.h"
+#include "scenes/LevelScreensDesign.h"
 #include "scenes/PanelDesign.h"
 #include "scenes/Panels.h"
 #include "scenes/PromotionScreens.h"
@@ -45,10 +47,17 @@
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
+#include "ui/AdvertNotice.h"
 #include "ui/BackKeyCloser.h"
 #include "ui/ClosePanel.h"
+#include "ui/DailyButton.h"
+#include "ui/DailyPanel.h"
 #include "ui/FinishPanel.h"
+#include "ui/LevelListPanel.h"
+#include "ui/LevelsCompletePanel.h"
+#include "ui/PourScoreLine.h"
 #include "ui/Settings.h"
+#include "ui/StarRow.h"
 
 using namespace Design;
 
@@ -158,8 +167,20 @@ std::string& OpenAtStart() {
     return name;
 }
 
+// The level screens as the command line can open them for pictures.
+struct LevelScreenParts {
+    LevelListPanel* list = nullptr;
+    DailyPanel* daily = nullptr;
+};
+
 // Opens the panel asked for on the command line, as a player's presses would.
-void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings) {
+void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, GameObject* settings,
+                    const LevelScreenParts& screens) {
+    if (name == "levels" || name == "daily") {
+        if (screens.list) screens.list->Show();
+        if (name == "daily" && screens.daily) screens.daily->Show();
+        return;
+    }
     if (name == "settings") {
         settings->SetActive(true);
         return;
@@ -173,7 +194,7 @@ void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, Game
 }  // namespace
 
 bool GameScene::SetOpenAtStart(const std::string& name) {
-    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock"};
+    static const char* const known[] = {"", "shop", "backgrounds", "settings", "unlock", "levels", "daily"};
     for (const char* k : known)
         if (name == k) {
             OpenAtStart() = name;
@@ -198,6 +219,8 @@ void GameScene::Build() {
     // The picture keeps its shape on every screen: it covers the view and the overflow is cut off.
     bg->size = BackgroundCover(kWorldWidth, viewHeight);
     bg->sortingOrder = kBackgroundOrder;
+    // On a screen of another shape it reaches past the game's column to every edge: no bars.
+    bg->coverScreen = true;
     theme->bgMesh = bg;
     theme->bgMaterials = ArtAssets::Backgrounds();
     theme->colors = Palette::Colors();
@@ -241,6 +264,14 @@ void GameScene::Build() {
     auto* shopBadge = top.shopBtn->gameObject()->AddComponent<NotifiAds>();
     shopBadge->shop = shop.shop;
     shopBadge->notifiObj = top.shopBadge;
+    // Why a help that asked for a video did nothing, over every panel.
+    AdvertNotice* advertNotice = Hud::BuildAdvertNotice(Hud::MakeCanvas("NoticeCanvas", kNoticeCanvasOrder));
+    finish.panel->advertAnswered = advertNotice->answered();
+    // The board's counter of the level's drops follows the bonus, as the panel does.
+    finish.panel->bonusShown = [counter = Handle<Text>(help.dropCountText)](int total) {
+        if (Text* t = counter.get()) t->text = std::to_string(total);
+    };
+    shop.shop->advertAnswered = advertNotice->answered();
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -257,12 +288,23 @@ void GameScene::Build() {
     play->victoryClips = ArtAssets::Victories();
     play->tubePools = pools;
     play->levelText = top.levelText;
+    play->hardBadge = top.hardBadge;
     play->rewindText = help.rewindText;
     play->moreTubeBtn = help.moreTubeBtn;
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
-    play->pourScoreLine = finish.pourLine;
+    shop.shop->tubeStyle = [p = Handle<GamePlay>(play)] { return p.get() ? p->currentTubeID() : 0; };
+    shop.shop->chooseTubeStyle = [p = Handle<GamePlay>(play)](int style) {
+        if (GamePlay* gp = p.get()) gp->SelectTube(style);
+    };
+    play->advertAnswered = advertNotice->answered();
+    play->showFinishPanel = [panel = Handle<FinishPanel>(finish.panel),
+                             line =
+                                 Handle<PourScoreLine>(finish.pourLine)](const GamePlay::FinishShown& shown) {
+        if (FinishPanel* p = panel.get()) p->Show(shown.drops, shown.x4Offer);
+        if (PourScoreLine* l = line.get()) l->Show(shown.pours, shown.fewest, shown.previousBest);
+    };
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();
     play->hand = hand;
@@ -307,7 +349,6 @@ void GameScene::Build() {
     auto* data = dataObj->AddComponent<DataManager>();
     data->loadingSlider = loadingBar;
     data->canvasGroup = loadingGroup;
-    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas);
     Handle<Camera> cameraHandle(camera);
     Handle<GameObject> loadingHandle(loadingCanvas);
     Handle<GameObject> handHandle(handPicture);
@@ -318,10 +359,57 @@ void GameScene::Build() {
     data->finishLoadEvt.AddListener([s = Handle<Shop>(shop.shop)] {
         if (Shop* p = s.get()) p->SetUp();
     });
+    data->dailyBonus = kDailyBonus;
+    Button* completeListBtn = nullptr;
+    data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas, &completeListBtn);
+    data->showCompletePanel = [complete = Handle<LevelsCompletePanel>(data->completePanel)](int levels) {
+        if (LevelsCompletePanel* panel = complete.get()) panel->Show(levels);
+    };
+
+    // ---- the level list and the daily puzzle ----
+    LevelScreens::List list = LevelScreens::BuildLevelList(shopCanvas, canvasHeight);
+    LevelScreens::Daily daily = LevelScreens::BuildDaily(popupCanvas, canvasHeight);
+    daily.panel->bonus = kDailyBonus;
+    // In front of everything the back key closes: the daily card (a popup), then, behind the shop's
+    // kind, the level list.
+    backKey->panels.insert(backKey->panels.begin(), daily.closer);
+    backKey->panels.push_back(list.closer);
+    const Handle<LevelListPanel> listHandle(list.panel);
+    const Handle<DailyPanel> dailyHandle(daily.panel);
+    auto openList = [listHandle] {
+        if (LevelListPanel* l = listHandle.get()) l->Show();
+    };
+    auto openDaily = [dailyHandle] {
+        if (DailyPanel* d = dailyHandle.get()) d->Show();
+    };
+    top.levelsBtn->onClick.AddListener(openList);
+    help.dailyBtn->onClick.AddListener(openDaily);
+    list.dailyBtn->onClick.AddListener(openDaily);
+    completeListBtn->onClick.AddListener(openList);
+    // A level or the daily puzzle starts: every screen over the board goes, and the board's drop
+    // counter starts again as it does for the next level.
+    auto leaveScreens = [lists = Handle<ClosePanel>(list.closer), dailies = Handle<ClosePanel>(daily.closer),
+                         complete = Handle<LevelsCompletePanel>(data->completePanel)] {
+        for (ClosePanel* closer : {lists.get(), dailies.get()})
+            if (closer && closer->gameObject()->activeSelf()) closer->_close();
+        if (LevelsCompletePanel* c = complete.get(); c && c->gameObject()->activeSelf()) c->Close();
+        if (WaterDropCollect* collector = WaterDropCollect::instance()) collector->Reset();
+    };
+    list.panel->levelChosen = leaveScreens;
+    daily.panel->puzzleStarted = leaveScreens;
+    play->winShown = [stars = Handle<StarRow>(finish.stars),
+                      dailyButton = Handle<DailyButton>(help.dailyBtn->GetComponent<DailyButton>())](
+                         const DataManager::WinRecord& record) {
+        if (StarRow* s = stars.get()) s->Show(record.stars, record.previousStars);
+        if (DailyButton* d = dailyButton.get()) d->Refresh();
+    };
+
     if (!OpenAtStart().empty())
-        data->finishLoadEvt.AddListener([shop, settingsH = Handle<GameObject>(settings)] {
-            if (GameObject* st = settingsH.get(); st && shop.shop) OpenForPicture(OpenAtStart(), shop, st);
-        });
+        data->finishLoadEvt.AddListener(
+            [shop, settingsH = Handle<GameObject>(settings), listHandle, dailyHandle] {
+                if (GameObject* st = settingsH.get(); st && shop.shop)
+                    OpenForPicture(OpenAtStart(), shop, st, {listHandle.get(), dailyHandle.get()});
+            });
     data->finishLoadEvt.AddListener([cameraHandle, handHandle] {
         if (Camera* c = cameraHandle.get()) c->StartCoroutine(BobHand(handHandle));
     });

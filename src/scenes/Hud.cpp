@@ -2,19 +2,25 @@
 // edge; board-relative pieces are anchored to the centre, where the world's origin is (100 px a unit).
 #include "scenes/Hud.h"
 
+#include <string>
+
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Slider.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
+#include "ui/AdvertNotice.h"
 #include "ui/ButtonClick.h"
+#include "ui/DailyButton.h"
 #include "ui/FinishPanel.h"
 #include "ui/LevelsCompletePanel.h"
 #include "ui/PourScoreLine.h"
 #include "ui/SaveProblemNotice.h"
+#include "ui/StarRow.h"
 
 using namespace Design;
 
@@ -191,6 +197,13 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     bar.levelText->bestFit = true;
     bar.levelText->minFontSize = kLevelMinFontSize;
     Place(bar.levelText->gameObject(), kCentre, kCentre, {kLevelTextWidth, kTopBarHeight - 40}, {0, 0});
+    Image* hard = Rounded(topObj, "HardBadge", kCountBadge, kHardBadgeHeight * 0.5f);
+    Place(hard->gameObject(), {0.5f, 0.0f}, kCentre, {kHardBadgeWidth, kHardBadgeHeight},
+          {0, -kHardBadgeDrop});
+    Text* hardText = Label(hard->gameObject(), "HardText", "HARD", kHardBadgeFontSize, true, kWhite);
+    Stretch(hardText->gameObject());
+    hard->gameObject()->SetActive(false);
+    bar.hardBadge = hard->gameObject();
 
     bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
     Place(bar.replayBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
@@ -204,6 +217,10 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     dotRt->sizeDelta = {kShopBadgeDot, kShopBadgeDot};
     bar.shopBadge->GetComponent<Image>()->cornerRadius = kShopBadgeDot * 0.5f;
     bar.shopBadge->SetActive(false);
+
+    bar.levelsBtn = RoundButton(topObj, "Levels", IconKind::Levels, UiArt::Blue(), "blue", kTopButtonSize);
+    Place(bar.levelsBtn->gameObject(), kCentre, kCentre, {kTopButtonSize, kTopButtonSize},
+          {kLevelsButtonX, 0});
     return bar;
 }
 
@@ -270,6 +287,25 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
     const float priceLeft = kHintPriceIconSize + 10;
     prt->sizeDelta = {-(priceLeft + 8), 0};
     prt->anchoredPosition = {(priceLeft - 8) * 0.5f, 0};
+
+    row.dailyBtn =
+        RoundButton(rowObj, "Daily", IconKind::Calendar, UiArt::Orange(), "orange", kHelpButtonSize);
+    Place(row.dailyBtn->gameObject(), kRightMiddle, kRightMiddle, {kHelpButtonSize, kHelpButtonSize},
+          {-kDailyButtonInset, 0});
+    auto* daily = row.dailyBtn->gameObject()->AddComponent<DailyButton>();
+    daily->dot = CornerBadge(row.dailyBtn->gameObject(), "DailyDot", nullptr, kCountBadge)->gameObject();
+    auto* dailyDotRt = RectTransform::Of(daily->dot);
+    dailyDotRt->sizeDelta = {kShopBadgeDot, kShopBadgeDot};
+    daily->dot->GetComponent<Image>()->cornerRadius = kShopBadgeDot * 0.5f;
+    Image* streak =
+        Rounded(row.dailyBtn->gameObject(), "DailyStreak", kHintPriceFace, kHintPriceHeight * 0.5f);
+    Place(streak->gameObject(), {0.5f, 0.0f}, kCentre, {kDailyStreakWidth, kHintPriceHeight}, {0, 4});
+    daily->streakPill = streak->gameObject();
+    daily->streakText = Label(streak->gameObject(), "DailyStreakText", "", kDailyStreakFontSize, true, kInk);
+    daily->streakText->wrap = false;
+    daily->streakText->bestFit = true;
+    daily->streakText->minFontSize = 16;
+    Stretch(daily->streakText->gameObject(), 6);
     return row;
 }
 
@@ -309,6 +345,29 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     card.panel->levelText = Label(cardObj, "LevelCaption", "", kCaptionFontSize, true, kCaptionInk);
     Place(card.panel->levelText->gameObject(), kTopCentre, kCentre,
           {kCardWidth - 80, kCaptionFontSize * 1.4f}, {0, kCaptionY});
+
+    // The win's stars, popping in one after another.
+    auto* starsObj = GameObject::Create("Stars", cardObj);
+    Place(starsObj, kTopCentre, kCentre, {3 * kStarSpacing, kMiddleStarSize}, {0, kStarsY});
+    card.stars = starsObj->AddComponent<StarRow>();
+    card.stars->earnedPicture = ArtAssets::Glyph(IconKind::Star, Px(kMiddleStarSize), kStarGold);
+    card.stars->emptyPicture = ArtAssets::Glyph(IconKind::Star, Px(kMiddleStarSize), kStarEmpty);
+    for (int i = 0; i < 3; ++i) {
+        const float size = i == 1 ? kMiddleStarSize : kStarSize;
+        Image* star = Picture(starsObj, "Star" + std::to_string(i), card.stars->emptyPicture);
+        Place(star->gameObject(), kCentre, kCentre, {size, size},
+              {(static_cast<float>(i) - 1) * kStarSpacing, i == 1 ? kMiddleStarRise : 0.0f});
+        card.stars->stars[i] = star;
+    }
+    card.stars->raisedText =
+        Label(cardObj, "NewBest", "NEW BEST!", kStarsRaisedFontSize, true, kPraiseColour);
+    card.stars->raisedText->outline = true;
+    card.stars->raisedText->outlineColor = kPraiseRim;
+    card.stars->raisedText->outlineWidth = 2.5f;
+    Place(card.stars->raisedText->gameObject(), kTopCentre, kCentre, {400, kStarsRaisedFontSize * 1.4f},
+          {0, kStarsRaisedY});
+    card.stars->raisedText->gameObject()->SetActive(false);
+    starsObj->SetActive(false);
 
     card.praise = Label(cardObj, "Praise", "WELL DONE!", kPraiseFontSize, true, kPraiseColour);
     SoftShadow(card.praise);
@@ -385,11 +444,19 @@ constexpr float kPickStepSize = 150;
 constexpr float kPickStepX = 300;
 constexpr float kPlayY = -800;
 constexpr float kPlaySize = 200;
+constexpr Vec2 kDoneListSize{480, 120};
+constexpr float kDoneListY = -1020;
+constexpr float kDoneListFontSize = 52;
 constexpr float kNoticeWidth = 980;
 constexpr float kNoticeHeight = 150;
 constexpr float kNoticeY = 90;  // above the bottom edge
 constexpr float kNoticeFontSize = 40;
 constexpr Color kNoticeColour = Color(0.12f, 0.1f, 0.16f, 0.82f);
+// The advert line sits over the lower board, clear of the banner, wide enough for its longer text.
+constexpr float kAdvertNoticeWidth = 900;
+constexpr float kAdvertNoticeHeight = 120;
+constexpr float kAdvertNoticeY = 330;  // its bottom above the screen's bottom
+constexpr float kAdvertNoticeFontSize = 44;
 }  // namespace
 
 SaveProblemNotice* Hud::BuildSaveNotice(GameObject* canvas) {
@@ -408,7 +475,29 @@ SaveProblemNotice* Hud::BuildSaveNotice(GameObject* canvas) {
     return notice;
 }
 
-LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
+AdvertNotice* Hud::BuildAdvertNotice(GameObject* canvas) {
+    auto* obj = GameObject::Create("AdvertNotice", canvas);
+    Stretch(obj);
+    auto* notice = obj->AddComponent<AdvertNotice>();
+    Image* box = Rounded(obj, "Box", kNoticeColour, kAdvertNoticeHeight * 0.5f);
+    box->raycastTarget = false;
+    Place(box->gameObject(), {0.5f, 0.0f}, {0.5f, 0.0f}, {kAdvertNoticeWidth, kAdvertNoticeHeight},
+          {0, kAdvertNoticeY});
+    auto* group = box->gameObject()->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    group->blocksRaycasts = false;
+    Text* line = Label(box->gameObject(), "Line", "", kAdvertNoticeFontSize, true, kWhite);
+    line->bestFit = true;
+    line->minFontSize = 20;
+    Stretch(line->gameObject(), 24);
+    notice->box = box->gameObject();
+    notice->text = line;
+    notice->group = group;
+    box->gameObject()->SetActive(false);
+    return notice;
+}
+
+LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas, Button** listBtn) {
     auto* root = GameObject::Create("LevelsCompletePanel", canvas);
     Stretch(root);
     auto* panel = root->AddComponent<LevelsCompletePanel>();
@@ -454,6 +543,16 @@ LevelsCompletePanel* Hud::BuildLevelsCompletePanel(GameObject* canvas) {
     panel->lessBtn->onClick.AddListener(with(&LevelsCompletePanel::_Less));
     panel->moreBtn->onClick.AddListener(with(&LevelsCompletePanel::_More));
     panel->playBtn->onClick.AddListener(with(&LevelsCompletePanel::_Play));
+
+    // Every level with its stars, to pick from at a glance.
+    Button* list = MakeButton(cardObj, "ListButton",
+                              ArtAssets::Button(Px(kDoneListSize.x), Px(kDoneListSize.y),
+                                                kDoneListSize.y * 0.45f, UiArt::Blue(), "blue"));
+    Place(list->gameObject(), kTopCentre, kCentre, kDoneListSize, {0, kDoneListY});
+    Text* listLabel = Label(list->gameObject(), "Label", "LEVEL LIST", kDoneListFontSize, true, kWhite);
+    SoftShadow(listLabel);
+    Stretch(listLabel->gameObject())->anchoredPosition = {0, 5};
+    if (listBtn) *listBtn = list;
     root->SetActive(false);
     return panel;
 }

@@ -17,7 +17,9 @@ class GameObject;
 class Image;
 class LevelsCompletePanel;
 class PourScoreLine;
+class AdvertNotice;
 class SaveProblemNotice;
+class StarRow;
 class RectTransform;
 class Slider;
 
@@ -55,6 +57,8 @@ public:
         Button* settingsBtn = nullptr;
         Button* shopBtn = nullptr;
         GameObject* shopBadge = nullptr;  // the dot the shop's badge lights
+        Button* levelsBtn = nullptr;      // opens the level list
+        GameObject* hardBadge = nullptr;  // "HARD" under the level line
     };
     static TopBar BuildTopBar(GameObject* canvas);
 
@@ -69,6 +73,7 @@ public:
         Button* hintBtn = nullptr;
         Text* hintPriceText = nullptr;
         GameObject* hintPriceIcon = nullptr;
+        Button* dailyBtn = nullptr;  // opens the daily puzzle; its dot and streak pill are set up on it
     };
     static HelpRow BuildHelpRow(GameObject* canvas);
 
@@ -85,16 +90,19 @@ public:
         FinishPanel* panel = nullptr;
         Text* praise = nullptr;
         PourScoreLine* pourLine = nullptr;
+        StarRow* stars = nullptr;
     };
     // The level-complete panel, hidden, on a canvas of its own.
     static FinishCard BuildFinishPanel(GameObject* canvas);
 
     // The screen after the last level (message and a picker to play any level again), hidden, on the
-    // panel canvas.
-    static LevelsCompletePanel* BuildLevelsCompletePanel(GameObject* canvas);
+    // panel canvas; `listBtn` receives its button to the level list.
+    static LevelsCompletePanel* BuildLevelsCompletePanel(GameObject* canvas, Button** listBtn = nullptr);
 
     // The line that tells, once, that progress cannot be saved and why; hidden until then.
     static SaveProblemNotice* BuildSaveNotice(GameObject* canvas);
+    // The short line that tells why a help asked for a video did nothing (over every panel).
+    static AdvertNotice* BuildAdvertNotice(GameObject* canvas);
 
     // A progress bar (track and glossy fill) centred `y` canvas pixels from the centre of `canvas`.
     static Slider* BuildProgressBar(GameObject* canvas, const std::string& name, float y);

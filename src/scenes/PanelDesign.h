@@ -8,6 +8,7 @@ namespace Design {
 // Canvases: the shop and settings over the play screen, the unlock and thank-you panels over those.
 constexpr int kShopCanvasOrder = 12;
 constexpr int kPopupCanvasOrder = 14;
+constexpr int kNoticeCanvasOrder = 16;  // the advert line, over every panel
 
 // ---- stored unlock keys ------------------------------------------------------------------------
 // Item i of each tab is unlocked when the integer stored under its key is 2021. These keys are players'
@@ -30,7 +31,7 @@ constexpr float kPanelTitleY = -96;  // from the card's top
 
 // ---- shop card -----------------------------------------------------------------------------------
 constexpr float kShopCardWidth = 960;
-constexpr float kShopCardHeight = 1580;
+constexpr float kShopCardHeight = 1640;
 constexpr float kShopTabY = -220;
 constexpr Vec2 kShopTabSize{420, 112};
 constexpr float kShopTabGap = 24;
@@ -48,11 +49,14 @@ constexpr float kShopNameFontSize = 34;
 constexpr float kShopNameY = 30;  // the name's centre above the tile's bottom
 constexpr float kShopLockGlyph = 96;
 constexpr float kShopLockNameStrip = 62;  // the bottom of a tile the lock leaves uncovered
-constexpr float kShopBottomRowY = 130;    // the buttons' centre above the card's bottom
+constexpr float kShopBottomRowY = 190;    // the buttons' centre above the card's bottom
 constexpr Vec2 kShopBuyButtonSize{360, 136};
 constexpr float kShopBuyButtonX = 200;  // either side of the centre
 constexpr float kShopBuyFontSize = 58;
 constexpr float kShopBuyIconSize = 64;
+// Under the claimed free-drops button: when the next free drops come ("Next in 5 h 12 min").
+constexpr float kShopNextFreeY = 84;  // its centre above the card's bottom
+constexpr float kShopNextFreeFontSize = 34;
 
 // ---- unlock and thank-you panels -------------------------------------------------------------------
 constexpr float kPopupCardWidth = 780;

@@ -281,6 +281,16 @@ ClosePanel* Panels::Animate(GameObject* root) {
     return closer;
 }
 
+Panels::Card Panels::MakeCard(GameObject* canvas, const std::string& name, float w, float h,
+                              float canvasHeight, bool closeButton) {
+    const ::Card c = ::MakeCard(canvas, name, w, h, canvasHeight, closeButton);
+    return {c.root, c.card, c.closer};
+}
+
+Text* Panels::Title(GameObject* card, const std::string& text, float cardWidth) {
+    return ::Title(card, text, cardWidth);
+}
+
 float Panels::FitScale(float cardHeight, float canvasHeight) {
     const float room = canvasHeight - kBottomBannerHeight - 2 * kEdgeMargin;
     return cardHeight <= room ? 1.0f : std::max(0.3f, room / cardHeight);
@@ -346,6 +356,12 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
         MakeWideButton(c.card, "FreeDropsButton", UiArt::Orange(), "orange", kShopBuyButtonX,
                        ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge), adsText);
     shop->adsText = adsText;
+    Text* nextFree = Hud::Label(c.card, "NextFreeDrops", "", kShopNextFreeFontSize, true, kTabOffInk);
+    nextFree->bestFit = true;
+    nextFree->wrap = false;
+    Hud::Place(nextFree->gameObject(), kBottomCentre, kCentre,
+               {kShopBuyButtonSize.x + 80, kShopNextFreeFontSize * 1.4f}, {kShopBuyButtonX, kShopNextFreeY});
+    shop->nextFreeText = nextFree;
     shop->adsEffect = shop->rewardBtn->gameObject()->AddComponent<AdsEffect>();
     Handle<Shop> sh(shop);
     shop->rndBtn->onClick.AddListener([sh] {

@@ -6,6 +6,7 @@
 class ClosePanel;
 class GameObject;
 class Shop;
+class Text;
 class Toggle;
 
 class Panels {
@@ -15,6 +16,19 @@ public:
     // Scale that keeps a card `cardHeight` tall whole above the advert banner on a canvas `canvasHeight`
     // tall.
     static float FitScale(float cardHeight, float canvasHeight);
+
+    // A hidden panel: a backdrop that takes every press and a card `w` x `h` centred above the advert
+    // banner (shrunk to fit a short canvas), with the entrance and exit pair and, when asked, a close
+    // button in the card's corner. Everything on the card hangs from its top.
+    struct Card {
+        GameObject* root = nullptr;
+        GameObject* card = nullptr;
+        ClosePanel* closer = nullptr;
+    };
+    static Card MakeCard(GameObject* canvas, const std::string& name, float w, float h, float canvasHeight,
+                         bool closeButton);
+    // The card's title line, between the corners.
+    static Text* Title(GameObject* card, const std::string& text, float cardWidth);
 
     struct ShopParts {
         Shop* shop = nullptr;

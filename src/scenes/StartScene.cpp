@@ -103,6 +103,7 @@ void StartScene::Build() {
         auto* bg = GameObject::Create("Background")->AddComponent<SpriteRenderer>();
         bg->sprite = ArtAssets::Background(ChosenBackground());
         bg->size = BackgroundCover(kWorldWidth, 2 * size);
+        bg->coverScreen = true;  // to every edge of a screen of another shape
         bg->sortingOrder = kBackgroundOrder;
     }
 

@@ -24,6 +24,7 @@
 #include "play/EmptySpaceTap.h"
 #include "scenes/ArtAssets.h"
 #include "tubes/Tube.h"
+#include "tubes/TubeFinish.h"
 #include "tubes/TubeHomeArea.h"
 #include "tubes/TubePool.h"
 #include "tubes/WaterBody.h"
@@ -39,8 +40,17 @@ constexpr int kGlossOrder = kFirstBandOrder + 4;  // over every band, under the 
 constexpr int kSymbolOrder = kGlossOrder + 1;     // over the water and its gloss, under the glass front
 constexpr float kSymbolSize = 0.52f;
 constexpr int kSymbolPixels = 64;
+constexpr int kGlintOrder = 8;  // over the water, under the glass front
+constexpr int kCorkOrder = 9;   // under the glass front, so the rim grips it
 constexpr int kShineOrder = 10;
 constexpr int kSparkleOrder = 20;
+// The cork is drawn for the classic mouth (lips 1.215 apart) and scaled to each style's mouth.
+constexpr float kCorkMouth = 1.215f;
+constexpr float kCorkPixelsPerUnit = 200.0f;
+constexpr float kCorkSink = 0.06f;  // the cork's seat below the lips: it sits a little into the mouth
+constexpr float kGlintLength = 2.2f, kGlintThickness = 0.6f, kGlintTurn = 28.0f;
+// Where the finished tube's stars flash, in the tube's frame.
+constexpr Vec2 kSparkleSpots[] = {{-0.40f, -3.1f}, {0.38f, -1.9f}, {-0.28f, -0.6f}};
 // The surface gloss hangs this far down from the water's surface.
 constexpr float kGlossHeight = 0.2f;
 // Under the bottom band: enough to fill the corner at any tilt below the triangle regime (at most 0.16).
@@ -61,9 +71,9 @@ struct StyleAssets {
 };
 
 struct SharedAssets {
-    std::shared_ptr<Texture> band, gloss, stream, wave, sparkle, glow;
+    std::shared_ptr<Texture> band, gloss, stream, wave, sparkle, glow, cork, glint;
     std::vector<Sprite> symbols;  // symbol i for colour id i
-    std::shared_ptr<AudioClip> finishClip;
+    std::shared_ptr<AudioClip> finishClip, corkClip, finalClip;
     std::vector<std::shared_ptr<AudioClip>> rotClips;
 };
 
@@ -132,6 +142,10 @@ const SharedAssets& Shared() {
         });
         a.sparkle = ArtAssets::Picture("sparkle 48", [] { return Pictures::Sparkle(48); });
         a.glow = ArtAssets::Picture("glow 32", [] { return Pictures::Glow(32); });
+        a.cork = ArtAssets::Picture("cork", [] { return Pictures::Cork(kCorkPixelsPerUnit); });
+        a.cork->smooth = true;
+        a.glint = ArtAssets::Picture("glint", [] { return Pictures::Glint(128, 32); });
+        a.glint->smooth = true;
         for (int i = 0; i < Symbols::Count(); ++i) {
             Sprite sym;
             sym.texture = ArtAssets::Picture("symbol " + std::to_string(i),
@@ -141,6 +155,8 @@ const SharedAssets& Shared() {
             a.symbols.push_back(sym);
         }
         a.finishClip = ArtAssets::ClipOf(Sounds::MakeTubeComplete());
+        a.corkClip = ArtAssets::Effect("corkChime");
+        a.finalClip = ArtAssets::Effect("finalChime");
         a.rotClips = {ArtAssets::ClipOf(Sounds::MakePour(0)), ArtAssets::ClipOf(Sounds::MakePour(1))};
         return a;
     }();
@@ -226,6 +242,61 @@ ParticleSystem* AddFinishParticles(GameObject* parent, const char* name, bool bu
         ps->angularVelocity = {-180, 180};
     }
     return ps;
+}
+// The finished tube's cork, glint, stars and the last tube's burst, sized to the style's mouth and glass.
+TubeFinish* BuildFinish(GameObject* root, Tube* tube, const StyleAssets& style, SpriteMask* mask) {
+    const SharedAssets& shared = Shared();
+    auto* finish = root->AddComponent<TubeFinish>();
+    finish->tube = tube;
+    finish->corkClip = shared.corkClip;
+    finish->finalClip = shared.finalClip;
+    const Vec2 lipRight = style.geometry.tops[0], lipLeft = style.geometry.tops[1];
+    finish->seatY = std::max(lipRight.y, lipLeft.y) - kCorkSink;
+    finish->glassBottom = style.glassCenter.y - style.glassSize.y * 0.5f;
+    finish->glassTop = style.glassCenter.y + style.glassSize.y * 0.5f;
+
+    const float k = (lipRight.x - lipLeft.x) / kCorkMouth;
+    auto* corkObj = GameObject::Create("Cork", root);
+    auto* cork = corkObj->AddComponent<SpriteRenderer>();
+    cork->sprite.texture = shared.cork;
+    cork->sprite.pixelsPerUnit = kCorkPixelsPerUnit;
+    cork->size = {Pictures::kCorkWidth * k, Pictures::kCorkHeight * k};
+    cork->pivot = {0.5f, Pictures::kCorkSeat / Pictures::kCorkHeight};
+    cork->sortingOrder = kCorkOrder;
+    cork->SetEnabled(false);
+    finish->cork = cork;
+
+    auto* glintObj = GameObject::Create("Glint", root);
+    glintObj->transform().SetLocalRotation(kGlintTurn);
+    auto* glint = glintObj->AddComponent<SpriteRenderer>();
+    glint->sprite = SpriteOf(shared.glint);
+    glint->size = {kGlintLength, kGlintThickness};
+    glint->sortingOrder = kGlintOrder;
+    glint->mask = mask;
+    glint->SetEnabled(false);
+    finish->glint = glint;
+
+    for (Vec2 spot : kSparkleSpots) {
+        auto* obj = GameObject::Create("Star", root);
+        obj->transform().SetLocalPosition(Vec3(spot));
+        auto* star = obj->AddComponent<SpriteRenderer>();
+        star->sprite = SpriteOf(shared.sparkle);
+        star->size = {0, 0};
+        star->sortingOrder = kSparkleOrder + 1;
+        star->SetEnabled(false);
+        finish->sparkles.push_back(star);
+    }
+
+    ParticleSystem* burst = AddFinishParticles(root, "Final burst", false);
+    burst->gameObject()->transform().SetLocalPosition({0, -1.2f, 0});
+    burst->burstCount = 30;
+    burst->shapeRadius = 0.7f;
+    burst->startLifetime = {0.8f, 1.3f};
+    burst->startSpeed = {2.0f, 4.5f};
+    burst->spread = 160;
+    burst->startSize = {0.2f, 0.42f};
+    finish->burst = burst;
+    return finish;
 }
 }  // namespace
 
@@ -410,6 +481,7 @@ Tube* TubeStyles::BuildTube(int styleIndex, GameObject* parent) {
 
     tube->finishPSs = {AddFinishParticles(root, "Sparkles", false),
                        AddFinishParticles(root, "Bubbles", true)};
+    tube->finish = BuildFinish(root, tube, style, mask);
 
     // The stream hangs from the lip in the world and draws behind the receiver while the tube draws in
     // front of it, so it cannot live inside the tube's sorting group: it is a sibling that the tube owns,

@@ -2,6 +2,7 @@
 // keeps both or neither; so are the free drops and today's claimed mark.
 #include "shop/Shop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "currency/GameManager.h"
@@ -11,16 +12,15 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "levels/DataManager.h"
-#include "play/GamePlay.h"
 #include "services/ads/BridgeController.h"
 #include "shop/BGUI.h"
 #include "shop/LockUI.h"
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
-#include "ui/AdsEffect.h"
 
 namespace {
 
@@ -36,6 +36,9 @@ int LockedCount(const std::vector<Tile*>& tiles) {
         if (tile && tile->locked()) ++n;
     return n;
 }
+
+// The clock is read a few times a second while the shop is open: enough for a wait shown in seconds.
+constexpr double kNextFreeCheckSeconds = 0.25;
 
 void Show(Button* button, bool shown) {
     if (button) button->gameObject()->SetActive(shown);
@@ -64,7 +67,7 @@ void Shop::Awake() {
 void Shop::OnEnable() {
     sort();
     int tubeID = 0, bgID = 0;
-    if (GamePlay* play = GamePlay::instance()) tubeID = play->currentTubeID();
+    if (tubeStyle) tubeID = tubeStyle();
     if (ThemeManager* theme = ThemeManager::instance()) bgID = theme->currentBgID();
     markSelected(tubeUIs, tubeID, selectedTubeUI);
     markSelected(BGUIs, bgID, selectedBGUI);
@@ -149,7 +152,7 @@ void Shop::SelectTube(TubeUI* tubeUI) {
     selectedTubeUI = tubeUI;
     for (size_t i = 0; i < tubeUIs.size(); ++i)
         if (tubeUIs[i] == tubeUI)
-            if (GamePlay* play = GamePlay::instance()) play->SelectTube(static_cast<int>(i));
+            if (chooseTubeStyle) chooseTubeStyle(static_cast<int>(i));
 }
 
 void Shop::SelectBG(BGUI* bgui) {
@@ -220,6 +223,36 @@ void Shop::checkWaterDropAds() {
     if (adsEffect) adsEffect->SetEnabled(!watched);
     if (rewardBtn) rewardBtn->interactable = !watched;
     if (adsText) adsText->text = watched ? "CLAIMED" : "FREE";
+    _shownWait = -1;
+    showNextFree();
+}
+
+std::string Shop::NextFreeText(int64_t seconds) {
+    if (seconds < 60) return "Next in " + std::to_string(std::max<int64_t>(1, seconds)) + " s";
+    const int64_t minutes = (seconds + 59) / 60;  // never "0 min" while there is time left
+    if (minutes < 60) return "Next in " + std::to_string(minutes) + " min";
+    return "Next in " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+// The wait is read from the clock each frame and written only when what it says changes; at the end of
+// the wait the offer opens again while the shop stays open.
+void Shop::showNextFree() {
+    GameManager* gm = GameManager::instance();
+    const int64_t wait = gm ? gm->SecondsUntilNextFreeDrops() : 0;
+    _nextCheck = Time::unscaledTime + kNextFreeCheckSeconds;
+    const bool opened = _shownWait > 0 && wait == 0;
+    if (wait != _shownWait && nextFreeText) nextFreeText->text = wait > 0 ? NextFreeText(wait) : "";
+    _shownWait = wait;
+    if (opened) checkWaterDropAds();
+}
+
+void Shop::Update() {
+    if (Time::unscaledTime >= _nextCheck) showNextFree();
+    // Under the free-drops button only while the button is there (a tab with nothing left hides it).
+    if (nextFreeText) {
+        const bool shown = _shownWait > 0 && rewardBtn && rewardBtn->gameObject()->activeSelf();
+        if (nextFreeText->gameObject()->activeSelf() != shown) nextFreeText->gameObject()->SetActive(shown);
+    }
 }
 
 void Shop::_WatchWaterDropAds() {
@@ -229,9 +262,11 @@ void Shop::_WatchWaterDropAds() {
     if (!bridge) return;
     // The reward may come frames later, when the shop may be gone.
     Handle<Shop> self(this);
-    bridge->ShowRewardedAd(CallbackEvent([self] {
+    const CallbackEvent reward([self] {
         if (Shop* shop = self.get()) shop->onFreeDropsRewarded();
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
 }
 
 void Shop::onFreeDropsRewarded() {

@@ -2,12 +2,15 @@
 // and once a day 200 free drops for a rewarded video. Tiles keep their index (the item's id) while
 // sorting moves owned tiles to the front on screen.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "core/AdvertAnswer.h"
 #include "core/MFunc.h"
 #include "core/Singleton.h"
 
-class AdsEffect;
 class BGUI;
 class DataManager;
 class Button;
@@ -32,13 +35,22 @@ public:
     Button* rewardBtn = nullptr;
     Text* rndText = nullptr;
     Text* adsText = nullptr;
-    AdsEffect* adsEffect = nullptr;
+    // When the next free drops come, counting down while they are claimed (optional).
+    Text* nextFreeText = nullptr;
+    // The reward button's attention wobble (an AdsEffect), on while free drops can be claimed.
+    Component* adsEffect = nullptr;
+    // The play controller's tube style: read to mark the selected tile, chosen by a tube tile. Wired
+    // by the scene; without them the first style shows as selected and a choice changes nothing.
+    std::function<int()> tubeStyle;
+    std::function<void(int)> chooseTubeStyle;
     GameObject* thanksPanel = nullptr;
     UnlockItemPanel* unlockItemPanel = nullptr;
     std::vector<TubeUI*> tubeUIs;
     std::vector<BGUI*> BGUIs;
     // Raised after a random unlock was paid for, before the item is picked.
     MFunc buyRnd;
+    // Told when the free-drops video was not there or was closed before its reward.
+    AdvertAnswered advertAnswered;
 
     // Whether an item of the kind is locked and the balance reaches its price; refreshes the open
     // tab's buttons when it is that kind's tab.
@@ -57,6 +69,10 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
+
+    // "Next in 5 h 12 min", "Next in 12 min", "Next in 40 s": the wait shown under the claimed button.
+    static std::string NextFreeText(int64_t seconds);
 
     int shopState() const { return _shopState; }
     int currentPrice() const { return _currentPrice; }
@@ -64,6 +80,7 @@ public:
 private:
     void sort();
     void checkWaterDropAds();
+    void showNextFree();
     void randomTube();
     void randomBG();
     void refresh();
@@ -78,6 +95,8 @@ private:
     ShopTile* selectedTubeUI = nullptr;
     ShopTile* selectedBGUI = nullptr;
     int _currentPrice = 0;
+    int64_t _shownWait = -1;  // the wait last written into nextFreeText
+    double _nextCheck = 0;    // unscaled time of the next look at the clock
     bool _setUp = false;
     // While shown, the open tab follows the balance (drops may arrive from outside the shop).
     Handle<DataManager> _data;

@@ -10,14 +10,14 @@
 #include "engine/Collider2D.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/SortingGroup.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
-#include "play/GamePlay.h"
-#include "play/History.h"
 #include "tubes/PourPace.h"
+#include "tubes/TubeFinish.h"
 #include "tubes/WaterBody.h"
 
 // Everything one pour shares between its steps; several pours may run at once, each with its own.
@@ -25,6 +25,8 @@ struct Tube::PourContext {
     Handle<Tube> targetTube;
     int amount = 0;
     int giverEmpty = 0;  // the giver's free slots when the pour began
+    int color = -1;      // the colour poured
+    int giverTopLevel = 0;
     std::vector<WaterLayer*> fillLayers;
     Vec2 topPos{};
     Vec2 direction{};
@@ -57,8 +59,13 @@ std::array<int, 4> Tube::Slots() const {
     return slots;
 }
 
+std::array<int, 4> Tube::ModelSlots() const {
+    if (session && id >= 0 && id < session->tubeCount()) return session->board().tube(id);
+    return Slots();
+}
+
 void Tube::GetCurrentStatus() {
-    const TubeStatus s = TubeRules::ComputeStatus(Slots());
+    const TubeStatus s = TubeRules::ComputeStatus(ModelSlots());
     empty = s.empty;
     topColor = s.topColor;
     topLevel = s.topLevel;
@@ -68,15 +75,18 @@ int Tube::PourableAmount(Tube* targetTube) {
     if (!targetTube) return 0;
     GetCurrentStatus();
     targetTube->GetCurrentStatus();
+    if (session && session == targetTube->session) return session->PourableAmount(id, targetTube->id);
     return TubeRules::PourableAmount(status(), targetTube->status());
 }
 
 std::vector<WaterLayer*> Tube::PrepareToFill(int colorID, int amount) {
-    GetCurrentStatus();
+    // The drawn slots just above the drawn water; the session's board already holds the pour or
+    // takes it next.
+    const int drawnEmpty = TubeRules::ComputeStatus(Slots()).empty;
     fillAmount = amount;
     ++_busy;
     std::vector<WaterLayer*> layers;
-    for (int i = empty - 1; i >= empty - amount && i >= 0; --i) {
+    for (int i = drawnEmpty - 1; i >= drawnEmpty - amount && i >= 0; --i) {
         if (!waterLayers[i]) continue;
         waterLayers[i]->Prepare(colorID);
         layers.push_back(waterLayers[i]);
@@ -90,7 +100,7 @@ void Tube::FillFinish() {
     --_busy;
     if (_busy > 0) return;
     _busy = 0;
-    SetTotalFinish(TubeRules::IsComplete(Slots()));
+    SetTotalFinish(TubeRules::IsComplete(ModelSlots()));
     GetCurrentStatus();
 }
 
@@ -110,6 +120,7 @@ void Tube::SetTotalFinish(bool value) {
         if (finishClip) sound->PlaySfx(finishClip, 0.1f);
         sound->Vibrate(9);
     }
+    if (finish) finish->Celebrate();
 }
 
 Routine Tube::dropRoutine() {
@@ -131,7 +142,7 @@ Routine Tube::dropRoutine() {
 void Tube::OnMouseDown() {
     if (EventSystem::IsPointerOverUI()) return;
     GetCurrentStatus();
-    if (GamePlay* play = GamePlay::instance()) play->UseTube(this);
+    if (onTapped) onTapped(this);
 }
 
 void Tube::stopPourSound() {
@@ -144,6 +155,11 @@ void Tube::stopPourSound() {
 
 void Tube::Reset() {
     stopPourSound();
+    // Back in its pool the tube shows no board and reports to no one, until it is taken again.
+    session.reset();
+    onTapped = nullptr;
+    onPourEnded = nullptr;
+    plusOrder = nullptr;
 
     StopAllCoroutines();
     tweener.Kill();
@@ -159,6 +175,7 @@ void Tube::Reset() {
 
     transform().SetPosition({idlePos.x, idlePos.y, 0});
     transform().SetRotation(0);
+    transform().SetLocalScale({1, 1, 1});  // a tube cut short while growing in comes back whole
     setStreamShown(false);
 
     _busy = 0;
@@ -233,14 +250,16 @@ void Tube::getTopAndBotPos(Tube* target) {
 void Tube::TranslateWater(Tube* targetTube, int amount) {
     if (!targetTube || amount < 1) return;
     _busy = 1;
-    GamePlay* play = GamePlay::instance();
-    const int plusOrder = play ? play->plusOrder : 0;
-    if (sortingGroup) sortingGroup->sortingOrder = targetTube->originOrder + plusOrder + 1;
+    const int stacked = plusOrder ? plusOrder() : 0;
+    if (sortingGroup) sortingGroup->sortingOrder = targetTube->originOrder + stacked + 1;
 
+    GetCurrentStatus();
     auto pour = std::make_shared<PourContext>();
     pour->targetTube = targetTube;
     pour->amount = amount;
     pour->giverEmpty = empty;
+    pour->color = topColor;
+    pour->giverTopLevel = topLevel;
     pour->pace = PourPace::Factor();
     _pouring = amount;
     pour->fillLayers = targetTube->PrepareToFill(topColor, amount);
@@ -248,7 +267,7 @@ void Tube::TranslateWater(Tube* targetTube, int amount) {
 
     tweener.Kill();
     getTopAndBotPos(targetTube);
-    const float a = startWateringAngles[Clamp03(empty)] * static_cast<float>(rotateDirection);
+    const float a = startWateringAngles[Clamp03(pour->giverEmpty)] * static_cast<float>(rotateDirection);
     const float rad = a * kDeg2Rad;
     const float dir = static_cast<float>(rotateDirection);
     const Vec2 p =
@@ -274,7 +293,7 @@ void Tube::startTilt(const std::shared_ptr<PourContext>& pour) {
     std::vector<Handle<WaterLayer>> layers(pour->fillLayers.begin(), pour->fillLayers.end());
     StartCoroutine(fillRoutine(Handle<Tube>(target), std::move(layers), pour->pace));
 
-    const Color c = WaterLayer::ColorFor(topColor);
+    const Color c = WaterLayer::ColorFor(pour->color);
     if (target->wave) target->wave->color = c;
     if (waterLine) {
         waterLine->color = c;
@@ -291,7 +310,7 @@ void Tube::startTilt(const std::shared_ptr<PourContext>& pour) {
             _rotClip = source ? clip.get() : nullptr;
             if (source) {
                 // Start where the receiver's fill begins: the clip is the sound of filling a whole tube.
-                const int filled = std::clamp(4 - target->empty - topLevel, 0, 3);
+                const int filled = std::clamp(4 - target->empty - pour->giverTopLevel, 0, 3);
                 source->SetTime(clip->length() * static_cast<float>(filled) * 0.25f);
             }
         }
@@ -336,14 +355,12 @@ void Tube::endPour(const std::shared_ptr<PourContext>& pour) {
     for (int i = pour->giverEmpty; i < pour->giverEmpty + pour->amount && i < 4; ++i)
         if (i >= 0 && waterLayers[i]) waterLayers[i]->PourOut();
     _pouring = 0;
+    if (session) session->EndPour(id);
     SetTotalFinish(false);
     GetCurrentStatus();
     if (Tube* target = pour->targetTube.get()) target->FillFinish();
     ReturnToIdle(0.1f);
-    if (GamePlay* play = GamePlay::instance()) {
-        play->UnuseTube();
-        play->CheckWin();
-    }
+    if (onPourEnded) onPourEnded();
     stopPourSound();
 }
 
@@ -375,13 +392,13 @@ void Tube::Filling(bool value) {
 }
 
 void Tube::recordToHistory(Tube* targetTube, int amount) {
-    History history;
-    history.colorID = topColor;
-    for (int i = 0; i < amount; ++i) {
-        history.giver.push_back({id, empty + i});
-        history.receiver.push_back({targetTube->id, targetTube->empty + i});
-    }
-    if (GamePlay* play = GamePlay::instance()) play->AddHistory(history);
+    // The session takes the pour: its board counts it from now on and its history keeps the record.
+    // A tube on its own keeps no history.
+    if (!session || session != targetTube->session) return;
+    const std::optional<History> record = session->BeginPour(id, targetTube->id);
+    if (!record || static_cast<int>(record->giver.size()) != amount)
+        Log::Warning("tube " + std::to_string(id) + ": the board does not allow the pour being drawn");
+    targetTube->GetCurrentStatus();
 }
 
 // ---- water ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // and its rewards, the pour animation (lift, flight, tilt about the lip, return) and the level water.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "puzzle/TubeRules.h"
+#include "session/PlaySession.h"
 #include "tubes/WaterLayer.h"
 
 class AudioClip;
@@ -20,6 +22,7 @@ class GameObject;
 class ParticleSystem;
 class SortingGroup;
 class SpriteRenderer;
+class TubeFinish;
 class WaterBody;
 
 class Tube : public Component {
@@ -37,6 +40,7 @@ public:
     std::vector<std::shared_ptr<AudioClip>> rotClips;
     SpriteRenderer* wave = nullptr;  // the wave sprite; its parent is the wave holder
     WaterBody* body = nullptr;       // the shading and surface gloss over the bands
+    TubeFinish* finish = nullptr;    // the cork, glint and chime of a finished tube
     // The pouring stream, on an object of its own beside the tube (outside the tube's sorting group), so
     // that it can draw behind the receiver while the pouring tube itself draws in front of it.
     SpriteRenderer* waterLine = nullptr;
@@ -46,6 +50,16 @@ public:
     std::array<float, 4> dryAngles{};
     // Width of the stream; its length follows the pour.
     static constexpr float kStreamWidth = 0.08f;
+
+    // ---- the board this tube shows (set by the play controller when it takes the tube) ----
+    // The session whose tube `id` this is; none for a tube on its own (tools, tests), which then
+    // answers from its own slots.
+    std::shared_ptr<PlaySession> session;
+    // News up to whoever wired them: the player pressed this tube; a pour from it has ended.
+    std::function<void(Tube*)> onTapped;
+    std::function<void()> onPourEnded;
+    // Pours in flight, which stack a pouring tube in drawing order above its receiver.
+    std::function<int()> plusOrder;
 
     // ---- state ----
     int id = 0;
@@ -91,8 +105,10 @@ public:
     void FillFinish();
     void Reset();
     void OnMouseDown() override;
-    // The slots as the tube rule sees them: a colour id per filled (or reserved) slot, -1 otherwise.
+    // The slots as drawn: a colour id per filled (or reserved) slot, -1 otherwise.
     std::array<int, 4> Slots() const;
+    // The slots as the rules see them: the session's tube, or the drawn slots of a tube on its own.
+    std::array<int, 4> ModelSlots() const;
     TubeStatus status() const { return {empty, topColor, topLevel}; }
 
     // ---- layout ----

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/WaterPalette.h"
 #include "engine/ConvexClip.h"
 #include "engine/GameObject.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
-#include "shop/ThemeManager.h"
 #include "tubes/Tube.h"
 
 // ---- the band model ------------------------------------------------------------------------
@@ -35,26 +35,7 @@ float WaterLayer::TriangleHalfHeight(float v, float angle, float* wallLeg, float
 }
 
 Color WaterLayer::ColorFor(int colorID) {
-    if (const ThemeManager* theme = ThemeManager::instance()) return theme->ColorOf(colorID);
-    // No theme in this scene (tools, tests): still tell the colours apart.
-    if (colorID < 0) return {0.5f, 0.5f, 0.5f, 1};
-    const float hue = std::fmod(colorID * 0.3819660f, 1.0f) * 6.0f;
-    const float f = hue - std::floor(hue);
-    const float lo = 0.2f, hi = 0.9f, up = lo + (hi - lo) * f, down = hi - (hi - lo) * f;
-    switch (static_cast<int>(hue) % 6) {
-        case 0:
-            return {hi, up, lo, 1};
-        case 1:
-            return {down, hi, lo, 1};
-        case 2:
-            return {lo, hi, up, 1};
-        case 3:
-            return {lo, down, hi, 1};
-        case 4:
-            return {up, lo, hi, 1};
-        default:
-            return {hi, lo, down, 1};
-    }
+    return WaterPalette::ColorOf(colorID);
 }
 
 // ---- slot operations -----------------------------------------------------------------------
@@ -98,7 +79,7 @@ void WaterLayer::ApplySymbol() {
     if (!symbolRenderer) return;
     constexpr float kMinArea = 0.3f;
     SpriteMask* mask = spriteRenderer ? spriteRenderer->mask.get() : nullptr;
-    bool shown = ThemeManager::symbols() && colorID >= 0 && !symbolSprites.empty() && mask &&
+    bool shown = WaterPalette::symbols() && colorID >= 0 && !symbolSprites.empty() && mask &&
                  spriteRenderer->enabled() && _currentVolume > 0;
     if (shown) {
         // The bands below draw over this one where they reach up into it (they are placed first).
@@ -146,6 +127,7 @@ void WaterLayer::SetData(int id) {
     colorID = id;
     ApplyColor();
     targetVolume = 1;
+    filling = false;
     SetCurrentVolume(1);
     if (spriteRenderer) spriteRenderer->SetEnabled(true);
 }
@@ -155,6 +137,8 @@ void WaterLayer::Prepare(int id) {
     ApplyColor();
     SetCurrentVolume(0);
     targetVolume = 1;
+    // A band still sinking from a rewind must not start rising before its pour's fill begins.
+    filling = false;
     if (spriteRenderer) spriteRenderer->SetEnabled(true);
 }
 
@@ -172,6 +156,26 @@ void WaterLayer::Fill(float speed) {
     filling = true;
 }
 
+void WaterLayer::FlowIn(int id, float speed) {
+    // Water of the same colour still on show (a band sinking from an earlier rewind) rises from where it is.
+    const float from = id == colorID && spriteRenderer && spriteRenderer->enabled() ? _currentVolume : 0.0f;
+    colorID = id;
+    ApplyColor();
+    targetVolume = 1;
+    SetCurrentVolume(from);
+    if (spriteRenderer) spriteRenderer->SetEnabled(true);
+    Fill(speed);
+}
+
+void WaterLayer::Drain(float speed) {
+    targetVolume = 0;
+    if (_currentVolume <= 0) {
+        PourOut();
+        return;
+    }
+    Fill(speed);
+}
+
 // ---- placement -----------------------------------------------------------------------------
 
 float WaterLayer::Rotate(float angle, float bottomY, float depth) {
@@ -183,6 +187,8 @@ float WaterLayer::Rotate(float angle, float bottomY, float depth) {
             filling = false;
         }
         SetCurrentVolume(next);
+        // A band that has sunk away is an empty slot again.
+        if (!filling && targetVolume == 0) PourOut();
     }
 
     Transform& t = transform();

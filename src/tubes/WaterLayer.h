@@ -47,6 +47,10 @@ public:
     void Prepare(int colorID);
     void PourOut();
     void Fill(float fillSpeed);
+    // A rewind's flow back: the slot is full (of `colorID`) or empty at once for the rules, while its
+    // band rises to full or sinks away at `speed` units of height per second; a sunk band hides.
+    void FlowIn(int colorID, float speed);
+    void Drain(float speed);
     // Advances the fill, places the band and returns the height it adds to the stack.
     float Rotate(float angle, float bottomY, float depth);
     // Recomputes `v` and `changedAngle` from the owning tube's width.

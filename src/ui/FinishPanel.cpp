@@ -18,6 +18,7 @@
 #include "engine/World.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
+#include "puzzle/DifficultyCurve.h"
 #include "services/ads/BridgeController.h"
 
 namespace {
@@ -48,6 +49,7 @@ void GrowIn(Button* button, float width, float height) {
 void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
     _collectAmount = waterDropCollectAmount;
     _bonusPaid = std::make_shared<bool>(false);
+    _offerDone = false;
     ++_opening;
     if (waterDropText) {
         waterDropText->text = std::to_string(_collectAmount);
@@ -69,9 +71,11 @@ void FinishPanel::Show(int waterDropCollectAmount, bool x4Offer) {
         const GamePlay* play = GamePlay::instance();
         if (play && play->level < 0)
             levelText->text = "DAILY PUZZLE";  // no level of the library
-        else
-            levelText->text =
-                "LEVEL " + std::to_string(play ? play->level + 1 : DataManager::StoredCurrentLevel());
+        else {
+            const int won = play ? play->level : DataManager::StoredCurrentLevel() - 1;
+            levelText->text = "LEVEL " + std::to_string(won + 1) +
+                              (DifficultyCurve::IsPeak(won) ? " \u00b7 HARD LEVEL BEATEN" : "");
+        }
     }
     StopAllCoroutines();
     StartCoroutine(showing(x4Offer));
@@ -96,7 +100,7 @@ Routine FinishPanel::showing(bool x4Offer) {
         // A bonus already paid in this opening keeps its button hidden.
         if (!*_bonusPaid) GrowIn(x4Btn, kX4Width, kX4Height);
         left += kOfferWait;
-        while (left > kWaitTolerance) {
+        while (left > kWaitTolerance && !_offerDone) {
             co_await NextFrame();
             left -= Time::deltaTime;
         }
@@ -113,7 +117,7 @@ void FinishPanel::_x4() {
     const int opening = _opening;
     const int bonus = static_cast<int>(std::min<int64_t>(3LL * _collectAmount, INT32_MAX));
     std::shared_ptr<bool> paid = _bonusPaid;
-    bridge->ShowRewardedAd(CallbackEvent([self, opening, bonus, paid] {
+    const CallbackEvent reward([self, opening, bonus, paid] {
         if (*paid) return;
         FinishPanel* panel = self.get();
         if (panel && panel->_opening == opening) return panel->payBonus();
@@ -125,14 +129,33 @@ void FinishPanel::_x4() {
         const bool applied = data && data->AddWaterDrop(bonus);
         Log::Info("finish panel: a bonus for an earlier level arrived late; " +
                   (applied ? "paid " + std::to_string(bonus) + " drops" : std::string("could not be paid")));
-    }));
+    });
+    AskRewarded([&](const CallbackEvent& closed) { return bridge->ShowRewardedAd(reward, closed); },
+                advertAnswered);
+}
+
+// Without the bonus button the card is the one a level without the offer shows: it shrinks round what
+// is left and the next button glides up into the bonus button's place (or comes in there at once).
+void FinishPanel::closeUp() {
+    _offerDone = true;
+    if (card) RectTransform::DOSizeDelta(card, cardSizeAlone, closeUpSeconds).SetEase(Ease::OutQuad);
+    if (placeNextButton && nextBtn)
+        if (auto* rt = nextBtn->GetComponent<RectTransform>()) {
+            if (nextBtn->gameObject()->activeSelf())
+                RectTransform::DOAnchorPos(rt, nextPosAlone, closeUpSeconds).SetEase(Ease::OutQuad);
+            else
+                rt->anchoredPosition = nextPosAlone;  // it grows in there
+        }
 }
 
 void FinishPanel::payBonus() {
     if (*_bonusPaid) return;
     *_bonusPaid = true;
     SetShown(x4Btn, false);
-    if (waterDropText) waterDropText->text = std::to_string(4LL * _collectAmount);
+    closeUp();
+    const long long total = 4LL * _collectAmount;
+    if (waterDropText) waterDropText->text = std::to_string(total);
+    if (bonusShown) bonusShown(static_cast<int>(std::min<long long>(total, INT32_MAX)));
     // Widened so an absurd amount is refused by the balance rather than wrapping round.
     _collectAmount = static_cast<int>(std::min<int64_t>(3LL * _collectAmount, INT32_MAX));
     if (DataManager* data = DataManager::instance()) {

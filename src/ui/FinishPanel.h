@@ -1,8 +1,10 @@
 // The level-complete panel: the drops the level earned, the x4 bonus behind a rewarded video, and the
 // button that moves on, revealed after a short delay.
 #pragma once
+#include <functional>
 #include <memory>
 
+#include "core/AdvertAnswer.h"
 #include "core/CallbackEvent.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -38,6 +40,12 @@ public:
     Vec2 cardSizeWithOffer{}, cardSizeAlone{};
     // Names the level just completed ("LEVEL 12") beside the praise line; optional.
     Text* levelText = nullptr;
+    // Told when the bonus video was not there or was closed before its reward.
+    AdvertAnswered advertAnswered;
+    // Told the level's new total once the bonus is paid, so the board's drop counter says the same.
+    std::function<void(int)> bonusShown;
+    // How long the card takes to close up round what is left once the bonus button has gone.
+    float closeUpSeconds = 0.25f;
 
     void Show(int waterDropCollectAmount, bool x4Offer);
     void _x4();
@@ -48,10 +56,13 @@ public:
 private:
     Routine showing(bool x4Offer);
     void payBonus();
+    void closeUp();
     int _collectAmount = 0;
     // Paid in this opening, shared with every reward requested in it: a second reward, early or late,
     // must not pay again.
     std::shared_ptr<bool> _bonusPaid = std::make_shared<bool>(false);
     // Counts openings, so a reward that arrives after the panel opened again is not paid to the new one.
     int _opening = 0;
+    // The bonus was paid while the showing routine still waited to bring in the next button.
+    bool _offerDone = false;
 };

@@ -1,12 +1,17 @@
-// Downloaded pictures: real ones decode to their size and colours; junk, empty, truncated and
-// oversized ones are refused and leave the target picture as it was.
+// Downloaded pictures: real PNGs and JPEGs decode to their size and colours; junk, empty, truncated,
+// other formats and pictures whose header names an oversized picture are refused before decoding and
+// leave the target picture as it was; decoding on a worker answers on the main thread, later.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/ImageDecoder.h"
+#include "engine/MainThread.h"
 #include "engine/Texture.h"
+#include "harness/TestPictures.h"
 
 namespace {
 
@@ -46,34 +51,114 @@ std::string PngHeader(uint32_t w, uint32_t h) {
     return b;
 }
 
-TEST(ImageDecoder, APictureTakesItsSizeAndColours) {
-    auto t = Texture::FromPixels(1, 1, {0, 0, 0, 0});
-    std::string error;
-    ASSERT_TRUE(ImageDecoder::DecodeInto(*t, Bytes(TwoPixelBmp()), &error)) << error;
-    ASSERT_EQ(t->width(), 2);
-    ASSERT_EQ(t->height(), 1);
-    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 0, 255, 255};
-    EXPECT_EQ(t->pixels(), expected);
+// A real JPEG whose start-of-frame is made to name another size: the data behind it no longer fits,
+// which a JPEG reader shrugs off (it fills in grey), so only the header check stops it.
+std::string JpegClaiming(uint16_t w, uint16_t h) {
+    std::string b = testpictures::Jpeg(8, 8, 10, 200, 30);
+    for (size_t at = 2; at + 9 < b.size();) {
+        const auto marker = static_cast<unsigned char>(b[at + 1]);
+        const size_t length =
+            (size_t(static_cast<unsigned char>(b[at + 2])) << 8) | static_cast<unsigned char>(b[at + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            b[at + 5] = char(h >> 8);
+            b[at + 6] = char(h & 0xff);
+            b[at + 7] = char(w >> 8);
+            b[at + 8] = char(w & 0xff);
+            return b;
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+TEST(ImageDecoder, PngAndJpegTakeTheirSizeAndColours) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int w, h;
+    } cases[] = {
+        {"png", testpictures::Png(3, 2, 255, 0, 0), 3, 2},
+        {"jpeg", testpictures::Jpeg(16, 8, 255, 0, 0), 16, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        const auto header = ImageDecoder::ReadHeader(Bytes(c.bytes));
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->width, c.w);
+        EXPECT_EQ(header->height, c.h);
+        auto t = Texture::FromPixels(1, 1, {0, 0, 0, 0});
+        std::string error;
+        ASSERT_TRUE(ImageDecoder::DecodeInto(*t, Bytes(c.bytes), &error)) << error;
+        ASSERT_EQ(t->width(), c.w);
+        ASSERT_EQ(t->height(), c.h);
+        EXPECT_GT(t->pixels()[0], 240);  // red, give or take the JPEG's rounding
+        EXPECT_LT(t->pixels()[1], 16);
+        EXPECT_EQ(t->pixels()[3], 255);
+    }
 }
 
 TEST(ImageDecoder, BadPicturesAreRefusedAndLeaveTheTargetAlone) {
-    const std::string bmp = TwoPixelBmp();
-    const std::string cases[] = {
-        "",
-        "<html>404</html>",
-        bmp.substr(0, 20),
-        PngHeader(100000, 10),  // refused before anything is allocated
-        PngHeader(10, 5000),
-        std::string(5000, '\xff'),
+    const std::string png = testpictures::Png(4, 4, 1, 2, 3);
+    const std::string gif = std::string("GIF89a\xff\xff\xff\xff\xf0\0\0", 13) + std::string(22, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;  // a part of the reason given
+    } cases[] = {
+        {"nothing", "", "no picture data"},
+        {"a web page", "<html>404</html>", "not a PNG or JPEG"},
+        {"a cut PNG", png.substr(0, 40), "not a picture"},
+        {"a BMP", TwoPixelBmp(), "not a PNG or JPEG"},
+        {"a GIF claiming 65535x65535", gif, "not a PNG or JPEG"},
+        {"an SVG", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="60000"/>)",
+         "not a PNG or JPEG"},
+        {"a PNG claiming 100000 wide", PngHeader(100000, 10), "out of bounds"},
+        {"a PNG claiming 5000 high", PngHeader(10, 5000), "out of bounds"},
+        {"a JPEG claiming 30000x30000", JpegClaiming(30000, 30000), "out of bounds"},
+        {"a JPEG claiming 5000x10", JpegClaiming(5000, 10), "out of bounds"},
+        {"a JPEG claiming 0 high", JpegClaiming(10, 0), "out of bounds"},
+        {"bytes of 0xff", std::string(5000, '\xff'), "not a PNG or JPEG"},
     };
-    for (const std::string& bytes : cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto t = Texture::FromPixels(1, 1, {9, 9, 9, 9});
         std::string error;
-        EXPECT_FALSE(ImageDecoder::DecodeInto(*t, Bytes(bytes), &error)) << bytes.size();
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(ImageDecoder::DecodeInto(*t, Bytes(c.bytes), &error));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
         EXPECT_EQ(t->width(), 1);
         EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{9, 9, 9, 9}));
     }
+}
+
+TEST(ImageDecoder, DecodingLaterAnswersOnTheMainThreadInALaterDrain) {
+    MainThread::Clear();
+    std::optional<ImageDecoder::Pixels> got;
+    std::string why = "unanswered";
+    int answers = 0;
+    ImageDecoder::DecodeLater(Bytes(testpictures::Png(5, 3, 0, 0, 255)),
+                              [&](std::optional<ImageDecoder::Pixels> p, const std::string& e) {
+                                  got = std::move(p);
+                                  why = e;
+                                  ++answers;
+                              });
+    ImageDecoder::DecodeLater(Bytes("junk"),
+                              [&](std::optional<ImageDecoder::Pixels> p, const std::string& e) {
+                                  EXPECT_FALSE(p.has_value());
+                                  EXPECT_FALSE(e.empty());
+                                  ++answers;
+                              });
+    EXPECT_EQ(answers, 0) << "never within the call";
+    for (int i = 0; i < 500 && answers < 2; ++i) {
+        MainThread::WaitForWork(std::chrono::milliseconds(10));
+        MainThread::Drain();
+    }
+    ASSERT_EQ(answers, 2);
+    ASSERT_TRUE(got.has_value()) << why;
+    EXPECT_EQ(got->width, 5);
+    EXPECT_EQ(got->height, 3);
+    EXPECT_EQ(got->rgba.size(), 5u * 3 * 4);
+    EXPECT_EQ(got->rgba[2], 255);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST_F(PrefsFile, WritesAfterABatchAreTheirOwnAgain) {
     EXPECT_EQ(Prefs::GetInt("b"), 2);
 }
 
-TEST_F(PrefsFile, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
+TEST_F(PrefsFile, DamagedFileIsMovedAsideAndPlayGoesOnWithWhatCouldBeRead) {
     // Builds a store with enough rows to span several pages, then lets `damage` spoil the file.
     auto makeStore = [&] {
         Prefs::Open(path_);
@@ -312,6 +312,7 @@ TEST_F(PrefsFile, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
         const char* what;
         std::function<void()> damage;
         bool staleJournal = false;
+        bool somethingReads = false;  // rows outside the damaged page still read
     };
     const Case cases[] = {
         {"garbage bytes",
@@ -323,20 +324,21 @@ TEST_F(PrefsFile, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
          },
          true},
         {"short text file", [&] { WriteAll(path_, "hello"); }},
-        {"corrupt page",
+        {"corrupt table root",
          [&] {
              makeStore();
              patch(4096 + 8, std::string(3000, '\xff'));
          }},
+        {"corrupt leaf page",
+         [&] {
+             makeStore();
+             patch(4 * 4096 + 8, std::string(3000, '\xff'));
+         },
+         false, true},
         {"another program's database",
          [&] {
              makeStore();
              patch(68, std::string("\x12\x34\x56\x78", 4));  // application id
-         }},
-        {"unknown schema version",
-         [&] {
-             makeStore();
-             patch(60, std::string("\x00\x00\x00\x63", 4));  // user_version 99
          }},
     };
     for (const auto& c : cases) {
@@ -363,12 +365,119 @@ TEST_F(PrefsFile, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
         }
 
         EXPECT_TRUE(Prefs::IsOpen());
-        EXPECT_EQ(Prefs::GetInt("currentLevel"), 0);
-        EXPECT_TRUE(Prefs::List().empty());
+        // Whatever still read came over unchanged; nothing else did.
+        const auto kept = Prefs::List();
+        for (const PrefEntry& e : kept)
+            EXPECT_EQ(e.value, e.key == "currentLevel" ? "77" : std::string(100, 'v')) << e.key;
+        if (c.somethingReads) {
+            EXPECT_FALSE(kept.empty());
+            EXPECT_TRUE(Log::Contains("kept the " + std::to_string(kept.size()) +
+                                      " values that could still be read"));
+        } else {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_TRUE(Log::Contains("nothing in it could be read"));
+        }
         Prefs::SetInt("currentLevel", 5);
         Reopen();
         EXPECT_EQ(Prefs::GetInt("currentLevel"), 5);
     }
+}
+
+// A store from a newer version of the game: played from as it is, never written, moved or repaired.
+TEST_F(PrefsFile, ANewerVersionsStoreIsPlayedFromAndKeptUntouched) {
+    Prefs::SetInt("currentLevel", 77);
+    Prefs::SetInt("waterDrop", 1234);
+    Prefs::Close();
+    Sql(path_, "PRAGMA user_version = 2");
+    const auto before = Snapshot(dir_);
+    Log::StartCapture();
+    EXPECT_TRUE(Prefs::Open(path_));
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 77);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 1234);
+    EXPECT_NE(Prefs::SaveProblem().find("newer version of the game"), std::string::npos)
+        << Prefs::SaveProblem();
+    EXPECT_TRUE(Log::Contains("Progress cannot be saved"));
+    Prefs::SetInt("currentLevel", 78);
+    {
+        Prefs::Batch batch;
+        Prefs::SetInt("waterDrop", 1);
+    }
+    Prefs::Close();
+    EXPECT_EQ(Snapshot(dir_), before) << "nothing created, moved or rewritten";
+    EXPECT_TRUE(DamagedCopies().empty());
+    std::string error;
+    ASSERT_TRUE(Prefs::OpenReadOnly(path_, &error)) << error;  // `prefs list` reads it too
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 77);
+}
+
+// A column added beside ours, or one row of a type this game does not know, is no reason to give up a
+// store: everything else reads, the odd row reads as its default (said once) and is put right, with a
+// copy kept, only when the game writes that key again.
+TEST_F(PrefsFile, AnExtraColumnOrAnUnknownRowIsReadAndOnlyThatValueRepaired) {
+    Prefs::SetInt("currentLevel", 77);
+    Prefs::SetInt("waterDrop", 1234);
+    Prefs::Close();
+    Sql(path_,
+        "ALTER TABLE prefs ADD COLUMN note TEXT;"
+        "PRAGMA ignore_check_constraints = 1;"
+        "INSERT INTO prefs(key, type, value) VALUES('music', 'bool', 1);");
+    Log::StartCapture();
+    ASSERT_TRUE(Prefs::Open(path_));
+    EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_TRUE(Log::Contains("found CHECK constraint failed in prefs"));
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 77);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 1234);
+    EXPECT_EQ(Prefs::GetInt("music", 5), 5);
+    EXPECT_EQ(Prefs::SaveProblem(), "");
+    Prefs::SetInt("music", 2020);
+    Prefs::SetInt("currentLevel", 78);
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("music"), 2020);
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 78);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 1234);
+    bool copied = false;
+    for (const auto& e : fs::directory_iterator(dir_))
+        copied = copied || e.path().filename().string().find(".before-repair-") != std::string::npos;
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// Two copies of the game starting at once on a new data folder: both keep what they write.
+TEST_F(PrefsFile, TwoGamesCreatingTheStoreAtOnceBothKeepTheirWrites) {
+    Prefs::Close();
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const fs::path folder = dir_ / ("new" + std::to_string(trial));
+        const std::string path = (folder / Prefs::kFileName).string();
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                close(go[1]);
+                char c;
+                if (read(go[0], &c, 1) != 0) _exit(5);  // both start when the pipe closes
+                Prefs::Open(path);
+                Prefs::SetInt("game" + std::to_string(i), i + 1);
+                _exit(Prefs::SaveProblem().empty() && Prefs::GetInt("game" + std::to_string(i)) == i + 1 ? 0
+                                                                                                         : 6);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game could not save";
+        }
+        ASSERT_TRUE(Prefs::Open(path));
+        EXPECT_EQ(Prefs::GetInt("game0"), 1);
+        EXPECT_EQ(Prefs::GetInt("game1"), 2);
+        Prefs::Close();
+    }
+    ASSERT_TRUE(Prefs::Open(path_));
 }
 
 TEST_F(PrefsFile, EmptyFileIsAFreshStoreNotDamage) {

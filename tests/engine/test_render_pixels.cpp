@@ -235,8 +235,12 @@ TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
     Render();
     EXPECT_FALSE(kept->pixelsMade()) << "let go after the upload";
     ExpectRGB(At({0, 5}), 0, 255, 0, "drawn from the upload");
-    Screen::SetResolution(kW, kH + 10, false);  // a new renderer needs them again
+    // The software rasteriser keeps its copy across targets (a resize uploads nothing again); whatever
+    // reads the pixels later gets them made again.
+    Screen::SetResolution(kW, kH + 10, false);
     App::DrawFrame();
+    EXPECT_EQ(remade, 0) << "a new target draws from the copy it has";
+    EXPECT_EQ(kept->pixels()[1], 255);
     EXPECT_EQ(remade, 1);
     Screen::SetResolution(kW, kH, false);
     Render();

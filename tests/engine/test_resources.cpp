@@ -119,6 +119,34 @@ TEST(Platform, DataFolderIsCreatedWithItsParents) {
     fs::remove_all(base);
 }
 
+// The shader cache's folder: in the user's own cache, made private, and refused when what is there
+// is a planted link or a folder others may write (never the shared temporary folder).
+TEST(Platform, TheUserCacheFolderIsTheUsersOwnAndPrivate) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("decant-cache-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    const char* saved = getenv("XDG_CACHE_HOME");
+    const std::string keep = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", base.c_str(), 1);
+
+    const std::string made = Platform::UserCacheFolder("shaders");
+    EXPECT_EQ(made, (base / "shaders").string());
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    fs::create_directories(base / "elsewhere");
+    fs::create_directory_symlink(base / "elsewhere", base / "linked");
+    EXPECT_EQ(Platform::UserCacheFolder("linked"), "") << "a planted link is not our folder";
+    fs::create_directories(base / "open");
+    fs::permissions(base / "open", fs::perms::all);
+    EXPECT_EQ(Platform::UserCacheFolder("open"), "") << "others may write there";
+
+    if (saved)
+        setenv("XDG_CACHE_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(base);
+}
+
 TEST(Platform, WholeDaysSinceTheReferenceMidnight) {
     const Platform::DateTime reference{2020, 12, 12, 0, 0, 0};
     struct Case {

@@ -477,6 +477,22 @@ TEST(RemoteConfig, FetchThenActivateServesValuesOnTheMainThread) {
     EXPECT_EQ(client.GetString("interval"), "30");
 }
 
+// Nesting far beyond the parser's stack: the deep member is left out while it is read, the rest stands.
+TEST(RemoteConfig, AMemberNestedTooDeepIsLeftOutAndTheRestKept) {
+    LoopbackServer server;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    server.Route("/config", {200, R"({"x": )" + deep + R"(, "mobile_ads_android": "{}", "fine": [[1]]})"});
+    DesktopRemoteConfigClient client({server.Url("/config")});
+    std::optional<RemoteConfigClient::TaskState> state;
+    client.Fetch([&](RemoteConfigClient::TaskState s) { state = s; });
+    ASSERT_TRUE(PumpUntil([&] { return state.has_value(); }));
+    EXPECT_EQ(*state, RemoteConfigClient::TaskState::Completed);
+    ASSERT_TRUE(client.Activate());
+    EXPECT_EQ(client.GetString("x"), "");
+    EXPECT_EQ(client.GetString("mobile_ads_android"), "{}");
+    EXPECT_EQ(client.GetString("fine"), "[[1]]");
+}
+
 TEST(RemoteConfig, FailuresReportAFaultAndLeaveTheActiveValues) {
     LoopbackServer server;
     server.Route("/missing", {404, "{}"});
@@ -517,6 +533,7 @@ TEST(RemoteConfig, TooManyRequestsThrottlesUntilRetryAfterWithoutAskingAgain) {
     const Case cases[] = {
         {"seconds given", "120", 120},
         {"no header", nullptr, 60},
+        {"beyond any clock: cut to a day", "9223372036854775807", 24 * 3600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,6 +18,7 @@
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "puzzle/LevelFile.h"
+#include "puzzle/LevelSolver.h"
 #include "ui/LevelsCompletePanel.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +84,7 @@ protected:
             complete->levelText = GameObject::Create("Pick", doneObj)->AddComponent<Text>();
             doneObj->SetActive(false);
             data->completePanel = complete;
+            data->showCompletePanel = [this](int levels) { complete->Show(levels); };
             data->finishLoadEvt.AddListener([this] {
                 ++finished;
                 levelsAtFinish = static_cast<int>(data->levelDatas().size());
@@ -418,6 +420,14 @@ TEST_F(DataManagerTest, AReplayWinSendsItsOwnEventAndTheDailyPuzzleItsOwn) {
     ASSERT_TRUE(data->PlayDaily(1000));
     EXPECT_EQ(data->RecordWin(-1, 20, 20, 12).paid, 0) << "the same day's puzzle pays once";
     ASSERT_TRUE(data->PlayDaily(1000));
+    // This scene has no tubes to tap: the daily puzzle is won by the solver's pours on the session.
+    LevelSolver solver;
+    const LevelSolver::Result solution = solver.Solve(play->session->board());
+    ASSERT_TRUE(solution.solved());
+    for (const LevelSolver::Move& m : solution.moves) {
+        ASSERT_TRUE(play->session->BeginPour(m.from, m.to));
+        play->session->EndPour(m.from);
+    }
     play->CheckWin();
     Seconds(2.0f);
     EXPECT_EQ(analytics->events().back(), "daily_puzzle");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "FlowFixture.h"
 #include "engine/Button.h"
@@ -12,8 +13,10 @@
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "scenes/Hud.h"
 #include "ui/FinishPanel.h"
+#include "ui/StarRow.h"
 
 namespace {
 
@@ -60,7 +63,13 @@ TEST_F(FinishCardTest, TheCardFitsWhatItShows) {
     struct Case {
         bool offer;
         int storedLevel;  // already counted past the won level
-    } cases[] = {{false, 1}, {false, 3}, {true, 4}, {true, 120}};
+        const char* caption;
+    } cases[] = {{false, 1, "LEVEL 1"},
+                 {false, 3, "LEVEL 3"},
+                 {true, 4, "LEVEL 4"},
+                 {true, 121, "LEVEL 121"},
+                 // A peak of the difficulty curve says so, and the longer line still fits the card.
+                 {true, 120, "LEVEL 120 \u00b7 HARD LEVEL BEATEN"}};
     float heights[2] = {0, 0};
     for (const Case& c : cases) {
         Prefs::SetInt("currentLevel", c.storedLevel);
@@ -69,7 +78,7 @@ TEST_F(FinishCardTest, TheCardFitsWhatItShows) {
         const std::string what = c.offer ? "with the offer" : "without the offer";
         ASSERT_TRUE(card.panel->nextBtn->gameObject()->activeInHierarchy()) << what;
         ASSERT_EQ(card.panel->x4Btn->gameObject()->activeInHierarchy(), c.offer) << what;
-        EXPECT_EQ(card.panel->levelText->text, "LEVEL " + std::to_string(c.storedLevel)) << what;
+        EXPECT_EQ(card.panel->levelText->text, c.caption) << what;
 
         const GameObject* face = card.panel->card->gameObject();
         const Box cardBox = BoxOf(face);
@@ -100,3 +109,40 @@ TEST_F(FinishCardTest, TheCardFitsWhatItShows) {
 }
 
 }  // namespace
+
+// The win's stars pop in one after another on real time, whatever the game's speed; the ones the win
+// added bounce, and a line says when the level's stars went up.
+TEST_F(FinishCardTest, TheStarsPopInOneAfterAnother) {
+    StarRow* stars = card.stars;
+    ASSERT_NE(stars, nullptr);
+    auto earned = [&] {
+        int n = 0;
+        for (Image* s : stars->stars) n += s->sprite.texture == stars->earnedPicture;
+        return n;
+    };
+    struct Case {
+        int earned, previous;
+        bool raisedLine;
+    } cases[] = {{1, 0, false}, {2, 1, true}, {3, 3, false}, {1, 3, false}};
+    for (const Case& c : cases) {
+        card.panel->Show(8, false);
+        Time::timeScale = 2.5f;  // a sped-up board does not hurry the card
+        stars->Show(c.earned, c.previous);
+        EXPECT_EQ(earned(), 0) << c.earned;
+        Seconds(0.3f / 2.5f);
+        EXPECT_EQ(earned(), 0) << "the first star waits for the card, " << c.earned;
+        std::vector<int> seen;
+        for (int i = 0; i < 180 && !stars->settled(); ++i) {
+            Frames(1);
+            if (seen.empty() || seen.back() != earned()) seen.push_back(earned());
+        }
+        ASSERT_TRUE(stars->settled()) << c.earned;
+        std::vector<int> oneByOne{0};
+        for (int n = 1; n <= c.earned; ++n) oneByOne.push_back(n);
+        EXPECT_EQ(seen, oneByOne) << "one star at a time, " << c.earned;
+        for (Image* s : stars->stars) EXPECT_FLOAT_EQ(s->transform().localScale().x, 1.0f);
+        EXPECT_EQ(stars->raisedText->gameObject()->activeSelf(), c.raisedLine)
+            << c.earned << " over " << c.previous;
+        Time::timeScale = 1;
+    }
+}

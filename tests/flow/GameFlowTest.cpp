@@ -15,9 +15,11 @@
 #include "engine/World.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
+#include "puzzle/LevelSolver.h"
 #include "scenes/GameScene.h"
 #include "tubes/Tube.h"
 #include "ui/FinishPanel.h"
+#include "ui/StarRow.h"
 
 namespace {
 
@@ -108,6 +110,14 @@ TEST_F(GameFlowTest, TheTutorialIsWonPaidAndLeftForLevelTwo) {
     EXPECT_TRUE(harness->Logged("level moi 1"));
     EXPECT_EQ(GameObject::Find("BalanceText")->GetComponent<Text>()->text, "8");
     EXPECT_FALSE(panel->x4Btn->gameObject()->activeSelf());  // no bonus on the first levels
+    // Two pours, the fewest possible: three stars, stored with the win and shown on the card.
+    EXPECT_EQ(Prefs::GetInt("stars0"), 3);
+    EXPECT_EQ(Prefs::GetInt("winsCounted"), 1);
+    EXPECT_EQ(Prefs::GetInt("winsAtFewest"), 1);
+    auto* stars = GameObject::Find("Stars")->GetComponent<StarRow>();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_TRUE(stars->gameObject()->activeInHierarchy());
+    EXPECT_EQ(stars->shown(), 3);
 
     ASSERT_TRUE(harness->StepUntil([&] { return panel->nextBtn->gameObject()->activeInHierarchy(); }, 1.0f));
     Seconds(0.3f);  // grown in
@@ -138,6 +148,87 @@ TEST_F(GameFlowTest, HelpAndReplayButtonsAnswerWithTheClick) {
         TapButton(obj->GetComponent<Button>());
         EXPECT_TRUE(clicking()) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A level won by the solver's pours, tapped through the real input path.
+class WonLevelTest : public GameFlowTest {
+protected:
+    void WinByTaps() {
+        LevelSolver solver;
+        LevelSolver::Board board;
+        for (Tube* t : play->tubes) board.push_back(t->Slots());
+        const LevelSolver::Result result = solver.Solve(board);
+        ASSERT_FALSE(result.moves.empty());
+        for (const LevelSolver::Move& m : result.moves) {
+            ASSERT_TRUE(harness->StepUntil([&] { return Idle(); }, 6.0f));
+            Seconds(0.6f);  // every tube back in its place
+            TapTube(m.from);
+            TapTube(m.to);
+        }
+        ASSERT_TRUE(harness->StepUntil([&] { return play->won; }, 6.0f)) << "level " << play->level;
+    }
+};
+
+// Every frame of a level-complete panel with the bonus: the card is never without something to press
+// once its buttons are due, it closes up when the bonus button goes, and the board's drop counter says
+// what the panel says.
+TEST_F(WonLevelTest, ThePanelClosesUpAfterTheBonusAndTheCountersAgree) {
+    Prefs::SetInt("currentLevel", 4);
+    StartGame();
+    WinByTaps();
+    FinishPanel* panel = play->finishPanel;
+    ASSERT_TRUE(harness->StepUntil([&] { return panel->gameObject()->activeSelf(); }, 4.0f));
+    const int drops = WaterDropCollect::instance()->collectAmount();
+    ASSERT_GT(drops, 0);
+    Text* counter = WaterDropCollect::instance()->text;
+    EXPECT_EQ(panel->waterDropText->text, counter->text);
+    auto shownAtSize = [](Button* b) {
+        return b->gameObject()->activeInHierarchy() && b->GetComponent<RectTransform>()->size().x > 20;
+    };
+    // Until the bonus is pressed: from the moment the bonus button is due, something can be pressed.
+    for (float t = 0; t < 3.2f; t += 1.0f / 60) {
+        Frames(1);
+        if (t > 0.8f) {
+            EXPECT_TRUE(shownAtSize(panel->x4Btn) || shownAtSize(panel->nextBtn)) << t << " s in";
+        }
+    }
+    ASSERT_TRUE(shownAtSize(panel->x4Btn));
+    TapButton(panel->x4Btn);
+    ASSERT_TRUE(harness->StepUntil([&] { return adNetwork->showing(); }, 2.0f));
+    Seconds(5.5f);  // watched to the end
+    ASSERT_TRUE(adNetwork->PressClose());
+    ASSERT_TRUE(harness->StepUntil([&] { return !shownAtSize(panel->x4Btn); }, 2.0f));
+    EXPECT_EQ(panel->waterDropText->text, std::to_string(4 * drops));
+    EXPECT_EQ(counter->text, panel->waterDropText->text) << "the board's counter agrees";
+    EXPECT_TRUE(shownAtSize(panel->nextBtn));
+    Seconds(0.4f);  // closed up
+    EXPECT_EQ(panel->card->sizeDelta, panel->cardSizeAlone);
+    EXPECT_EQ(panel->nextBtn->GetComponent<RectTransform>()->anchoredPosition, panel->nextPosAlone);
+}
+
+// A video that plays through at once pays the bonus before the next button was due: it comes in at once
+// in the bonus button's place, so the card never stands without a button.
+TEST_F(WonLevelTest, AQuickBonusBringsTheNextButtonAtOnce) {
+    Prefs::SetInt("currentLevel", 4);
+    StartGame();
+    WinByTaps();
+    FinishPanel* panel = play->finishPanel;
+    ASSERT_TRUE(harness->StepUntil([&] { return panel->x4Btn->gameObject()->activeInHierarchy(); }, 4.0f));
+    Seconds(0.3f);
+    adNetwork->SetSettings(TestAdNetwork::Settings::Instant());
+    TapButton(panel->x4Btn);
+    ASSERT_TRUE(harness->StepUntil([&] { return !panel->x4Btn->gameObject()->activeInHierarchy(); }, 2.0f));
+    for (int frame = 0; frame < 60; ++frame) {
+        Frames(1);
+        const bool next = panel->nextBtn->gameObject()->activeInHierarchy();
+        EXPECT_TRUE(next || frame < 2)
+            << "frame " << frame << " after the bonus: a card with nothing to press";
+    }
+    EXPECT_EQ(panel->nextBtn->GetComponent<RectTransform>()->anchoredPosition, panel->nextPosAlone);
 }
 
 }  // namespace

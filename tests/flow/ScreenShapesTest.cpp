@@ -83,10 +83,15 @@ TEST_P(ScreenShapesTest, BoardWholeHeadsUpClearPanelsWholeBackgroundUndistorted)
         GamePlay* play = GamePlay::instance();
         std::vector<Box> hud;
         GameObject* top = GameObject::Find("Top");
-        for (const char* name : {"Settings", "Balance", "LevelText", "Shop", "Replay"})
+        for (const char* name : {"Settings", "Balance", "LevelText", "Levels", "Shop", "Replay"})
             hud.push_back(ScreenBox(top->FindChild(name)));
         GameObject* help = GameObject::Find("HelpRow");
-        for (const char* name : {"Rewind", "MoreTube"}) hud.push_back(ScreenBox(help->FindChild(name)));
+        for (const char* name : {"Rewind", "Hint", "Daily", "MoreTube"})
+            hud.push_back(ScreenBox(help->FindChild(name)));
+        // No two pieces of the heads-up rows cover each other.
+        for (size_t i = 0; i < hud.size(); ++i)
+            for (size_t j = i + 1; j < hud.size(); ++j)
+                EXPECT_FALSE(hud[i].Overlaps(hud[j])) << i << ", " << j;
         // The advert banner's strip along the bottom edge.
         const float banner = 150 * Canvas::scaleFactor();
         hud.push_back({0, H - banner, W, H});
@@ -103,8 +108,8 @@ TEST_P(ScreenShapesTest, BoardWholeHeadsUpClearPanelsWholeBackgroundUndistorted)
         const Vec2 corner = SceneHarness::WorldToScreen({bg->size.x * 0.5f, bg->size.y * 0.5f});
         EXPECT_GE(corner.x, W - 0.5f);
         EXPECT_LE(corner.y, 0.5f);
-        // The shop and the settings open whole.
-        for (const char* panel : {"ShopPanel", "SettingsPanel"}) {
+        // The shop, the settings, the level list and the daily puzzle open whole.
+        for (const char* panel : {"ShopPanel", "SettingsPanel", "LevelListPanel", "DailyPanel"}) {
             GameObject* root = nullptr;
             for (GameObject* r : World::Get().roots())
                 if (GameObject* c = r->FindChild(panel)) root = c;

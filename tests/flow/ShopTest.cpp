@@ -293,6 +293,47 @@ TEST_F(ShopTest, FreeDropsPayOnceADayThenReadClaimedUntilTheNextLocalDay) {
     EXPECT_TRUE(shop->adsEffect->enabled());
 }
 
+TEST(ShopNextFree, SaysHowLongInHoursMinutesOrSeconds) {
+    const std::pair<int64_t, const char*> cases[] = {{5 * 3600 + 12 * 60, "Next in 5 h 12 min"},
+                                                     {5 * 3600 + 11 * 60 + 1, "Next in 5 h 12 min"},
+                                                     {24 * 3600, "Next in 24 h 0 min"},
+                                                     {3600, "Next in 1 h 0 min"},
+                                                     {3599, "Next in 1 h 0 min"},
+                                                     {3540, "Next in 59 min"},
+                                                     {61, "Next in 2 min"},
+                                                     {60, "Next in 1 min"},
+                                                     {40, "Next in 40 s"},
+                                                     {0, "Next in 1 s"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(Shop::NextFreeText(seconds), text) << seconds;
+}
+
+// Claimed free drops say when the next ones come, counting down while the shop stays open, and the
+// offer opens again at local midnight without closing the shop.
+TEST_F(ShopTest, ClaimedFreeDropsCountDownToTheNextOnes) {
+    auto* client = Install<TestAdvertClient>(&BridgeController::SetAdvertClient);
+    SetLocalTime({2024, 3, 10, 18, 48, 0});
+    StartGame();
+    OpenShop();
+    Text* next = shop->nextFreeText;
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->gameObject()->activeInHierarchy()) << "nothing to wait for";
+    client->rewardedLoaded = true;
+    Tap(shop->rewardBtn->gameObject());
+    client->Finish(true);
+    Frames(2);
+    ASSERT_EQ(shop->adsText->text, "CLAIMED");
+    EXPECT_TRUE(next->gameObject()->activeInHierarchy());
+    EXPECT_EQ(next->text, "Next in 5 h 12 min");
+    SetLocalTime({2024, 3, 10, 23, 59, 20});
+    Seconds(0.5f);
+    EXPECT_EQ(next->text, "Next in 40 s");
+    SetLocalTime({2024, 3, 11, 0, 0, 1});
+    Seconds(0.5f);
+    EXPECT_EQ(shop->adsText->text, "FREE");
+    EXPECT_TRUE(shop->rewardBtn->interactable);
+    EXPECT_FALSE(next->gameObject()->activeInHierarchy());
+}
+
 TEST_F(ShopTest, TheBadgeTriesItsReasonsInOrderAndRechecksEveryMinute) {
     StartGame();
     GameObject* dot = GameObject::Find("Top")->FindChild("Shop")->FindChild("ShopBadge");

@@ -11,6 +11,32 @@
 
 namespace fs = std::filesystem;
 
+// A link planted where the save writes its temporary file (to a file outside the data folder, or to
+// one not there yet) is never written through: the save goes to a fresh file of its own.
+TEST(LevelFileSave, APlantedLinkAtTheTemporaryNameIsNeverFollowed) {
+    const std::string text = LevelFile::Write(LevelData{3, 0, {{1, {0, 3}}, {2, {1, 3}}}});
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "to a file" : "to nothing yet");
+        const fs::path dir = testfiles::FreshFolder("decant_save_", "link");
+        const fs::path outside = testfiles::FreshFolder("decant_save_", "outside") / "victim";
+        if (targetExists) std::ofstream(outside) << "precious";
+        fs::create_directories(dir / "Levels");
+        const fs::path file = dir / "Levels" / "0004.txt";
+        fs::create_symlink(outside, dir / "Levels" / "0004.txt.saving");
+        std::string error;
+        EXPECT_TRUE(LevelFile::SaveText(file.string(), text, &error)) << error;
+        EXPECT_EQ(testfiles::ReadAll(file), text);
+        EXPECT_FALSE(fs::is_symlink(file));
+        if (targetExists) {
+            EXPECT_EQ(testfiles::ReadAll(outside), "precious");
+        } else {
+            EXPECT_FALSE(fs::exists(outside));
+        }
+        fs::remove_all(dir);
+        fs::remove_all(outside.parent_path());
+    }
+}
+
 TEST(LevelFileSave, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     struct Case {
         const char* name;

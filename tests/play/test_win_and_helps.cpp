@@ -18,6 +18,7 @@
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/Services.h"
 #include "levels/DataManager.h"
+#include "play/BoardGlide.h"
 #include "services/ads/BridgeController.h"
 #include "tubes/BoardFixture.h"
 #include "ui/FinishPanel.h"
@@ -190,6 +191,9 @@ TEST_F(HelpsTest, PanelShowsAndPaysTheCollectedDropsWithTheBonusAfterTheThirdLev
             obj->SetActive(false);
         });
         play->finishPanel = panel;
+        play->showFinishPanel = [panel](const GamePlay::FinishShown& shown) {
+            panel->Show(shown.drops, shown.x4Offer);
+        };
         Prefs::SetInt("waterDrop", 10);
         Pour(0, 1);
         ASSERT_TRUE(h.StepUntil([&] { return panel->gameObject()->activeSelf(); }, 5)) << c.index;
@@ -259,6 +263,58 @@ TEST_F(HelpsTest, RecordOfAPourNamesTheEmptiedAndFilledSlots) {
     play->_Rewind();
     EXPECT_EQ(SlotsOf(0), (Slots{_, R, R, B}));
     EXPECT_EQ(SlotsOf(3), (Slots{_, _, R, B}));
+}
+
+// The rules see a rewind at once; on screen the water that goes back flows back within a quarter of a
+// second, into the slots it came from and out of the ones it went to, and no tube moves.
+TEST_F(HelpsTest, ARewindsWaterFlowsBackInAQuarterSecondWithoutMovingATube) {
+    LoadWithServices({{_, R, R, B}, {G, G, G, G}, {B, B, B, B}, {_, _, R, B}}, 5);
+    Pour(0, 3);
+    ASSERT_TRUE(Settle());
+    auto drawn = [&](int t, int slot) { return tube(t)->waterLayers[slot]->currentVolume(); };
+    std::vector<Vec2> places;
+    std::vector<float> turns;
+    for (Tube* t : play->tubes) {
+        places.push_back(t->transform().position().xy());
+        turns.push_back(t->transform().rotation());
+    }
+    play->_Rewind();
+    EXPECT_EQ(SlotsOf(0), (Slots{_, R, R, B})) << "the rules have the water back at once";
+    EXPECT_EQ(SlotsOf(3), (Slots{_, _, R, B}));
+    EXPECT_LT(drawn(0, 1) + drawn(0, 2), 0.1f) << "on screen it has not left yet";
+    EXPECT_GT(drawn(3, 0) + drawn(3, 1), 1.9f);
+
+    bool between = false;
+    for (int frame = 1; frame <= 16; ++frame) {  // a quarter of a second and a frame
+        h.Frames(1);
+        const float back = drawn(0, 1) + drawn(0, 2), left = drawn(3, 0) + drawn(3, 1);
+        EXPECT_NEAR(back + left, 2.0f, 0.05f) << "water is neither made nor lost, frame " << frame;
+        between = between || (back > 0.5f && left > 0.5f);
+        for (size_t i = 0; i < play->tubes.size(); ++i) {
+            const Transform& t = tube(static_cast<int>(i))->transform();
+            EXPECT_EQ(t.position().xy(), places[i]) << "tube " << i << " moved";
+            EXPECT_EQ(t.rotation(), turns[i]) << "tube " << i << " turned";
+        }
+    }
+    EXPECT_TRUE(between) << "seen on its way back";
+    EXPECT_FLOAT_EQ(drawn(0, 1), 1.0f);
+    EXPECT_FLOAT_EQ(drawn(0, 2), 1.0f);
+    EXPECT_FLOAT_EQ(drawn(3, 0), 0.0f);
+    EXPECT_FLOAT_EQ(drawn(3, 1), 0.0f);
+    EXPECT_FALSE(tube(3)->waterLayers[0]->spriteRenderer->enabled()) << "a sunk band hides";
+    EXPECT_EQ(tube(3)->waterLayers[0]->colorID, -1);
+    // A pour into slots still sinking from a rewind fills them from its own stream, once it tilts.
+    Pour(0, 3);
+    ASSERT_TRUE(Settle());
+    play->_Rewind();
+    Tap(0);
+    Tap(3);
+    ASSERT_TRUE(tube(0)->busy());
+    for (int frame = 0; frame < 15; ++frame) {
+        h.Frames(1);
+        EXPECT_LT(drawn(3, 0) + drawn(3, 1), 0.05f)
+            << "no water in the receiver before the stream, frame " << frame;
+    }
 }
 
 TEST_F(HelpsTest, ThreeRewindsRestoreTheBoardAndLeaveTwo) {
@@ -364,6 +420,54 @@ TEST_F(HelpsTest, RewindCounterAndBadgeFollowTheAllowance) {
     EXPECT_EQ(SlotsOf(1), (Slots{_, R, R, R})) << "the refill undoes nothing";
 }
 
+// The board does not jump when the extra tube comes: every tube glides from where it stood to its new
+// place (a lifted one to hover over it), and the new tube grows in at its own place.
+TEST_F(HelpsTest, WithTheExtraTubeTheTubesGlideToTheirNewPlaces) {
+    const std::vector<Slots> five = {{_, R, R, R}, {_, B, B, B}, {_, G, G, G}, {R, B, G, _}, {_, _, _, _}};
+    LoadWithServices(five, 4);
+    Tap(1);
+    h.Seconds(0.4f);
+    ASSERT_EQ(play->giver, tube(1));
+    std::vector<Vec2> before;
+    for (Tube* t : play->tubes) before.push_back(t->transform().position().xy());
+    play->_MoreTube();
+    ASSERT_EQ(play->tubes.size(), 6u);
+    auto goal = [&](int i) { return tube(i)->idlePos + (i == 1 ? Vec2{0, 0.5f} : Vec2{}); };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_LT(Vec2::Distance(tube(i)->transform().position().xy(), before[i]), 1e-4f)
+            << "tube " << i << " still stands where it was";
+        EXPECT_GT(Vec2::Distance(before[i], goal(i)), 1.0f) << "tube " << i << " has somewhere to go";
+    }
+    EXPECT_LT(tube(5)->transform().localScale().x, 0.5f) << "the new tube starts small";
+
+    std::vector<Vec2> last = before;
+    float longestStep = 0;
+    std::vector<float> left(5);
+    for (int frame = 0; frame < 40; ++frame) {
+        h.Frames(1);
+        for (int i = 0; i < 5; ++i) {
+            const Vec2 now = tube(i)->transform().position().xy();
+            longestStep = std::max(longestStep, Vec2::Distance(now, last[i]));
+            const float remaining = Vec2::Distance(now, goal(i));
+            if (frame > 0) {
+                EXPECT_LE(remaining, left[i] + 1e-4f) << "tube " << i << " only closes in, frame " << frame;
+            }
+            left[i] = remaining;
+            last[i] = now;
+        }
+        if (frame == 12) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_GT(left[i], 0.05f) << "tube " << i << " is still on its way at 0.2 s";
+        }
+    }
+    EXPECT_LT(longestStep, 0.6f) << "no tube leaps";
+    for (int i = 0; i < 5; ++i) EXPECT_LT(left[i], 1e-4f) << "tube " << i << " arrived";
+    EXPECT_NEAR(tube(5)->transform().localScale().x, 1.0f, 1e-4f);
+    EXPECT_EQ(play->giver, tube(1)) << "still lifted, over its new place";
+    Tap(5);
+    EXPECT_TRUE(tube(1)->busy()) << "it pours from there into the new tube";
+}
+
 TEST_F(HelpsTest, ExtraTubeOncePerLevelNeverInTheTutorial) {
     GameObject* badge = nullptr;
     Button* button = nullptr;
@@ -392,8 +496,10 @@ TEST_F(HelpsTest, ExtraTubeOncePerLevelNeverInTheTutorial) {
     EXPECT_TRUE(play->addedMoreTube());
     EXPECT_FALSE(button->interactable);
     EXPECT_FALSE(badge->activeSelf());
+    h.Seconds(BoardGlide::kSeconds + 0.1f);  // the tubes glide to their new places
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(tube(i)->transform().localPosition().y, i < 3 ? 0.0f : -6.0f) << "two rows of three";
+        EXPECT_NEAR(tube(i)->transform().localPosition().y, i < 3 ? 0.0f : -6.0f, 1e-4f)
+            << "two rows of three";
         EXPECT_EQ(tube(i)->originOrder, i < 3 ? 3 : 12);
     }
     const auto events = Events();
@@ -455,4 +561,37 @@ TEST_F(HelpsTest, ReplayOrNextLoadsTheStoredLevelAfterTheAdvert) {
     h.ClearLog();
     play->_ReplayOrNext();
     EXPECT_EQ(h.CountLogged("load level 5"), 1);
+}
+
+// The board's truth is the play session's: what the tubes happen to draw decides neither the win nor a
+// pour nor what a rewind puts back, and every pour, rewind and extra tube leaves the drawn slots equal
+// to the session's board.
+TEST_F(BoardTest, TheSessionsBoardDecidesAndTheTubesDrawIt) {
+    Load(kLastMove);
+    auto drawnIsSession = [&] {
+        for (size_t i = 0; i < play->tubes.size(); ++i)
+            EXPECT_EQ(SlotsOf(static_cast<int>(i)), play->session->board().tube(static_cast<int>(i))) << i;
+    };
+    drawnIsSession();
+    // Bands drawn as if the last pour had landed are not water: the board is not won.
+    tube(0)->waterLayers[3]->PourOut();
+    tube(1)->waterLayers[0]->SetData(R);
+    play->CheckWin();
+    EXPECT_FALSE(play->won);
+    tube(0)->GetCurrentStatus();
+    EXPECT_EQ(tube(0)->empty, 3) << "the status is the session's, not the drawn slots'";
+    tube(0)->waterLayers[3]->SetData(R);
+    tube(1)->waterLayers[0]->PourOut();
+
+    Tap(0);
+    Tap(3);
+    h.Seconds(0.2f);
+    EXPECT_TRUE(play->session->inFlight(3));
+    EXPECT_EQ(play->session->board().tube(3), (Slots{_, _, _, R})) << "the pour counts as it starts";
+    h.Seconds(3.0f);
+    EXPECT_TRUE(play->session->settled());
+    drawnIsSession();
+    play->_Rewind();
+    drawnIsSession();
+    EXPECT_EQ(play->session->board(), play->session->startBoard());
 }

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Tovrin::Bridge::BridgeController;
+using Tovrin::CrossPromotion::VideoCache;
 
 class PromotionPresentation : public PromotionTest {
 protected:
@@ -101,7 +102,8 @@ TEST_F(PromotionPresentation, TheStartVideoFollowsTheLevelTheSwitchesAndTheAddre
 TEST_F(PromotionPresentation, TheSceneStartPlaysTheStartVideoFromTheCacheWhenItIsThere) {
     Prefs::SetInt("currentLevel", 4);
     fs::create_directories(dataDir / "VideoCache");
-    fs::copy_file(Fixture("promo.mp4"), dataDir / "VideoCache" / "promo.mp4");
+    fs::copy_file(Fixture("promo.mp4"),
+                  fs::path(VideoCache::PathFor("https://cdn.example/videos/promo.mp4")));
     harness->Build([&] {
         GameObject::Create("Bridge")->AddComponent<BridgeController>();
         content = GameObject::Create("CrossPromotion")->AddComponent<Controller>();
@@ -110,7 +112,8 @@ TEST_F(PromotionPresentation, TheSceneStartPlaysTheStartVideoFromTheCacheWhenItI
     Make();  // the game scene after the configuration arrived
     StartScene();
     EXPECT_TRUE(startPanel->activeSelf());
-    EXPECT_EQ(manager->videoPlayer->url, (dataDir / "VideoCache" / "promo.mp4").string());
+    EXPECT_EQ(manager->videoPlayer->url,
+              (fs::path(VideoCache::PathFor("https://cdn.example/videos/promo.mp4"))).string());
     EXPECT_EQ(downloads->started(), 0u) << "cached: nothing to download";
     ASSERT_TRUE(manager->videoPlayer->stream()->WaitForFrames(1, std::chrono::seconds(20)));
     Frames(1);
@@ -123,7 +126,7 @@ TEST_F(PromotionPresentation, TheSceneStartPlaysTheStartVideoFromTheCacheWhenItI
 TEST_F(PromotionPresentation, AVideoThatCannotPlayHidesItsPanel) {
     Prefs::SetInt("currentLevel", 3);
     fs::create_directories(dataDir / "VideoCache");
-    std::ofstream(dataDir / "VideoCache" / "broken.mp4") << "not a video at all";
+    std::ofstream(VideoCache::PathFor("https://cdn.example/broken.mp4")) << "not a video at all";
     Make();
     // Only the end-of-level video is switched on.
     content->SetUrl("", "", "", "https://cdn.example/broken.mp4", "", "", 0, 1, 0, 0, 0, 0, 1);

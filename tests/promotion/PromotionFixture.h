@@ -10,18 +10,22 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ImageDecoder.h"
+#include "engine/MainThread.h"
 #include "engine/Platform.h"
 #include "engine/services/DesktopDownloader.h"
 #include "flow/FlowFixture.h"
 #include "harness/TestFiles.h"
+#include "harness/TestPictures.h"
 #include "services/promotion/CrossPromotionController.h"
 
 // Real downloads (libcurl on workers) whose handles the test can wait on.
 class KeptDownloader : public Downloader {
 public:
     explicit KeptDownloader(DesktopDownloader::Settings settings = {}) : inner_(settings) {}
-    std::shared_ptr<WebDownload> Get(const std::string& url) override {
-        auto d = inner_.Get(url);
+    using Downloader::Get;
+    std::shared_ptr<WebDownload> Get(const std::string& url, size_t maxBytes) override {
+        auto d = inner_.Get(url, maxBytes);
         std::lock_guard<std::mutex> lock(mutex_);
         started_.push_back(d);
         return d;
@@ -82,38 +86,35 @@ protected:
         return c;
     }
 
-    // Lets every started download finish, then runs the frame in which their routines resume.
+    // A w x h picture of one colour, as PNG bytes.
+    static std::string Png(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+        return testpictures::Png(w, h, r, g, b);
+    }
+
+    // Bytes shaped as a whole MP4 file: a type box, then a data box filling up to `size` bytes.
+    static std::string Mp4(size_t size, char fill = 'v') {
+        std::string b(
+            "\0\0\0\x10"
+            "ftypisom\0\0\0\0",
+            16);
+        const size_t data = size > 24 ? size - 16 : 8;
+        b += std::string{char(data >> 24), char((data >> 16) & 0xff), char((data >> 8) & 0xff),
+                         char(data & 0xff)};
+        b += "mdat";
+        b += std::string(data - 8, fill);
+        return b;
+    }
+
+    // Lets every started download finish, then every picture decoding, and runs the frames in which
+    // their answers arrive.
     void FinishDownloads() {
         ASSERT_TRUE(downloads->WaitAll());
         Frames(1);
+        FinishDecoding();
     }
-
-    // A w x h picture of one colour, as BMP bytes (the decoder reads BMP, PNG, JPEG...).
-    static std::string Bmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-        const int row = (w * 3 + 3) & ~3;
-        const uint32_t pixels = uint32_t(row) * h, size = 54 + pixels;
-        std::string out(size, '\0');
-        auto put = [&](size_t at, uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) out[at + i] = char((v >> (8 * i)) & 0xff);
-        };
-        out[0] = 'B';
-        out[1] = 'M';
-        put(2, size, 4);
-        put(10, 54, 4);
-        put(14, 40, 4);
-        put(18, uint32_t(w), 4);
-        put(22, uint32_t(h), 4);
-        put(26, 1, 2);
-        put(28, 24, 2);
-        put(34, pixels, 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t at = 54 + size_t(y) * row + size_t(x) * 3;
-                out[at] = char(b);
-                out[at + 1] = char(g);
-                out[at + 2] = char(r);
-            }
-        return out;
+    void FinishDecoding() {
+        ASSERT_TRUE(ImageDecoder::WaitUntilIdle(std::chrono::seconds(20)));
+        Frames(1);
     }
 
     // Every file under the data folder, as paths relative to it.

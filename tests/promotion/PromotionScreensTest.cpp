@@ -15,10 +15,12 @@
 #include "services/config/ServiceController.h"
 #include "services/promotion/CommunityController.h"
 #include "services/promotion/CrossPromotionManager.h"
+#include "services/promotion/VideoCache.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Tovrin::CrossPromotion::VideoCache;
 
 class PromotionScreensTest : public PromotionTest {
 protected:
@@ -46,15 +48,15 @@ protected:
 TEST_F(PromotionScreensTest, TheGameOpensOnTheStartVideoAndTheIconLeadsToTheStore) {
     Prefs::SetInt("currentLevel", 3);
     fs::create_directories(dataDir / "VideoCache");
-    fs::copy_file(Fixture("promo.mp4"), dataDir / "VideoCache" / "promo.mp4");
-    server.Serve("/icon.bmp", PromotionServer::Reply::Body(Bmp(16, 16, 250, 120, 30)));
+    fs::copy_file(Fixture("promo.mp4"), fs::path(VideoCache::PathFor("https://cdn.example/v/promo.mp4")));
+    server.Serve("/icon.png", PromotionServer::Reply::Body(Png(16, 16, 250, 120, 30)));
 
     harness->LoadScene(0);
     Frames(1);
     Controller* content = Controller::instance();
     ASSERT_NE(content, nullptr) << "the start scene makes the promotion controller";
     const std::string store = "market://details?id=com.tovrin.other";
-    content->SetUrl(server.Url("/icon.bmp"), "", "https://cdn.example/v/promo.mp4", "", store, "", 1, 0, 1, 0,
+    content->SetUrl(server.Url("/icon.png"), "", "https://cdn.example/v/promo.mp4", "", store, "", 1, 0, 1, 0,
                     0, 0, 1);
     FinishDownloads();
     ASSERT_NE(content->appIcon, nullptr);
@@ -75,7 +77,7 @@ TEST_F(PromotionScreensTest, TheGameOpensOnTheStartVideoAndTheIconLeadsToTheStor
 
     VideoPlayer* player = CrossPromotionManager::instance()->videoPlayer;
     ASSERT_TRUE(player->isPlaying());
-    EXPECT_EQ(player->url, (dataDir / "VideoCache" / "promo.mp4").string());
+    EXPECT_EQ(player->url, (fs::path(VideoCache::PathFor("https://cdn.example/v/promo.mp4"))).string());
     ASSERT_TRUE(player->stream()->WaitForFrames(1, std::chrono::seconds(20)));
     Frames(15);  // the first picture shows and the panel fades in
     EXPECT_GE(player->framesShown(), 1);
@@ -115,11 +117,11 @@ namespace {
 // The services root of the start scene hands a fetched configuration to the promotion controller,
 // which stores the switches and fetches the icon.
 TEST_F(PromotionScreensTest, AFetchedConfigurationReachesThePromotionController) {
-    server.Serve("/icon.bmp", PromotionServer::Reply::Body(Bmp(4, 4, 10, 200, 10)));
+    server.Serve("/icon.png", PromotionServer::Reply::Body(Png(4, 4, 10, 200, 10)));
     remoteConfig->fetchState = RemoteConfigClient::TaskState::Completed;
     remoteConfig->fetchStatus = RemoteConfigClient::FetchStatus::Success;
     remoteConfig->served = {
-        {"mobile_ads_android", R"({"enableCrossPromotion": 1, "iconUrl": ")" + server.Url("/icon.bmp") +
+        {"mobile_ads_android", R"({"enableCrossPromotion": 1, "iconUrl": ")" + server.Url("/icon.png") +
                                    R"(", "videoUrl": "https://cdn.example/v.mp4", "startShowVideo": 1,
                                  "androidApp": "market://details?id=com.tovrin.other", "settingShowBanner": 1})"}};
     harness->LoadScene(0);

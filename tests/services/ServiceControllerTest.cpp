@@ -108,14 +108,16 @@ TEST_F(ServicesRootTest, AMinimalRecordReadsWithDefaults) {
 }
 
 TEST_F(ServicesRootTest, AValueThatDoesNotReadFallsBackToThePackagedRecord) {
-    const char* broken[] = {"",
-                            "{not json",
-                            "[1, 2]",
-                            R"({"LevelAllowADS": "two"})",
-                            R"({"timeIntersitialDefault": 2.5})",
-                            R"({"countries": {}})"};
-    for (const char* value : broken) {
-        SCOPED_TRACE(value);
+    const std::string deep = "{\"countries\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string broken[] = {"",
+                                  "{not json",
+                                  "[1, 2]",
+                                  R"({"LevelAllowADS": "two"})",
+                                  R"({"timeIntersitialDefault": 2.5})",
+                                  R"({"countries": {}})",
+                                  deep};
+    for (const std::string& value : broken) {
+        SCOPED_TRACE(value.substr(0, 40));
         TearDown();
         SetUp();
         Serve(value);
@@ -237,6 +239,26 @@ TEST_F(ServicesRootTest, TheDesktopClientFetchesTheConfigurationOverHttp) {
     ASSERT_TRUE(Logged("thanh cong roi"));
     EXPECT_EQ(root->levelAllowADS, 2);
     EXPECT_FLOAT_EQ(Prefs::GetFloat("TimeShowAdDefault"), 30.0f);
+}
+
+// An answer nested a hundred thousand deep: read without crashing, the deep member left out, and the
+// game goes on with its packaged record.
+TEST_F(ServicesRootTest, ADeeplyNestedAnswerFallsBackToThePackagedRecord) {
+    LoopbackServer server;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    server.Route("/remote-config",
+                 {200, R"({"x":)" + deep + R"(, "mobile_ads_android": {"LevelAllowADS":)" + deep + "}}"});
+    Services::SetRemoteConfig(std::make_unique<DesktopRemoteConfigClient>(
+        DesktopRemoteConfigClient::Settings{server.Url("/remote-config")}));
+    ServiceController* root = MakeRoot();
+    for (int i = 0; i < 2000 && !Logged("thanh cong roi"); ++i) {
+        MainThread::WaitForWork(std::chrono::milliseconds(10));
+        Frame();
+    }
+    ASSERT_TRUE(Logged("thanh cong roi"));
+    EXPECT_TRUE(Logged("\"mobile_ads_android\" nests deeper than"));
+    EXPECT_EQ(root->levelAllowADS, 9);  // the packaged "jsonData"
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("TimeShowAdDefault"), 90.0f);
 }
 
 TEST_F(ServicesRootTest, TheDesktopClientWithoutAnAddressFailsAsWithNoNetwork) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "harness/TestFiles.h"
@@ -61,9 +62,40 @@ TEST(CheckLevels, TheShippedLibraryPasses) {
     EXPECT_NE(printed.find("plot: " + (out / "reports" / "levels_plot.svg").string()), std::string::npos);
 
     const std::string csv = ReadAll(out / "reports" / "levels_report.csv");
-    EXPECT_EQ(csv.rfind("level,tube_count,empty,optimal_pours\n0,3,0,2\n1,2,1,3\n", 0), 0u)
-        << csv.substr(0, 80);
+    EXPECT_EQ(csv.rfind("level,tube_count,empty,optimal_pours,dead_ends,difficulty,target,on_target\n"
+                        "0,3,0,2,0.000,2.00,,\n1,2,1,3,0.000,3.00,,\n",
+                        0),
+              0u)
+        << csv.substr(0, 160);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2022);
+    // Every level from 0002 on is on its target, and the difficulty rises from each band of 200 levels
+    // to the next (by the band's median).
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    std::map<int, std::vector<double>> bands;
+    int onTarget = 0;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        f.resize(8);
+        const int level = std::stoi(f[0]);
+        ASSERT_FALSE(f[5].empty()) << "level " << level << " has no difficulty";
+        if (level < 2) continue;
+        EXPECT_EQ(f[7], "1") << "level " << level << ": D " << f[5] << ", target " << f[6];
+        onTarget += f[7] == "1";
+        bands[level / 200].push_back(std::stod(f[5]));
+    }
+    EXPECT_EQ(onTarget, 2019);
+    double previous = 0;
+    for (auto& [band, scores] : bands) {
+        std::nth_element(scores.begin(), scores.begin() + scores.size() / 2, scores.end());
+        const double median = scores[scores.size() / 2];
+        EXPECT_GT(median, previous) << "levels " << band * 200 << " to " << band * 200 + 199;
+        previous = median;
+    }
+    EXPECT_NE(printed.find("difficulty: 2019 of 2019 levels on target"), std::string::npos);
     const std::string svg = ReadAll(out / "reports" / "levels_plot.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("level number"), std::string::npos);
@@ -238,4 +270,40 @@ TEST(LevelCommandsArgs, GenerateWritesTheRangeIntoTheDataFolder) {
     EXPECT_EQ(ReadAll(other / "0040.txt"), ReadAll(data / "Levels" / "0040.txt"));
     fs::remove_all(data);
     fs::remove_all(other);
+}
+
+// The shipped levels are the graded generator's output for seed 2021: ranges made alone by the command,
+// on one worker and on several, come out as the packaged files byte for byte.
+TEST(LevelCommandsArgs, GradedGenerateMakesTheShippedLevelsAgain) {
+    const fs::path shipped = AssetsFolder() / "Levels";
+    for (const char* jobs : {"1", "4"}) {
+        const fs::path out = TempFolder(std::string("graded") + jobs);
+        for (auto [from, to] : {std::pair{"2", "14"}, std::pair{"1995", "2001"}, std::pair{"2020", "2020"}}) {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--seed", "2021", "--from", from, "--to", to,
+                                                  "--jobs", jobs, "--out", out.string()},
+                                                 "/nonexistent"),
+                      0);
+            testing::internal::GetCapturedStderr();
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find("on target (within 8%)"), std::string::npos) << printed;
+        }
+        int compared = 0;
+        for (const auto& e : fs::directory_iterator(out)) {
+            EXPECT_EQ(ReadAll(e.path()), ReadAll(shipped / e.path().filename())) << e.path().filename();
+            ++compared;
+        }
+        EXPECT_EQ(compared, 13 + 7 + 1);
+        EXPECT_FALSE(fs::exists(out / "0000.txt")) << "the hand-made levels are never written";
+        fs::remove_all(out);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--jobs", "0"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--from", "5"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--bogus"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--jobs", "x"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--lookahead", "9"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--weight", "-1"}, "/nonexistent"), 2);
+    testing::internal::GetCapturedStderr();
 }

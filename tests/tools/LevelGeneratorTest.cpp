@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 // Reaches the generator's adjacency passes on one tube.
 struct LevelGeneratorProbe {
     static std::array<int, 4> Run(std::array<int, 4> colors, bool first) {
-        LevelGenerator g;
+        LevelCurve g;
         g.tubes.clear();
         g.tubes.emplace_back(0, 0);
         for (int k = 0; k < 4; ++k) g.tubes[0].balls[k].colorID = colors[k];
@@ -169,26 +171,35 @@ TEST(LevelGenerator, TheSameSeedGivesTheSameFiles) {
     for (const auto& d : {a, b, c}) fs::remove_all(d);
 }
 
-// The packaged library is the generator's output for seed 2021, byte for byte: one test pins the
-// generator and the shipped levels together, so neither can drift without the other.
-TEST(LevelGenerator, Seed2021ReproducesTheShippedLibrary) {
-    const fs::path dir = TempFolder("shipped");
+// The generator's output for seed 2021 (the library it once shipped) is pinned byte for byte by a
+// digest of every file and three whole sample files, so the generator cannot drift unseen.
+std::string Fnv1a(const std::string& text) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+TEST(LevelGenerator, Seed2021ReproducesItsFixture) {
+    const fs::path fixture =
+        fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "generator-seed2021";
+    const fs::path dir = TempFolder("seed2021");
     Log::SetQuiet(true);
     Generate(dir, 2021, 2, 2020);
     Log::SetQuiet(false);
-    const fs::path shipped = testfiles::Assets() / "Levels";
+    std::istringstream digests(ReadAll(fixture / "digests.txt"));
     int compared = 0, differing = 0;
-    std::string first;
-    for (int n = 2; n <= 2020; ++n) {
-        const std::string name = LevelFile::FileName(n);
+    std::string first, number, digest;
+    while (digests >> number >> digest) {
         ++compared;
-        if (ReadAll(dir / name) != ReadAll(shipped / name) || !fs::exists(shipped / name)) {
-            if (differing++ == 0) first = name;
-        }
+        if (Fnv1a(ReadAll(dir / (number + ".txt"))) != digest && differing++ == 0) first = number;
     }
     EXPECT_EQ(compared, 2019);
     EXPECT_EQ(differing, 0) << "first difference in " << first;
     EXPECT_EQ(Files(dir).size(), 2019u);
+    for (const char* sample : {"0002.txt", "1229.txt", "2020.txt"})
+        EXPECT_EQ(ReadAll(dir / sample), ReadAll(fixture / sample)) << sample;
     fs::remove_all(dir);
 }
 

@@ -26,7 +26,7 @@ DesktopDownloader::~DesktopDownloader() {
     for (auto& d : open) d->Finish(0, {}, "aborted");  // queued ones never started
 }
 
-std::shared_ptr<WebDownload> DesktopDownloader::Get(const std::string& url) {
+std::shared_ptr<WebDownload> DesktopDownloader::Get(const std::string& url, size_t maxBytes) {
     auto download = std::make_shared<WebDownload>(url);
     if (!Url::IsWeb(url)) {
         download->Finish(0, {}, "unsupported address (only http and https are allowed)");
@@ -40,11 +40,12 @@ std::shared_ptr<WebDownload> DesktopDownloader::Get(const std::string& url) {
         });
         started_.push_back(download);
     }
-    workers_.Post([this, download] { Run(download); });
+    const size_t most = std::min(maxBytes, settings_.maxBytes);
+    workers_.Post([this, download, most] { Run(download, most); });
     return download;
 }
 
-void DesktopDownloader::Run(const std::shared_ptr<WebDownload>& download) {
+void DesktopDownloader::Run(const std::shared_ptr<WebDownload>& download, size_t maxBytes) {
     if (download->abortRequested()) {
         download->Finish(0, {}, "aborted");
         return;
@@ -53,7 +54,7 @@ void DesktopDownloader::Run(const std::shared_ptr<WebDownload>& download) {
     request.url = download->url();
     request.connectTimeoutMs = settings_.connectTimeoutMs;
     request.timeoutMs = settings_.timeoutMs;
-    request.maxBytes = settings_.maxBytes;
+    request.maxBytes = maxBytes;
     request.cancel = &download->abortFlag();
     Http::Response response = Http::Perform(request);
     download->Finish(response.status, std::move(response.body), std::move(response.error));

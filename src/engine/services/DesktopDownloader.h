@@ -12,7 +12,7 @@ public:
     struct Settings {
         long connectTimeoutMs = 10000;
         long timeoutMs = 120000;  // whole transfer (promotion videos are a few megabytes)
-        size_t maxBytes = size_t(128) << 20;
+        size_t maxBytes = kDefaultMaxBytes;  // the most any one download may ask for
         int threads = 4;  // downloads that run at the same time
     };
 
@@ -21,10 +21,11 @@ public:
     // Aborts every unfinished download (each finishes with "aborted") and stops the workers.
     ~DesktopDownloader() override;
 
-    std::shared_ptr<WebDownload> Get(const std::string& url) override;
+    using Downloader::Get;
+    std::shared_ptr<WebDownload> Get(const std::string& url, size_t maxBytes) override;
 
 private:
-    void Run(const std::shared_ptr<WebDownload>& download);
+    void Run(const std::shared_ptr<WebDownload>& download, size_t maxBytes);
 
     const Settings settings_;
     std::mutex mutex_;

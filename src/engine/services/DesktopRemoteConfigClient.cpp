@@ -2,11 +2,14 @@
 // they are and any other value as its JSON text, so a nested record can be read back and parsed.
 #include "engine/services/DesktopRemoteConfigClient.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
+#include "engine/BoundedJson.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/services/Http.h"
@@ -65,17 +68,25 @@ void DesktopRemoteConfigClient::RunFetch(std::function<void(TaskState)> done) {
         const Http::Response response = Http::Perform(request);
         if (abort_) return;  // shutting down: nobody is waiting any more
         if (response.status == 429) {
-            const long wait = response.retryAfterSeconds > 0 ? response.retryAfterSeconds
-                                                             : settings_.defaultThrottleSeconds;
+            // The server's wait is outside input: a day at most, so the sum below always fits.
+            const long wait = std::clamp(response.retryAfterSeconds > 0 ? response.retryAfterSeconds
+                                                                        : settings_.defaultThrottleSeconds,
+                                         1L, settings_.maxThrottleSeconds);
             throttledUntil = now + wait;
             problem = "throttled by the service for " + std::to_string(wait) + " s";
         } else if (!response.ok) {
             problem = response.error;
         } else {
-            const auto json = nlohmann::json::parse(response.body, nullptr, false);
+            std::set<std::string> tooDeep;
+            const auto json = BoundedJson::ParseMembers(response.body, tooDeep);
             if (!json.is_object()) {
                 problem = "the answer is not a JSON object";
             } else {
+                // A member nested beyond reason is left out (reading it then finds nothing, and the game
+                // goes on with its packaged record); the rest of the answer stands.
+                for (const auto& name : tooDeep)
+                    Log::Warning("Remote configuration: \"" + name.substr(0, 64) + "\" nests deeper than " +
+                                 std::to_string(BoundedJson::kMaxDepth) + " levels and is left out.");
                 values.emplace();
                 for (const auto& [key, value] : json.items())
                     (*values)[key] = value.is_string() ? value.get<std::string>()

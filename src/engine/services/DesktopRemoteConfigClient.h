@@ -16,7 +16,8 @@ public:
         std::string url;
         long connectTimeoutMs = 10000;
         long timeoutMs = 20000;
-        long defaultThrottleSeconds = 60;  // when a 429 comes without Retry-After
+        long defaultThrottleSeconds = 60;     // when a 429 comes without Retry-After
+        long maxThrottleSeconds = 24 * 3600;  // a longer Retry-After is cut to this
     };
 
     DesktopRemoteConfigClient();

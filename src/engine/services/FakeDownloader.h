@@ -9,10 +9,13 @@
 
 class FakeDownloader : public Downloader {
 public:
-    std::shared_ptr<WebDownload> Get(const std::string& url) override {
+    using Downloader::Get;
+    std::shared_ptr<WebDownload> Get(const std::string& url, size_t maxBytes) override {
         requested.push_back(url);
         auto download = std::make_shared<WebDownload>(url);
-        if (auto it = served.find(url); it != served.end())
+        if (auto it = served.find(url); it != served.end() && it->second.size() > maxBytes)
+            download->Finish(200, "", "the answer is larger than " + std::to_string(maxBytes) + " bytes");
+        else if (it != served.end())
             download->Finish(200, it->second, "");
         else if (auto f = failures.find(url); f != failures.end())
             download->Finish(0, "", f->second);

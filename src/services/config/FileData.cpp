@@ -5,6 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/BoundedJson.h"
+
 namespace {
 using nlohmann::json;
 
@@ -36,7 +38,9 @@ void Read(const json& j, const char* name, std::string& out) {
 }  // namespace
 
 FileData FileData::FromJson(const std::string& text) {
-    const json j = json::parse(text, nullptr, false);
+    bool tooDeep = false;
+    const json j = BoundedJson::Parse(text, &tooDeep);
+    if (tooDeep) throw ParseError("the configuration nests too deep");
     if (j.is_discarded()) throw ParseError("the configuration is not JSON");
     if (!j.is_object()) throw ParseError("the configuration is not a JSON object");
     FileData d;

@@ -17,6 +17,8 @@
 namespace TovrinMobileAds {
 
 namespace {
+constexpr size_t kLoggedTextLength = 4096;
+
 std::string UtcText(int64_t unixSeconds) {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
@@ -115,7 +117,8 @@ void ServiceController::FetchComplete(int taskState) {
 void ServiceController::GetData() {
     try {
         const std::string text = Services::remoteConfig().GetString(remoteConfigString);
-        Log::Info(text);
+        // Shortened: an answer of any size must not become a line of that size in the log.
+        Log::Info(text.size() > kLoggedTextLength ? text.substr(0, kLoggedTextLength) + "..." : text);
         s3Data = FileData::FromJson(text);
         isloadDataComplete = true;
     } catch (const FileData::ParseError& e) {

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "engine/ImageDecoder.h"
@@ -26,9 +27,18 @@ std::string Failure(const WebDownload& d) {
     return d.error().empty() ? "HTTP " + std::to_string(d.responseCode()) : d.error();
 }
 
+// The first wait comes before the first look, so even a download finished at once is answered in a
+// later frame: callers never see their callback run inside their own call.
 Routine WaitForDownload(std::shared_ptr<WebDownload> download, std::function<void(const WebDownload&)> done) {
-    while (!download->isDone()) co_await NextFrame();
+    do {
+        co_await NextFrame();
+    } while (!download->isDone());
     done(*download);
+}
+
+Routine NextFrameThen(std::function<void()> action) {
+    co_await NextFrame();
+    action();
 }
 
 }  // namespace
@@ -86,12 +96,16 @@ void CrossPromotionController::SetUrl(const std::string& icon, const std::string
     AndroidAppPackage = android;
     IOSAppID = ios;
 
-    SetEnableVideoOnStart(startVideo);
-    SetEnableVideoOnEndgame(endVideo);
-    SetEnableIconOnMenu(menuIcon);
-    SetEnableIconOnEndgame(endIcon);
-    SetEnableBannerOnSetting(settingBanner);
-    SetEnableBannerOnEndGame(endgameBanner);
+    {
+        // The six switches are one configuration: a kill keeps all of them or none.
+        Prefs::Batch batch;
+        SetEnableVideoOnStart(startVideo);
+        SetEnableVideoOnEndgame(endVideo);
+        SetEnableIconOnMenu(menuIcon);
+        SetEnableIconOnEndgame(endIcon);
+        SetEnableBannerOnSetting(settingBanner);
+        SetEnableBannerOnEndGame(endgameBanner);
+    }
 
     // An empty address starts nothing, so the slot's last request (and its picture) stands.
     Handle<CrossPromotionController> self(this);
@@ -114,21 +128,29 @@ void CrossPromotionController::SetUrl(const std::string& icon, const std::string
 
 // ---- downloads --------------------------------------------------------------------------------
 
-void CrossPromotionController::Download(const std::string& url,
+void CrossPromotionController::Download(const std::string& url, size_t maxBytes,
                                         std::function<void(const WebDownload&)> done) {
     if (url.empty()) return;
-    StartCoroutine(WaitForDownload(Services::downloader().Get(url), std::move(done)));
+    StartCoroutine(WaitForDownload(Services::downloader().Get(url, maxBytes), std::move(done)));
 }
 
 void CrossPromotionController::FetchImage(const std::string& url,
                                           std::function<void(std::shared_ptr<Texture>, bool)> done) {
-    Download(url, [url, done = std::move(done)](const WebDownload& d) {
-        auto image = Texture::FromPixels(1, 1, {0, 0, 0, 0}, "promotion");
-        std::string why;
-        const bool decoded =
-            Succeeded(d) ? ImageDecoder::DecodeInto(*image, d.bytes(), &why) : (why = Failure(d), false);
-        if (!decoded) Log::Info("Promotion picture not loaded (" + Url::ForLog(url) + "): " + why);
-        done(std::move(image), decoded);
+    Download(url, kMaxPictureBytes, [url, done = std::move(done)](const WebDownload& d) {
+        auto deliver = [url, done](std::optional<ImageDecoder::Pixels> pixels, const std::string& why) {
+            auto image = Texture::FromPixels(1, 1, {0, 0, 0, 0}, "promotion");
+            if (pixels)
+                image->SetPixels(pixels->width, pixels->height, std::move(pixels->rgba));
+            else
+                Log::Info("Promotion picture not loaded (" + Url::ForLog(url) + "): " + why);
+            done(std::move(image), pixels.has_value());
+        };
+        if (!Succeeded(d)) {
+            deliver(std::nullopt, Failure(d));
+            return;
+        }
+        // Decoding a large picture takes a while: not on the frame's time.
+        ImageDecoder::DecodeLater(d.bytes(), std::move(deliver));
     });
 }
 
@@ -139,7 +161,7 @@ void CrossPromotionController::GetImage(const std::string& url, ImageCallback ca
 }
 
 void CrossPromotionController::GetText(const std::string& url, TextCallback callback) {
-    Download(url, [url, callback = std::move(callback)](const WebDownload& d) {
+    Download(url, kMaxTextBytes, [url, callback = std::move(callback)](const WebDownload& d) {
         const bool ok = Succeeded(d);
         if (!ok) Log::Info("Promotion text not loaded (" + Url::ForLog(url) + "): " + Failure(d));
         if (callback) callback(ok ? d.text() : std::string());
@@ -149,20 +171,34 @@ void CrossPromotionController::GetText(const std::string& url, TextCallback call
 void CrossPromotionController::GetVideo(const std::string& url, PathCallback callback) {
     if (url.empty()) return;
     const std::string path = VideoCache::PathFor(url);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        if (callback) callback(path);
-        return;
-    }
     // Already on its way: wait for the same download.
     if (auto waiting = videoDownloads_.find(path); waiting != videoDownloads_.end()) {
         waiting->second.push_back(std::move(callback));
         return;
     }
+    // A cached file is checked again on every use: one cut short or changed since is fetched afresh.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        if (VideoCache::IsWholeVideoFile(path)) {
+            VideoCache::Touch(path);
+            StartCoroutine(NextFrameThen([path, callback = std::move(callback)] {
+                if (callback) callback(path);
+            }));
+            return;
+        }
+        Log::Info("Promotion video cache: " + std::filesystem::path(path).filename().string() +
+                  " is not a whole video; fetching it again");
+        std::filesystem::remove(path, ec);
+    }
     videoDownloads_[path].push_back(std::move(callback));
+    DownloadVideo(url, path);
+}
+
+void CrossPromotionController::DownloadVideo(const std::string& url, const std::string& path) {
     const size_t limit = maxVideoBytes;
+    const uint64_t cacheLimit = maxVideoCacheBytes;
     Handle<CrossPromotionController> self(this);
-    Download(url, [self, url, path, limit](const WebDownload& d) {
+    Download(url, limit, [self, url, path, limit, cacheLimit](const WebDownload& d) {
         CrossPromotionController* c = self.get();
         if (!c) return;
         std::vector<PathCallback> waiting = std::move(c->videoDownloads_[path]);
@@ -174,7 +210,7 @@ void CrossPromotionController::GetVideo(const std::string& url, PathCallback cal
             why = "empty answer";
         else if (d.bytes().size() > limit)
             why = "larger than " + std::to_string(limit) + " bytes";
-        else if (!VideoCache::Store(path, d.bytes(), &why))
+        else if (!VideoCache::Store(path, d.bytes(), cacheLimit, &why))
             why = "not cached: " + why;
         if (!why.empty()) {
             Log::Info("Promotion video not loaded (" + Url::ForLog(url) + "): " + why);

@@ -30,8 +30,12 @@ public:
     std::shared_ptr<Texture> appIcon;
     std::shared_ptr<Texture> appBanner;
     bool EnableCrossPromotion = false;
-    // A video download larger than this is refused (and nothing is cached).
+    // What a download of each kind may hold in memory; a longer answer is refused while it arrives.
+    static constexpr size_t kMaxPictureBytes = size_t(8) << 20;
+    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
     size_t maxVideoBytes = size_t(48) << 20;
+    // The video cache keeps at most this much, dropping the least recently used videos first.
+    uint64_t maxVideoCacheBytes = uint64_t(96) << 20;
 
     // ---- content of this run ----
     std::string iconURL, bannerURL, videoURL, videoURLEndgame;
@@ -62,13 +66,15 @@ public:
     std::string GetVideoURL() const { return videoURL; }
     std::string GetVideoURLEndGame() const { return videoURLEndgame; }
 
-    // Downloads a picture into a 1x1 placeholder, which takes the picture's size; the callback gets
-    // the placeholder unchanged when the download or decoding failed. Nothing happens for "".
+    // Every answer below comes in a later frame, never within the call, however fast the download.
+    // Downloads a picture (PNG or JPEG, decoded on a worker) into a 1x1 placeholder, which takes the
+    // picture's size; the callback gets the placeholder unchanged when the download or decoding
+    // failed. Nothing happens for "".
     void GetImage(const std::string& url, ImageCallback callback);
     // Downloads text; a failed download hands over an empty text. Nothing happens for "".
     void GetText(const std::string& url, TextCallback callback);
-    // The cached file for a video address, within this call when it is already cached; otherwise
-    // downloads it into the cache first. A failed, refused or oversized download caches nothing and
+    // The cached file for a video address when it is cached and still whole; otherwise downloads it
+    // into the cache first. A failed, refused, oversized or not-a-video download caches nothing and
     // never calls back.
     void GetVideo(const std::string& url, PathCallback callback);
     // Whether the promoted game's store page can be opened here: the package name is well formed and
@@ -80,8 +86,9 @@ public:
 
 private:
     // Runs the shared download routine: nothing for an empty address, else `done` in a later frame
-    // (or at once when the download finished at once) with the finished download.
-    void Download(const std::string& url, std::function<void(const WebDownload&)> done);
+    // with the finished download.
+    void Download(const std::string& url, size_t maxBytes, std::function<void(const WebDownload&)> done);
+    void DownloadVideo(const std::string& url, const std::string& path);
     void FetchImage(const std::string& url, std::function<void(std::shared_ptr<Texture>, bool decoded)> done);
 
     int iconRequest_ = 0, bannerRequest_ = 0;  // the newest picture request of each slot

@@ -114,8 +114,10 @@ void CrossPromotionManager::Play(VideoPlayer* player, const std::string& address
     if (!player) return;
     SetActive(PanelOf(player), true);
     const std::string cached = Tovrin::CrossPromotion::VideoCache::PathFor(address);
-    std::error_code ec;
-    const bool haveCopy = std::filesystem::is_regular_file(cached, ec);
+    // The cached copy is checked again before it plays: one cut short since is streamed instead and
+    // fetched afresh.
+    const bool haveCopy = Tovrin::CrossPromotion::VideoCache::IsWholeVideoFile(cached);
+    if (haveCopy) Tovrin::CrossPromotion::VideoCache::Touch(cached);
     player->url = haveCopy ? cached : address;
     // A player who switched the effects off hears no promotion either.
     if (player->audioSource) {

@@ -1,5 +1,6 @@
-// Where promotion videos are kept between runs: one plain file name per address, in the "VideoCache"
-// folder of the data folder, written whole or not at all.
+// Where promotion videos are kept between runs: one file per address in the "VideoCache" folder of the
+// data folder, named readably and told apart by a hash of the whole address, written whole or not at
+// all, checked again whenever it is used, and the least recently used dropped beyond a total size.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -12,18 +13,34 @@ public:
     static constexpr const char* kFolderName = "VideoCache";
     static constexpr size_t kMaxNameLength = 96;
 
-    // The address's last path part as a plain file name: query and fragment dropped, only letters,
-    // digits, '.', '-' and '_' kept (anything else becomes '_'), no leading dot, no "..", and at most
-    // kMaxNameLength characters (a longer or empty name becomes a fixed-length one made from the
-    // address, so two long addresses do not share a file). Never empty, never a path.
+    // A readable part of the address's last path part (letters, digits, '.', '-' and '_' only, no
+    // leading dot, no "..") then "-" and a short hash of the whole address but its fragment (so
+    // ".../spring/promo.mp4", ".../autumn/promo.mp4" and "promo.mp4?v=2" are three files), then its
+    // extension. At most kMaxNameLength characters; never empty, never a path.
     static std::string FileName(const std::string& url);
     // The cache folder (not created here).
     static std::string Folder();
     // Folder() + "/" + FileName(url).
     static std::string PathFor(const std::string& url);
-    // Writes `bytes` to a temporary file in the cache folder (created when missing) and renames it to
-    // `path` only once everything is written; on failure nothing is left at `path` or beside it.
-    static bool Store(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+    // Whether `bytes` are a whole video file: an MP4/QuickTime file whose boxes run exactly to its end,
+    // or a WebM/Matroska file whose segment fits in it. A web page, an error text or a file cut short
+    // is not.
+    static bool IsWholeVideo(std::span<const uint8_t> bytes);
+    // The same for a file on disk (read in place, not loaded).
+    static bool IsWholeVideoFile(const std::string& path);
+
+    // Writes `bytes` (a whole video, else refused) to a fresh temporary file in the cache folder
+    // (created when missing) and renames it to `path` once everything is written; on failure nothing
+    // is left at `path` or beside it. Then drops the least recently used other files until the folder
+    // holds at most `maxTotalBytes`.
+    static bool Store(const std::string& path, std::span<const uint8_t> bytes, uint64_t maxTotalBytes,
+                      std::string* error = nullptr);
+    // Marks a cached file as just used, so it is the last to go.
+    static void Touch(const std::string& path);
+    // Drops the least recently used files of the folder (and temporary files older than a minute)
+    // until at most `maxTotalBytes` are kept; `keep` is never dropped.
+    static void Evict(uint64_t maxTotalBytes, const std::string& keep = "");
 };
 
 }  // namespace Tovrin::CrossPromotion

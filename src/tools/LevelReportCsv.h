@@ -1,0 +1,14 @@
+// The check-levels report as CSV: one line per level with its size, optimal pours, dead ends T,
+// difficulty D, the curve's target and whether it is on target (empty where not known).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/LevelCommands.h"
+
+class LevelReportCsv {
+public:
+    static constexpr const char* kHeader =
+        "level,tube_count,empty,optimal_pours,dead_ends,difficulty,target,on_target\n";
+    static std::string Write(const std::vector<LevelCommands::LevelCheck>& levels);
+};

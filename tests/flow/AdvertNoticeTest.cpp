@@ -1,0 +1,116 @@
+// A help that asks for a video says so when it does nothing: no video ready, or a video closed before
+// its reward. Pressed through the real input path in the game scene, for every help that asks for one.
+#include <functional>
+#include <string>
+
+#include "FlowFixture.h"
+#include "TestAdvertClient.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+#include "play/GamePlay.h"
+#include "scenes/GameScene.h"
+#include "shop/Shop.h"
+#include "ui/AdvertNotice.h"
+#include "ui/FinishPanel.h"
+
+namespace {
+
+using Tovrin::Bridge::BridgeController;
+
+class AdvertNoticeTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        RegisterGameScenes();
+        Prefs::SetInt("currentLevel", 4);
+        ASSERT_TRUE(harness->StartGame());
+        // Stood in after the start: the services root is up, and the game now asks this client.
+        client = Install<TestAdvertClient>(&BridgeController::SetAdvertClient);
+        play = GamePlay::instance();
+        notice = Find("AdvertNotice")->GetComponent<AdvertNotice>();
+    }
+    static GameObject* Find(const std::string& name) {
+        for (GameObject* root : World::Get().roots())
+            if (GameObject* o = FindIn(root, name)) return o;
+        return nullptr;
+    }
+    static GameObject* FindIn(GameObject* obj, const std::string& name) {
+        if (obj->name == name) return obj;
+        for (GameObject* c : obj->children())
+            if (GameObject* o = FindIn(c, name)) return o;
+        return nullptr;
+    }
+    void Tap(GameObject* obj) {
+        Vec2 c[4];
+        RectTransform::Of(obj)->GetScreenCorners(c);
+        harness->TapScreen((c[0] + c[2]) * 0.5f);
+        Frames(2);
+    }
+    TestAdvertClient* client = nullptr;
+    GamePlay* play = nullptr;
+    AdvertNotice* notice = nullptr;
+};
+
+struct HelpCase {
+    const char* name;
+    std::function<void()> open;  // brings the help's button on screen
+    std::function<GameObject*()> button;
+};
+
+TEST_F(AdvertNoticeTest, EveryVideoHelpSaysWhyItDidNothing) {
+    Shop* shop = Find("ShopPanel")->GetComponent<Shop>();
+    FinishPanel* panel = play->finishPanel;
+    const HelpCase helps[] = {
+        {"extra tube", [] {}, [] { return Find("MoreTube"); }},
+        {"rewind with none left", [&] { play->SetRewindRemain(0); }, [] { return Find("Rewind"); }},
+        {"free drops",
+         [&] {
+             shop->gameObject()->SetActive(true);
+             Seconds(0.4f);
+         },
+         [&] { return shop->rewardBtn->gameObject(); }},
+        {"x4 bonus",
+         [&] {
+             shop->gameObject()->SetActive(false);
+             panel->Show(12, true);
+             Seconds(1.0f);
+         },
+         [&] { return panel->x4Btn->gameObject(); }},
+    };
+    for (const HelpCase& help : helps) {
+        SCOPED_TRACE(help.name);
+        help.open();
+        Seconds(3.0f);  // any earlier line has gone
+        ASSERT_FALSE(notice->shown());
+        ASSERT_NE(help.button(), nullptr);
+        client->rewardedLoaded = false;
+        Tap(help.button());
+        EXPECT_TRUE(notice->shown());
+        EXPECT_EQ(notice->line(), "No video right now. Try again later.");
+        EXPECT_EQ(client->rewardedRequests, 1);
+
+        Seconds(3.0f);
+        EXPECT_FALSE(notice->shown()) << "the line goes by itself";
+        client->rewardedLoaded = true;
+        Tap(help.button());
+        EXPECT_FALSE(notice->shown()) << "the video shows: nothing to say yet";
+        client->Finish(false);  // closed before the end
+        Frames(2);
+        EXPECT_TRUE(notice->shown());
+        EXPECT_EQ(notice->line(), "Watch to the end to get the reward.");
+        client->rewardedRequests = 0;
+    }
+    // A video watched through pays, and says nothing.
+    Seconds(3.0f);
+    client->rewardedLoaded = true;
+    Tap(panel->x4Btn->gameObject());
+    client->Finish(true);
+    Frames(2);
+    EXPECT_EQ(panel->waterDropText->text, "48");
+    EXPECT_FALSE(notice->shown());
+}
+
+}  // namespace
