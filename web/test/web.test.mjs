@@ -115,9 +115,9 @@ async function settle(seconds = 60) {
   assert.fail('the board never came to rest');
 }
 
-// Waits for the level-complete card: white where the board shows sky between the tubes.
+// Waits for the level-complete card: white beside its title and its button, where the board shows sky.
 async function panelOpens(seconds = 60) {
-  const between = [[0.4, 0.45], [0.6, 0.45], [0.4, 0.62], [0.6, 0.62]];
+  const between = [[0.2, 0.45], [0.8, 0.45], [0.2, 0.62], [0.8, 0.62]];
   const end = Date.now() + seconds * 1000;
   while (Date.now() < end) {
     const img = await screen();
