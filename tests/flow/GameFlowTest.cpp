@@ -2,6 +2,7 @@
 // least a second, the first level starts, and the tutorial level is won by taps through the real
 // input path, paid, and left through the panel's next button for the second level.
 #include "FlowFixture.h"
+#include "harness/CommitWatch.h"
 #include "audio/SoundManager.h"
 #include "currency/WaterDropCollect.h"
 #include "engine/AudioSource.h"
@@ -229,6 +230,31 @@ TEST_F(WonLevelTest, AQuickBonusBringsTheNextButtonAtOnce) {
             << "frame " << frame << " after the bonus: a card with nothing to press";
     }
     EXPECT_EQ(panel->nextBtn->GetComponent<RectTransform>()->anchoredPosition, panel->nextPosAlone);
+}
+
+// A win's level advance and its drops are one commit: at every moment a kill could come, the file
+// holds the level before with the balance before, or the next level with the drops paid.
+TEST_F(WonLevelTest, AKillAtAnyCommitKeepsTheWinsLevelAndItsDropsTogether) {
+    CommitWatch watch({"currentLevel", "waterDrop"});
+    Prefs::SetInt("currentLevel", 4);
+    Prefs::SetInt("waterDrop", 100);
+    const size_t from = watch.commits().size();
+    StartGame();
+    WinByTaps();
+    ASSERT_TRUE(harness->StepUntil([&] { return play->finishPanel->gameObject()->activeSelf(); }, 4.0f));
+    const int paid = WaterDropCollect::instance()->collectAmount();
+    ASSERT_GT(paid, 0);
+    bool advanced = false;
+    for (size_t i = from; i < watch.commits().size(); ++i) {
+        const auto& s = watch.commits()[i];
+        if (s.at("currentLevel") == 5) {
+            advanced = true;
+            EXPECT_EQ(s.at("waterDrop"), 100 + paid) << "commit " << i << ": the next level without its drops";
+        } else {
+            EXPECT_EQ(s.at("waterDrop"), 100) << "commit " << i << ": drops without the level's advance";
+        }
+    }
+    EXPECT_TRUE(advanced);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "FlowFixture.h"
+#include "harness/CommitWatch.h"
 #include "TestAdvertClient.h"
 #include "art/Palette.h"
 #include "art/Symbols.h"
@@ -502,6 +503,41 @@ TEST_F(ShopTest, TheBackKeyClosesTheFrontPanelFirst) {
     EXPECT_FALSE(settings->activeSelf());
     harness->PressKey(static_cast<int>(Key::Escape));  // nothing open: the board stays as it is
     EXPECT_TRUE(play->gameObject()->activeInHierarchy());
+}
+
+// An unlock and its price are one commit: at every moment a kill could come, the file holds both or
+// neither (a price paid for nothing, or an item for free, never).
+TEST_F(ShopTest, AKillAtAnyCommitKeepsAnUnlockAndItsPriceTogether) {
+    std::vector<std::string> keys{"waterDrop"};
+    for (const char* k : Design::kTubeObjectIDs) keys.push_back(k);
+    for (const char* k : Design::kBgObjectIDs) keys.push_back(k);
+    CommitWatch watch(keys);
+    StartGame();
+    SetBalance(100000);
+    OpenShop();
+    const size_t from = watch.commits().size();  // the first items are given, not bought
+    Buy();
+    Buy();
+    OpenBackgroundTab();
+    Buy();
+    auto unlocked = [](const CommitWatch::Snapshot& s) {
+        int n = 0;
+        for (const auto& [key, value] : s) n += key != "waterDrop" && value == LockUI::kUnlocked;
+        return n;
+    };
+    int purchases = 0;
+    ASSERT_GT(from, 0u);
+    for (size_t i = from; i < watch.commits().size(); ++i) {
+        const auto& before = watch.commits()[i - 1];
+        const auto& after = watch.commits()[i];
+        const bool paid = after.at("waterDrop") < before.at("waterDrop");
+        const bool gained = unlocked(after) > unlocked(before);
+        EXPECT_EQ(paid, gained) << "commit " << i << ": drops " << before.at("waterDrop") << " -> "
+                                << after.at("waterDrop") << ", items " << unlocked(before) << " -> "
+                                << unlocked(after);
+        purchases += paid && gained;
+    }
+    EXPECT_EQ(purchases, 3);
 }
 
 }  // namespace
