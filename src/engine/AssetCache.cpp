@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -340,7 +340,8 @@ bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size
     if (statvfs(probe.c_str(), &disk) == 0) {
         const uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
         if (free < minimumFree || free - minimumFree < header.size() + size) {
-            TellOnce("space", "cache: only " + std::to_string(free >> 20) + " MB free on the disk of " + folder +
+            TellOnce("space", "cache: only " + std::to_string(free >> 20) + " MB free on the disk of " +
+                                  folder +
                                   "; made pictures and sounds are not kept until there is more room");
             return false;
         }

@@ -2,6 +2,8 @@
 // that is missing, damaged, stale, foreign or not a cache file at all reads as missing (never trusted),
 // is written afresh by the next store, and loads again after that.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,9 +11,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "engine/AssetCache.h"
 #include "engine/Log.h"
@@ -174,7 +173,8 @@ TEST_F(AssetCacheTest, ALowDiskOrAFailedWriteKeepsNothingAndSaysSoOnce) {
     EXPECT_FALSE(AssetCache::Store("picture cut", Payload()));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
-    for (int i = 0; i < 50; ++i) EXPECT_FALSE(AssetCache::Store("picture after " + std::to_string(i), Payload()));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(AssetCache::Store("picture after " + std::to_string(i), Payload()));
     Log::StopCapture();
     int lines = 0;
     for (const std::string& l : Log::Captured()) lines += l.rfind("cache:", 0) == 0;

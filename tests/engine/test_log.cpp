@@ -22,7 +22,8 @@ TEST(LogFile, ALongRunRotatesTheFileAndKeepsTheNewestLines) {
     for (int i = 0; i < 200; ++i) Log::Info("line " + std::to_string(i) + std::string(40, '.'));
     Log::SetFile("");
     Log::SetQuiet(false);
-    const std::string now = testfiles::ReadAll(file), before = testfiles::ReadAll(fs::path(file.string() + ".1"));
+    const std::string now = testfiles::ReadAll(file),
+                      before = testfiles::ReadAll(fs::path(file.string() + ".1"));
     EXPECT_LE(now.size(), 1100u);
     EXPECT_LE(before.size(), 1100u);
     EXPECT_NE(now.find("line 199"), std::string::npos);

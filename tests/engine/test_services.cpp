@@ -2,8 +2,8 @@
 // rule, event files and uploads, configuration fetches and downloads against a loopback server.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -410,7 +410,9 @@ TEST_F(EventFiles, ALineTornByACrashIsDroppedAndAWholeOneKept) {
     } cases[] = {
         {"torn", "{\"t\":1,\"event\":\"a\"}\n{\"t\":1,\"event\":\"level_fin", {"a", "more_tube"}},
         {"torn alone", "{\"t\":1,\"ev", {"more_tube"}},
-        {"whole but unended", "{\"t\":1,\"event\":\"a\"}\n{\"t\":1,\"event\":\"b\"}", {"a", "b", "more_tube"}},
+        {"whole but unended",
+         "{\"t\":1,\"event\":\"a\"}\n{\"t\":1,\"event\":\"b\"}",
+         {"a", "b", "more_tube"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

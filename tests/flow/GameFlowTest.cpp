@@ -2,7 +2,6 @@
 // least a second, the first level starts, and the tutorial level is won by taps through the real
 // input path, paid, and left through the panel's next button for the second level.
 #include "FlowFixture.h"
-#include "harness/CommitWatch.h"
 #include "audio/SoundManager.h"
 #include "currency/WaterDropCollect.h"
 #include "engine/AudioSource.h"
@@ -14,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/World.h"
+#include "harness/CommitWatch.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "puzzle/LevelSolver.h"
@@ -249,7 +249,8 @@ TEST_F(WonLevelTest, AKillAtAnyCommitKeepsTheWinsLevelAndItsDropsTogether) {
         const auto& s = watch.commits()[i];
         if (s.at("currentLevel") == 5) {
             advanced = true;
-            EXPECT_EQ(s.at("waterDrop"), 100 + paid) << "commit " << i << ": the next level without its drops";
+            EXPECT_EQ(s.at("waterDrop"), 100 + paid)
+                << "commit " << i << ": the next level without its drops";
         } else {
             EXPECT_EQ(s.at("waterDrop"), 100) << "commit " << i << ": drops without the level's advance";
         }

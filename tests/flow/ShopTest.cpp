@@ -5,7 +5,6 @@
 #include <set>
 
 #include "FlowFixture.h"
-#include "harness/CommitWatch.h"
 #include "TestAdvertClient.h"
 #include "art/Palette.h"
 #include "art/Symbols.h"
@@ -23,6 +22,7 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
+#include "harness/CommitWatch.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"

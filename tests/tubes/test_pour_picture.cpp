@@ -55,7 +55,8 @@ TEST_F(TubeTest, AFullTubeMidPourNeverShowsWaterAboveItsLip) {
         giver->waterLine->SetEnabled(false);
         // What is saved and restored around the two pictures: the bands' own visibility.
         std::vector<bool> shown;
-        for (WaterLayer* l : giver->waterLayers) shown.push_back(l && l->spriteRenderer && l->spriteRenderer->enabled());
+        for (WaterLayer* l : giver->waterLayers)
+            shown.push_back(l && l->spriteRenderer && l->spriteRenderer->enabled());
         const bool gloss = giver->body && giver->body->gloss && giver->body->gloss->enabled();
         const std::vector<uint8_t> with = Draw();
         ShowWater(giver, false);
@@ -74,15 +75,16 @@ TEST_F(TubeTest, AFullTubeMidPourNeverShowsWaterAboveItsLip) {
             for (int x = 0; x < kW; ++x) {
                 const size_t at = (static_cast<size_t>(y) * kW + x) * 4;
                 int d = 0;
-                for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(with[at + k]) - int(without[at + k])));
+                for (int k = 0; k < 3; ++k)
+                    d = std::max(d, std::abs(int(with[at + k]) - int(without[at + k])));
                 if (d > 8) {
                     highest = std::min(highest, y);
                     ++count;
                 }
             }
         ASSERT_GT(count, 0) << "frame " << frame << ": some water is drawn";
-        EXPECT_GE(highest, lipRow - 1) << "frame " << frame << ": water " << lipRow - highest
-                                       << " px above the lip";
+        EXPECT_GE(highest, lipRow - 1)
+            << "frame " << frame << ": water " << lipRow - highest << " px above the lip";
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GE(checked, 10) << "the tilt was watched";

@@ -24,9 +24,9 @@ public:
         size_t batchSize = 20;  // a full batch goes at once, a partial one after `uploadInterval`
         std::chrono::milliseconds uploadInterval{30000};
         long timeoutMs = 10000;
-        uint64_t maxFileBytes = uint64_t(2) << 20;       // beyond this the oldest lines are dropped
+        uint64_t maxFileBytes = uint64_t(2) << 20;        // beyond this the oldest lines are dropped
         uint64_t compactAfterBytes = uint64_t(64) << 10;  // accepted bytes that are then dropped
-        size_t maxMemoryLines = 10000;                   // without a file: unsent lines kept at most
+        size_t maxMemoryLines = 10000;                    // without a file: unsent lines kept at most
     };
 
     explicit EventLog(Settings settings);
