@@ -188,7 +188,8 @@ void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, Game
     if (name == "backgrounds") shop.bgTab->SetIsOn(true);
     // The unlock panel as a random unlock shows it, without paying for one.
     if (name == "unlock" && shop.shop->tubeUIs.size() > 1)
-        shop.shop->unlockItemPanel->Show(Shop::kTubeUnlockedText, shop.shop->tubeUIs[1]->iconSpr);
+        shop.shop->unlockItemPanel->Show(Shop::kTubeUnlockedText, shop.shop->tubeUIs[1]->iconSpr,
+                                         shop.shop->tubeUIs[1]->gameObject()->name);
 }
 }  // namespace
 
