@@ -266,12 +266,16 @@ void GameScene::Build() {
     shopBadge->notifiObj = top.shopBadge;
     // Why a help that asked for a video did nothing, over every panel.
     AdvertNotice* advertNotice = Hud::BuildAdvertNotice(Hud::MakeCanvas("NoticeCanvas", kNoticeCanvasOrder));
-    finish.panel->advertAnswered = advertNotice->answered();
+    // Each help's video mark greys while its video is not to be had.
+    auto markOf = [](GameObject* obj) { return [h = Handle<GameObject>(obj)] { return h.get(); }; };
+    finish.panel->advertAnswered =
+        advertNotice->answered(markOf(finish.panel->x4Btn->gameObject()->FindChild("X4Video")));
     // The board's counter of the level's drops follows the bonus, as the panel does.
     finish.panel->bonusShown = [counter = Handle<Text>(help.dropCountText)](int total) {
         if (Text* t = counter.get()) t->text = std::to_string(total);
     };
-    shop.shop->advertAnswered = advertNotice->answered();
+    shop.shop->advertAnswered =
+        advertNotice->answered(markOf(shop.shop->rewardBtn->gameObject()->FindChild("Icon")));
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -293,7 +297,9 @@ void GameScene::Build() {
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
-    play->advertAnswered = advertNotice->answered();
+    // Rewind and the extra tube share the play controller's line: the help pressed last names the mark.
+    auto pressedHelp = std::make_shared<Handle<GameObject>>();
+    play->advertAnswered = advertNotice->answered([pressedHelp] { return pressedHelp->get(); });
     play->pourScoreLine = finish.pourLine;
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();
@@ -308,7 +314,11 @@ void GameScene::Build() {
             if (GamePlay* p = playHandle.get()) (p->*action)();
         };
     };
+    help.rewindBtn->onClick.AddListener(
+        [pressedHelp, mark = Handle<GameObject>(help.rewindAdsObj)] { *pressedHelp = mark; });
     help.rewindBtn->onClick.AddListener(withPlay(&GamePlay::_Rewind));
+    help.moreTubeBtn->onClick.AddListener(
+        [pressedHelp, mark = Handle<GameObject>(help.moreTubeAdsObj)] { *pressedHelp = mark; });
     help.moreTubeBtn->onClick.AddListener(withPlay(&GamePlay::_MoreTube));
     top.replayBtn->onClick.AddListener(withPlay(&GamePlay::_ReplayOrNext));
 
