@@ -370,6 +370,10 @@ void GameScene::Build() {
     LevelScreens::List list = LevelScreens::BuildLevelList(shopCanvas, canvasHeight);
     LevelScreens::Daily daily = LevelScreens::BuildDaily(popupCanvas, canvasHeight);
     daily.panel->bonus = kDailyBonus;
+    // In front of everything the back key closes: the daily card (a popup), then, behind the shop's
+    // kind, the level list.
+    backKey->panels.insert(backKey->panels.begin(), daily.closer);
+    backKey->panels.push_back(list.closer);
     const Handle<LevelListPanel> listHandle(list.panel);
     const Handle<DailyPanel> dailyHandle(daily.panel);
     auto openList = [listHandle] {
