@@ -55,6 +55,7 @@
 #include "ui/FinishPanel.h"
 #include "ui/LevelListPanel.h"
 #include "ui/LevelsCompletePanel.h"
+#include "ui/PourScoreLine.h"
 #include "ui/Settings.h"
 #include "ui/StarRow.h"
 
@@ -292,6 +293,7 @@ void GameScene::Build() {
     play->victoryClips = ArtAssets::Victories();
     play->tubePools = pools;
     play->levelText = top.levelText;
+    play->hardBadge = top.hardBadge;
     play->rewindText = help.rewindText;
     play->moreTubeBtn = help.moreTubeBtn;
     play->rewindAdsObj = help.rewindAdsObj;
@@ -300,7 +302,16 @@ void GameScene::Build() {
     // Rewind and the extra tube share the play controller's line: the help pressed last names the mark.
     auto pressedHelp = std::make_shared<Handle<GameObject>>();
     play->advertAnswered = advertNotice->answered([pressedHelp] { return pressedHelp->get(); });
-    play->pourScoreLine = finish.pourLine;
+    shop.shop->tubeStyle = [p = Handle<GamePlay>(play)] { return p.get() ? p->currentTubeID() : 0; };
+    shop.shop->chooseTubeStyle = [p = Handle<GamePlay>(play)](int style) {
+        if (GamePlay* gp = p.get()) gp->SelectTube(style);
+    };
+    play->showFinishPanel = [panel = Handle<FinishPanel>(finish.panel),
+                             line =
+                                 Handle<PourScoreLine>(finish.pourLine)](const GamePlay::FinishShown& shown) {
+        if (FinishPanel* p = panel.get()) p->Show(shown.drops, shown.x4Offer);
+        if (PourScoreLine* l = line.get()) l->Show(shown.pours, shown.fewest, shown.previousBest);
+    };
     play->finishText = finish.praise;
     play->vicotryPS = BuildConfetti();
     play->hand = hand;
@@ -362,11 +373,18 @@ void GameScene::Build() {
     data->dailyBonus = kDailyBonus;
     Button* completeListBtn = nullptr;
     data->completePanel = Hud::BuildLevelsCompletePanel(panelCanvas, &completeListBtn);
+    data->showCompletePanel = [complete = Handle<LevelsCompletePanel>(data->completePanel)](int levels) {
+        if (LevelsCompletePanel* panel = complete.get()) panel->Show(levels);
+    };
 
     // ---- the level list and the daily puzzle ----
     LevelScreens::List list = LevelScreens::BuildLevelList(shopCanvas, canvasHeight);
     LevelScreens::Daily daily = LevelScreens::BuildDaily(popupCanvas, canvasHeight);
     daily.panel->bonus = kDailyBonus;
+    // In front of everything the back key closes: the daily card (a popup), then, behind the shop's
+    // kind, the level list.
+    backKey->panels.insert(backKey->panels.begin(), daily.closer);
+    backKey->panels.push_back(list.closer);
     const Handle<LevelListPanel> listHandle(list.panel);
     const Handle<DailyPanel> dailyHandle(daily.panel);
     auto openList = [listHandle] {

@@ -15,14 +15,12 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "levels/DataManager.h"
-#include "play/GamePlay.h"
 #include "services/ads/BridgeController.h"
 #include "shop/BGUI.h"
 #include "shop/LockUI.h"
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
-#include "ui/AdsEffect.h"
 
 namespace {
 
@@ -69,7 +67,7 @@ void Shop::Awake() {
 void Shop::OnEnable() {
     sort();
     int tubeID = 0, bgID = 0;
-    if (GamePlay* play = GamePlay::instance()) tubeID = play->currentTubeID();
+    if (tubeStyle) tubeID = tubeStyle();
     if (ThemeManager* theme = ThemeManager::instance()) bgID = theme->currentBgID();
     markSelected(tubeUIs, tubeID, selectedTubeUI);
     markSelected(BGUIs, bgID, selectedBGUI);
@@ -154,7 +152,7 @@ void Shop::SelectTube(TubeUI* tubeUI) {
     selectedTubeUI = tubeUI;
     for (size_t i = 0; i < tubeUIs.size(); ++i)
         if (tubeUIs[i] == tubeUI)
-            if (GamePlay* play = GamePlay::instance()) play->SelectTube(static_cast<int>(i));
+            if (chooseTubeStyle) chooseTubeStyle(static_cast<int>(i));
 }
 
 void Shop::SelectBG(BGUI* bgui) {
