@@ -238,7 +238,7 @@ SoundClipData Render(const Song& s) {
     Synth::LowPass(mix, 9000.0f);
     // Start and end in true silence.
     Synth::Fade(mix, lead, tail * 0.9f);
-    Synth::Normalize(mix, Music::kPeakDb);
+    Synth::Loudness(mix, Music::kLoudnessDb, Music::kPeakDb);
     return clip;
 }
 }  // namespace

@@ -7,8 +7,11 @@
 
 class Music {
 public:
-    // Peak level of the tracks; the game also plays them at volume 0.25.
-    static constexpr float kPeakDb = -6.0f;
+    // Level of the tracks: their RMS, and the ceiling their loudest moments are rounded off under. The
+    // game plays them at volume 0.25, which leaves them a few dB under the effects (which peak at -3 dB
+    // at full volume but are short, so they sound about as loud).
+    static constexpr float kLoudnessDb = -11.0f;
+    static constexpr float kPeakDb = -1.0f;
     static std::vector<SoundClipData> MakeTracks();
     // One track at a time, so only one is ever in memory while the music is made.
     static int TrackCount();

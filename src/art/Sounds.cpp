@@ -66,6 +66,23 @@ void AddNoise(std::vector<float>& buf, float start, float seconds, uint32_t seed
     }
 }
 
+// High, short glints sprinkled over a chime from a fixed seed: `count` of them starting between `from`
+// and `from + span` seconds, each gliding up by `rise`.
+struct Glints {
+    uint32_t seed;
+    int count;
+    float from, span, lowHz, highHz, rise, longestTau, quietest, loudest;
+};
+void AddGlints(std::vector<float>& buf, const Glints& g) {
+    Synth::Noise pick(g.seed);
+    for (int i = 0; i < g.count; ++i) {
+        const float t = g.from + pick.Uniform(0.0f, g.span);
+        const float f = pick.Uniform(g.lowHz, g.highHz);
+        AddGlide(buf, t, f, f * g.rise, 0.02f, pick.Uniform(0.02f, g.longestTau),
+                 pick.Uniform(g.quietest, g.loudest));
+    }
+}
+
 SoundClipData Finish(SoundClipData c, float fadeIn, float fadeOut, float peakDb = kEffectPeakDb) {
     Synth::Fade(c.samples, fadeIn, fadeOut);
     Synth::Normalize(c.samples, peakDb);
@@ -143,12 +160,7 @@ SoundClipData Sounds::MakeFinalChime() {
                        0.002f);
     Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(91), 0.22f, kGlass, 0.003f);
     Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(98), 0.18f, kGlass, 0.003f);
-    Synth::Noise pick(7070u);
-    for (int i = 0; i < 12; ++i) {
-        const float t = 0.1f + pick.Uniform(0.0f, 0.8f);
-        const float f = pick.Uniform(4000.0f, 7500.0f);
-        AddGlide(c.samples, t, f, f * 1.08f, 0.02f, pick.Uniform(0.02f, 0.05f), pick.Uniform(0.03f, 0.08f));
-    }
+    AddGlints(c.samples, {7070u, 12, 0.1f, 0.8f, 4000.0f, 7500.0f, 1.08f, 0.05f, 0.03f, 0.08f});
     Synth::Echo(c.samples, 0.13f, 0.28f, 0.22f);
     Synth::Reverb(c.samples, 0.34f);
     return Finish(std::move(c), 0.002f, 0.4f);
@@ -259,12 +271,7 @@ SoundClipData Sounds::MakeX4Bonus() {
         const float note = 72.0f + 12.0f * (i / 5) + scale[i % 5];
         Synth::AddTone(c.samples, 0.01f + i * 0.05f, Synth::MidiToHz(note), 0.30f + 0.02f * i, kBell, 0.002f);
     }
-    Synth::Noise pick(5150u);
-    for (int i = 0; i < 16; ++i) {
-        const float t = 0.05f + pick.Uniform(0.0f, 0.9f);
-        const float f = pick.Uniform(3500.0f, 7000.0f);
-        AddGlide(c.samples, t, f, f * 1.1f, 0.02f, pick.Uniform(0.02f, 0.06f), pick.Uniform(0.04f, 0.10f));
-    }
+    AddGlints(c.samples, {5150u, 16, 0.05f, 0.9f, 3500.0f, 7000.0f, 1.1f, 0.06f, 0.04f, 0.10f});
     Synth::Echo(c.samples, 0.12f, 0.3f, 0.25f);
     Synth::Reverb(c.samples, 0.32f);
     return Finish(std::move(c), 0.002f, 0.3f);

@@ -244,6 +244,22 @@ void Synth::Normalize(std::vector<float>& buf, float peakDb) {
     for (float& s : buf) s *= k;
 }
 
+void Synth::Loudness(std::vector<float>& buf, float rmsDb, float ceilingDb) {
+    double sum = 0;
+    for (float s : buf) sum += double(s) * s;
+    if (buf.empty() || sum <= 0) return;
+    const float rms = static_cast<float>(std::sqrt(sum / static_cast<double>(buf.size())));
+    const float k = std::pow(10.0f, rmsDb / 20.0f) / rms;
+    const float ceiling = std::pow(10.0f, ceilingDb / 20.0f);
+    const float knee = ceiling * 0.5f;  // 6 dB under the ceiling
+    for (float& s : buf) {
+        const float a = std::fabs(s * k);
+        // Above the knee the curve bends toward the ceiling: same value and slope at the knee.
+        const float out = a <= knee ? a : knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee));
+        s = std::copysign(out, s);
+    }
+}
+
 void Synth::LowPass(std::vector<float>& buf, float cutoffHz) {
     const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
     float y = 0.0f;

@@ -63,5 +63,9 @@ public:
     static void Fade(std::vector<float>& buf, float inSec, float outSec);
     // Scales so the highest absolute sample sits at `peakDb` dBFS.
     static void Normalize(std::vector<float>& buf, float peakDb);
+    // Scales so the whole buffer's RMS sits at `rmsDb` dBFS, then rounds off what would rise above
+    // `ceilingDb` with a soft knee (6 dB wide), so the loud moments lose a little of their edge, not
+    // their shape.
+    static void Loudness(std::vector<float>& buf, float rmsDb, float ceilingDb);
     static void LowPass(std::vector<float>& buf, float cutoffHz);
 };

@@ -148,8 +148,8 @@ void TutorialGuide::Follow(GamePlay& play, float dt) {
     int target = -1;
     if (!play.won && !_steps.empty()) {
         if (giverK >= 0) {
-            const Step s = Preferred(_steps, giverK);
-            target = s.giver >= 0 ? s.receiver : Preferred(_steps, -1).giver;
+            // A lifted tube that starts no shortest way (lifted by the hint) may pour anywhere: no pointing.
+            target = Preferred(_steps, giverK).receiver;
         } else {
             target = Preferred(_steps, -1).giver;
         }

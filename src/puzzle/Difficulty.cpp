@@ -173,7 +173,8 @@ struct Difficulty::Graph {
         uint64_t slot = P::HashKey(key) & mask;
         while (table[slot] != 0) {
             const uint32_t idx = table[slot] - 1;
-            if (nodes[idx].key == key) return idx;
+            const Key& k = nodes[idx].key;
+            if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2] && k[3] == key[3]) return idx;
             slot = (slot + 1) & mask;
         }
         const auto idx = static_cast<uint32_t>(nodes.size());
@@ -345,7 +346,7 @@ Difficulty::Result Difficulty::Measure(const LevelData& level, LevelSolver& solv
     return Measure(board, static_cast<int>(solved.moves.size()));
 }
 
-Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int optimalPours) {
+Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int optimalPours, double ceiling) {
     Result result;
     result.optimalPours = optimalPours;
     Graph& g = *graph_;
@@ -373,35 +374,20 @@ Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int opti
         result.ok = true;
         return result;
     }
-    // Every position the model player can stand on, breadth first.
-    std::vector<uint32_t> queue{root};
-    g.Expand(root);
-    for (size_t q = 0; q < queue.size() && !g.overflow; ++q) {
-        const Graph::Play play = g.plays[static_cast<size_t>(g.nodes[queue[q]].play)];
-        for (uint32_t k = 0; k < play.live; ++k) {
-            const uint32_t c = g.moves[play.first + k];
-            if (g.nodes[c].play >= 0 || g.nodes[c].won) continue;
-            g.Expand(c);
-            queue.push_back(c);
-            if (g.overflow) break;
-        }
-    }
-    result.positions = g.nodes.size();
-    result.visited = g.plays.size();
-    if (g.overflow) {
-        result.error = "gave up after " + std::to_string(result.positions) + " positions";
-        return result;
-    }
-
     // Expected notices: value(s) = dead(s) + the mean of value over the live moves, 0 at the win. The
     // player's graph has no cycle unless equally valued pours lead round one; sweeping in reverse order
     // of discovery settles a graph without cycles in a sweep or two, and the sweeps go on until nothing
-    // moves. A walk that can circle forever without winning is reported, not measured.
-    auto valueOf = [&](uint32_t node) { return g.nodes[node].won ? 0.0 : g.plays[g.nodes[node].play].value; };
-    auto winOf = [&](uint32_t node) { return g.nodes[node].won ? 1.0 : g.plays[g.nodes[node].play].win; };
-    constexpr int kMaxSweeps = 100000;
-    bool settled = false;
-    for (int sweep = 0; sweep < kMaxSweeps && !settled; ++sweep) {
+    // moves. A position not yet expanded counts 0, so a sweep during the walk gives a value that only
+    // grows towards the true one: enough to stop as soon as the level is sure to be above `ceiling`.
+    auto valueOf = [&](uint32_t node) {
+        const Graph::Node& x = g.nodes[node];
+        return x.won || x.play < 0 ? 0.0 : g.plays[static_cast<size_t>(x.play)].value;
+    };
+    auto winOf = [&](uint32_t node) {
+        const Graph::Node& x = g.nodes[node];
+        return x.won ? 1.0 : x.play < 0 ? 0.0 : g.plays[static_cast<size_t>(x.play)].win;
+    };
+    auto sweep = [&] {
         double change = 0;
         for (size_t k = g.plays.size(); k-- > 0;) {
             Graph::Play& p = g.plays[k];
@@ -416,8 +402,46 @@ Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int opti
             p.value = value;
             p.win = win;
         }
-        settled = change < 1e-12;
+        return change;
+    };
+    auto above = [&] { return Score(optimalPours, valueOf(root), options_.deadEndWeight) > ceiling; };
+
+    // Every position the model player can stand on, breadth first.
+    // Sweeps at geometrically spaced sizes keep their cost in proportion to the walk.
+    size_t nextSweep = 256;
+    std::vector<uint32_t> queue{root};
+    g.Expand(root);
+    for (size_t q = 0; q < queue.size() && !g.overflow; ++q) {
+        const Graph::Play play = g.plays[static_cast<size_t>(g.nodes[queue[q]].play)];
+        for (uint32_t k = 0; k < play.live; ++k) {
+            const uint32_t c = g.moves[play.first + k];
+            if (g.nodes[c].play >= 0 || g.nodes[c].won) continue;
+            g.Expand(c);
+            queue.push_back(c);
+            if (g.overflow) break;
+            if (g.plays.size() >= nextSweep && ceiling < HUGE_VAL) {
+                nextSweep += nextSweep / 2;
+                sweep();
+                if (above()) {
+                    result.positions = g.nodes.size();
+                    result.visited = g.plays.size();
+                    result.above = true;
+                    result.error = "above the ceiling";
+                    return result;
+                }
+            }
+        }
     }
+    result.positions = g.nodes.size();
+    result.visited = g.plays.size();
+    if (g.overflow) {
+        result.error = "gave up after " + std::to_string(result.positions) + " positions";
+        return result;
+    }
+
+    constexpr int kMaxSweeps = 100000;
+    bool settled = false;
+    for (int n = 0; n < kMaxSweeps && !settled; ++n) settled = sweep() < 1e-12;
     const double win = winOf(root);
     if (!settled || win < 1 - 1e-9) {
         result.error = "the model player can go round in circles without winning";

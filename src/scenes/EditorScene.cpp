@@ -14,13 +14,18 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/ToggleGroup.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
 #include "scenes/ArtAssets.h"
+#include "scenes/BoardScene.h"
 #include "scenes/Design.h"
 #include "scenes/EditorBoardLayout.h"
+#include "scenes/EditorPlayReturn.h"
 #include "scenes/EditorSwatchGrid.h"
 #include "scenes/Hud.h"
 #include "shop/ThemeManager.h"
@@ -47,7 +52,7 @@ constexpr Color kGlass = Color(0.55f, 0.68f, 0.9f, 0.35f);
 constexpr Color kCellFace = Color(1, 1, 1, 0.75f);
 constexpr Color kGhost = Color(0.55f, 0.62f, 0.78f, 0.18f);
 constexpr Color kCountChip = Color::RGB8(72, 82, 106);   // deep enough for its white count
-constexpr Color kSpentMark = Color::RGB8(255, 206, 92);  // the "X" of a colour with no unit left
+constexpr Color kSpentMark = Color::RGB8(255, 206, 92);  // the check mark of a colour with every unit placed
 constexpr Color kVerdictPlain = Color::RGB8(77, 87, 115);
 constexpr Color kSolvable = Color::RGB8(20, 120, 56);
 constexpr Color kProblem = Color::RGB8(188, 32, 36);  // "unsolvable" and the status line's faults
@@ -56,7 +61,14 @@ constexpr Color kStatusInk = Color::RGB8(51, 64, 102);
 constexpr Color kGreenRim = Color::RGB8(28, 96, 50);
 constexpr Color kGreyRim = Color::RGB8(60, 68, 92);
 constexpr Color kOrangeRim = Color::RGB8(104, 44, 0);
+constexpr Color kBlueRim = Color::RGB8(22, 58, 128);
 constexpr float kCaptionRimWidth = 4;
+constexpr float kPlayWidth = 212, kPlayHeight = 92;
+// The play scene: the back button and a line saying how to leave.
+constexpr float kBackSize = 120;
+constexpr float kPlayCaptionFont = 40;
+// A level played from the editor counts as an ordinary level: no tutorial hand, no first-level rules.
+constexpr int kPlayLevelIndex = 2;
 constexpr Color kDim = Color(0.06f, 0.09f, 0.2f, 0.55f);
 
 constexpr float kLabelFont = 36;
@@ -199,6 +211,10 @@ SelectColorBtn* BuildSwatch(GameObject* parent, ToggleGroup* group) {
     chip->raycastTarget = false;
     Text* count = Hud::Label(chipObj, "Text", "4", 36, true, kWhite);
     Hud::Stretch(count->gameObject());
+    Image* done = Hud::Picture(chipObj, "Done", ArtAssets::Glyph(IconKind::Check, 36, kSpentMark));
+    Hud::Place(done->gameObject(), kCentre, kCentre, {36, 36}, {0, 0});
+    done->raycastTarget = false;
+    done->gameObject()->SetActive(false);
 
     auto* toggle = obj->AddComponent<Toggle>();
     toggle->transition = Selectable::Transition::None;
@@ -206,6 +222,7 @@ SelectColorBtn* BuildSwatch(GameObject* parent, ToggleGroup* group) {
     toggle->SetGroup(group);
     auto* btn = obj->AddComponent<SelectColorBtn>();
     btn->text = count;
+    btn->doneMark = done->gameObject();
     btn->countColor = kWhite;
     btn->spentColor = kSpentMark;
     btn->image = swatch;
@@ -283,10 +300,12 @@ void EditorScene::Build() {
           "or clear them.",
           30, false, kInk, TextAnchor::UpperLeft, 48, 118, 990, 80);
 
-    editor->levelIDIF = Field(page, "LevelNumber", "Level", "1", 60, 6);
+    // New levels come after the shipped ones, so the editor starts at the first free number.
+    const std::string firstNew = std::to_string(DataManager::kLibrarySize + 1);
+    editor->levelIDIF = Field(page, "LevelNumber", "Level", firstNew, 60, 6);
     editor->tubeCountIF = Field(page, "TubeCount", "Colour tubes", "3", 390, 4);
     editor->emptyCountIF = Field(page, "EmptyCount", "Empty tubes", "2", 720, 4);
-    editor->levelIDIF->SetTextWithoutNotify("1");
+    editor->levelIDIF->SetTextWithoutNotify(firstNew);
     for (InputField* f : {editor->levelIDIF, editor->tubeCountIF, editor->emptyCountIF})
         f->onEndEdit.AddListener(endEdit(f));
 
@@ -355,6 +374,60 @@ void EditorScene::Build() {
     editor->statusColor = kStatusInk;
     editor->problemColor = kProblem;
 
+    // ---- play the level on screen ----
+    Button* play =
+        PlainButton(page, "Play", "play", UiArt::Blue(), "blue", kBlueRim, kPlayWidth, kPlayHeight);
+    At(play->gameObject(), kPage.x - 48 - kPlayWidth, 28, kPlayWidth, kPlayHeight);
+    play->onClick.AddListener([eh] {
+        if (LevelEditor* e = eh.get()) e->_Play();
+    });
+    editor->playRequested = [](const LevelData& level, const std::string& levelNumber) {
+        played() = {true, levelNumber, level};
+        SceneManager::LoadScene(kPlayNumber);
+    };
+    if (played().pending) {
+        played().pending = false;
+        // After the editor's own start, which sets the fields to their first values.
+        editor->Invoke(
+            [eh, back = played()] {
+                if (LevelEditor* e = eh.get()) e->Resume(back.levelNumber, back.level);
+            },
+            0);
+    }
+
     GameObject* dialogCanvas = Hud::MakeCanvas("ConfirmCanvas", kPanelCanvasOrder);
     BuildConfirm(dialogCanvas, editor);
+}
+
+EditorScene::Played& EditorScene::played() {
+    static Played p;
+    return p;
+}
+
+void EditorScene::BuildPlay() {
+    BuildBoard(played().level, kPlayLevelIndex);
+    played().pending = true;
+    GameObject* canvas = Hud::MakeCanvas("PlayCanvas", 0);
+    Button* back = Hud::RoundButton(canvas, "Back", IconKind::Previous, UiArt::Blue(), "blue", kBackSize);
+    Hud::Place(back->gameObject(), kTopLeft, kCentre, {kBackSize, kBackSize},
+               {kEdgeMargin + kBackSize * 0.5f, -kEdgeMargin - kBackSize * 0.5f});
+    Text* caption = Hud::Label(canvas, "PlayCaption", "Playing the edited level: win it, or press Escape",
+                               kPlayCaptionFont, true, kWhite);
+    caption->outline = true;
+    caption->outlineColor = kTextRim;
+    caption->outlineWidth = kTextRimWidth;
+    caption->bestFit = true;
+    caption->wrap = false;
+    Hud::Place(caption->gameObject(), {0.5f, 1}, kCentre,
+               {kPage.x - 2 * kBackSize - 4 * kEdgeMargin, kBackSize},
+               {kBackSize * 0.5f, -kEdgeMargin - kBackSize * 0.5f});
+    auto* way = GameObject::Create("EditorPlayReturn")->AddComponent<EditorPlayReturn>();
+    way->won = [] {
+        const GamePlay* play = GamePlay::instance();
+        return play && play->won;
+    };
+    way->back = [] { SceneManager::LoadScene(kNumber); };
+    back->onClick.AddListener([h = Handle<EditorPlayReturn>(way)] {
+        if (EditorPlayReturn* w = h.get()) w->Back();
+    });
 }

@@ -27,6 +27,7 @@ void RegisterAll(bool developerKeys) {
     RegisterGameScenes();
     RegisterBoardScene(kBoardScene);
     SceneManager::Register(kEditorScene, EditorScene::kName, &EditorScene::Build);
+    SceneManager::Register(EditorScene::kPlayNumber, EditorScene::kPlayName, &EditorScene::BuildPlay);
 }
 
 bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error) {
@@ -80,7 +81,7 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
     return ::RunBoardPicture(levelFile, giver, receiver, atSeconds, screenshotPath);
 }
 
-int RunAutoplay(int levels, bool developerKeys) {
+int RunAutoplay(int levels, bool developerKeys, bool daily, int replayLevel) {
     RegisterAll(developerKeys);
     Autoplayer* player = nullptr;
     {
@@ -89,6 +90,8 @@ int RunAutoplay(int levels, bool developerKeys) {
         GameObject::DontDestroyOnLoad(obj);
         player = obj->AddComponent<Autoplayer>();
         player->levelsToPlay = levels;
+        player->playDaily = daily;
+        player->replayLevel = replayLevel;
         player->screenshotPath = App::options().screenshot;
     }
     Handle<Autoplayer> handle(player);

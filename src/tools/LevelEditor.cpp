@@ -246,6 +246,29 @@ void LevelEditor::_checkExistLevel() {
     _setEmptyCount();
 }
 
+void LevelEditor::_Play() {
+    if (saving_) return;
+    if (!readyToCheck()) {
+        report("Place every unit of every colour to play the level", true);
+        return;
+    }
+    if (playRequested) playRequested(CurrentLevel(), levelIDIF ? levelIDIF->text() : "");
+}
+
+void LevelEditor::Resume(const std::string& levelNumber, const LevelData& level) {
+    if (levelIDIF) levelIDIF->SetTextWithoutNotify(levelNumber);
+    if (levelIDIF) openedText_ = levelIDIF->text();
+    created = false;
+    if (tubeCountIF) tubeCountIF->SetTextWithoutNotify(std::to_string(level.tubeCount));
+    if (emptyCountIF) emptyCountIF->SetTextWithoutNotify(std::to_string(level.empty));
+    if (loading_) StopCoroutine(loading_);
+    opening_ = true;
+    loading_ = StartCoroutine(loadExist(level.ballDatas, "the played level"));
+    report("Back from playing the level", false);
+    _setTubeCount();
+    _setEmptyCount();
+}
+
 Routine LevelEditor::loadExist(std::vector<BallData> balls, std::string name) {
     // The tubes are rebuilt right after this starts; the first unit goes in at the next frame.
     do {

@@ -3,6 +3,7 @@
 // the data folder's "/Levels" before moving on to the next number.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     int maxTubeCount = 0;
     // A level number to open once the editor has started (empty: none).
     std::string openAtStart;
+    // Asked to play the level on screen (wired by the scene): the level, and the level number's text so
+    // the editor can come back to it.
+    std::function<void(const LevelData& level, const std::string& levelNumber)> playRequested;
 
     // ---- working state ----
     int tubeCount() const { return tubeCount_; }
@@ -71,6 +75,11 @@ public:
     void _SaveAndNext();
     void _ConfirmSave();
     void _CancelSave();
+    // The Play button: hands the level on screen to `playRequested` once every unit is placed.
+    void _Play();
+    // Comes back to a level handed to Play: its number in the field, its counts, and its units placed
+    // one a frame, as opening a level file does. Nothing is written.
+    void Resume(const std::string& levelNumber, const LevelData& level);
 
     // The level on screen in the level text layout: filled cells only, tube by tube, in cell order.
     std::string getLevelJData() const;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "shop/ThemeManager.h"
@@ -31,9 +32,11 @@ void SelectColorBtn::Use(bool value) {
 }
 
 void SelectColorBtn::ShowCount() {
+    // Every unit placed reads as done, a check mark, rather than as a cross that looks like a fault.
+    if (doneMark) doneMark->SetActive(avaiable_ <= 0);
     if (!text) return;
     if (avaiable_ <= 0) {
-        text->SetText(std::string(1, 'X'));
+        text->SetText(doneMark ? std::string() : std::string(1, 'X'));
         text->color = spentColor;
     } else {
         text->text = std::to_string(avaiable_);

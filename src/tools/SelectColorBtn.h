@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+class GameObject;
 class Image;
 class Text;
 class Toggle;
@@ -13,11 +14,12 @@ public:
     static constexpr int kUnitsPerColor = 4;
 
     // ---- design time ----
-    Text* text = nullptr;               // the remaining count, or "X" when none is left
+    Text* text = nullptr;               // the remaining count while units are left
+    GameObject* doneMark = nullptr;     // a check mark, shown instead of the count once all are placed
     Image* image = nullptr;             // the swatch
     Toggle* toggle = nullptr;           // switching it on makes this the current colour
     Color countColor = Color::White();  // the count while units are left
-    Color spentColor{0, 0, 0, 1};       // the "X": marked apart from any count
+    Color spentColor{0, 0, 0, 1};       // the label once none is left (without a check mark)
 
     int colorID = 0;
     int avaiable() const { return avaiable_; }

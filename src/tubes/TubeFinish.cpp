@@ -32,13 +32,13 @@ bool TubeFinish::finishedNow() const {
 }
 
 void TubeFinish::Celebrate() {
-    startFall(true);
+    startFall(true, kDropDelay);
     _celebratedAt = Time::unscaledTime;
 }
 
-void TubeFinish::startFall(bool withChime) {
+void TubeFinish::startFall(bool withChime, float delay) {
     _cork = CorkState::Falling;
-    _t = 0;
+    _t = -delay;
     _chime = withChime;
     _hop = -1;
     placeCork(seatY + kDropHeight, 0, 0);
@@ -116,7 +116,9 @@ void TubeFinish::LateUpdate() {
         case CorkState::Off:
             break;
         case CorkState::Falling:
-            if (_t < kFallSeconds) {
+            if (_t < 0) {
+                placeCork(seatY + kDropHeight, 0, 0);
+            } else if (_t < kFallSeconds) {
                 const float u = _t / kFallSeconds;
                 placeCork(seatY + kDropHeight * (1 - u * u), std::min(1.0f, _t / 0.08f), 0);
             } else if (_t < kFallSeconds + kBounceSeconds) {

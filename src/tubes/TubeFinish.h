@@ -26,6 +26,8 @@ public:
     float glassBottom = -4.2f, glassTop = 0.6f;  // where the glint runs, in the tube's frame
 
     // Timings in seconds of unscaled time (the moment keeps its pace when pours are hurried).
+    // A completion's cork waits a moment: the tube that poured is still over the mouth, starting back.
+    static constexpr float kDropDelay = 0.2f;
     static constexpr float kDropHeight = 1.3f;
     static constexpr float kFallSeconds = 0.28f;
     static constexpr float kBounceHeight = 0.09f;
@@ -36,9 +38,9 @@ public:
     static constexpr float kHopHeight = 0.22f;
     static constexpr float kHopSeconds = 0.3f;
     // The win's ripple starts once the last cork has seated and runs over the tubes left to right.
-    static constexpr float kRippleStart = kFallSeconds + kBounceSeconds + 0.04f;
+    static constexpr float kRippleStart = kDropDelay + kFallSeconds + kBounceSeconds + 0.04f;
     static constexpr float kRippleStep = 0.09f;
-    static constexpr float kRippleSpan = 0.8f;  // the longest ripple, so the panel follows a settled board
+    static constexpr float kRippleSpan = 0.6f;  // the longest ripple, so the panel follows a settled board
 
     // The tube has just become complete: the cork drops with its chime and the glint follows.
     void Celebrate();
@@ -60,7 +62,7 @@ public:
 private:
     enum class CorkState { Off, Falling, Seated, Leaving };
     bool finishedNow() const;
-    void startFall(bool withChime);
+    void startFall(bool withChime, float delay = 0);
     void placeCork(float y, float alpha, float squash);
     void stepGlint(float dt);
     CorkState _cork = CorkState::Off;

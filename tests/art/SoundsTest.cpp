@@ -123,9 +123,13 @@ TEST(Music, TwoOrMoreCalmTracksThatStartAndEndInSilence) {
         EXPECT_GE(t.Seconds(), 60.0f) << t.name;
         EXPECT_LE(t.Seconds(), 90.0f) << t.name;
         EXPECT_TRUE(AllFinite(t.samples)) << t.name;
+        // Loud enough to be heard beside the effects at the game's music volume (the mixed levels are
+        // compared in the flow tests), with the loudest moments kept under the ceiling.
         const float peak = Peak(t.samples);
-        EXPECT_NEAR(20.0f * std::log10(peak), Music::kPeakDb, 0.3f) << t.name;
-        EXPECT_LT(peak, 0.71f) << t.name;  // quieter than the effects
+        EXPECT_LE(20.0f * std::log10(peak), Music::kPeakDb + 0.01f) << t.name;
+        EXPECT_GT(20.0f * std::log10(peak), Music::kPeakDb - 3.0f) << t.name;
+        EXPECT_NEAR(20.0f * std::log10(Rms(t.samples, 0, t.samples.size())), Music::kLoudnessDb, 1.5f)
+            << t.name;
         // First and last 10 ms near silence, so one track can follow another (or itself) smoothly.
         const size_t tenMs = 441;
         EXPECT_LT(Peak(t.samples, 0, tenMs), 1e-3f) << t.name;

@@ -138,7 +138,7 @@ TEST_F(ShopTest, AFreshInstallOwnsExactlyTheFirstItemOfEachTabBeforeTheShopOpens
     EXPECT_FALSE(shop->tubeUIs[0]->lockUI->lockObj->activeSelf());
 }
 
-TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListOrder) {
+TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndTheTilesKeepTheirPlaces) {
     StartGame();
     OpenShop();
     for (int tab = 0; tab < 2; ++tab) {
@@ -161,19 +161,17 @@ TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListO
             const std::set<int> after = Owned(keys, n);
             ASSERT_EQ(after.size(), before.size() + 1);
             for (int i : before) EXPECT_TRUE(after.count(i));
-            // Owned tiles come first on screen, in list order; a tile still stands for its own item.
-            int place = 0;
-            for (int i = 0; i < n; ++i)
-                if (after.count(i)) {
-                    EXPECT_EQ(tiles[i]->gameObject()->GetSiblingIndex(), place++) << i;
-                }
+            // Every tile keeps its place on screen, owned or not, and still stands for its own item.
+            for (int i = 0; i < n; ++i) EXPECT_EQ(tiles[i]->gameObject()->GetSiblingIndex(), i) << i;
             for (int i = 0; i < n; ++i) EXPECT_EQ(tiles[i]->locked(), !after.count(i));
-            // The unlock panel showed the new item's own picture.
+            // The unlock panel showed the new item's own picture and its name.
             int added = -1;
             for (int i : after)
                 if (!before.count(i)) added = i;
             EXPECT_EQ(shop->unlockItemPanel->iconImage->sprite.texture, tiles[added]->iconSpr.texture);
             EXPECT_NE(tiles[added]->iconSpr.texture, nullptr);
+            EXPECT_EQ(shop->unlockItemPanel->nameText->text, tiles[added]->gameObject()->name);
+            EXPECT_FALSE(tiles[added]->gameObject()->name.empty());
         }
         // All owned: nothing left to buy, so neither the random unlock nor the free drops show here.
         EXPECT_FALSE(shop->rndBtn->gameObject()->activeSelf());
@@ -188,6 +186,44 @@ TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListO
             EXPECT_TRUE(shop->rewardBtn->gameObject()->activeSelf());
         }
     }
+}
+
+// The unlock card holds its picture, the item's name under it and the congratulations above the
+// button, each inside the card, none over another.
+TEST_F(ShopTest, TheUnlockCardNamesTheItemAndKeepsItsTextAboveTheButton) {
+    StartGame();
+    OpenShop();
+    SetBalance(shop->rndTubePrice);
+    Tap(shop->rndBtn->gameObject());
+    GameObject* card = shop->unlockItemPanel->gameObject()->FindChild("Card");
+    ASSERT_TRUE(card->activeInHierarchy());
+    Seconds(0.4f);
+    struct Box {
+        float top, bottom, left, right;
+    };
+    auto box = [](GameObject* o) {
+        Vec2 c[4];
+        RectTransform::Of(o)->GetScreenCorners(c);
+        Box b{c[0].y, c[0].y, c[0].x, c[0].x};
+        for (const Vec2& p : c)
+            b = {std::min(b.top, p.y), std::max(b.bottom, p.y), std::min(b.left, p.x),
+                 std::max(b.right, p.x)};
+        return b;
+    };
+    const Box cardBox = box(card);
+    const char* order[] = {"Icon", "ItemName", "Content", "Ok"};
+    float above = cardBox.top;
+    for (const char* name : order) {
+        GameObject* piece = card->FindChild(name);
+        ASSERT_NE(piece, nullptr) << name;
+        const Box b = box(piece);
+        EXPECT_GE(b.left, cardBox.left) << name;
+        EXPECT_LE(b.right, cardBox.right) << name;
+        EXPECT_GE(b.top, above - 1) << name << " starts under what is above it";
+        EXPECT_LE(b.bottom, cardBox.bottom) << name;
+        above = b.bottom;
+    }
+    EXPECT_FALSE(card->FindChild("ItemName")->GetComponent<Text>()->text.empty());
 }
 
 TEST_F(ShopTest, WithOneItemLeftThePickIsAlwaysThatItem) {

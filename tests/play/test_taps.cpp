@@ -158,11 +158,16 @@ TEST_F(BoardTest, TutorialLevelOnlyStartsFromTheFirstTubeAndGuidesToTheSecond) {
     EXPECT_EQ(play->tutorialGuide().pointedAt(), 2);
     EXPECT_FALSE(hint->gameObject()->activeSelf());
 
-    // Level 1 shows the rule; later levels show nothing.
-    play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 1);
+    // Level 1 shows the rule until it is won; later levels show nothing.
+    play->LoadLevel(LevelOf({{_, _, _, R}, {_, R, R, R}, {B, B, B, B}}), 1);
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_TRUE(hint->gameObject()->activeSelf());
     EXPECT_EQ(hint->text, "Only SAME COLOR water can be poured on top of each other");
+    Tap(0);
+    h.Seconds(0.3f);
+    Tap(1);
+    ASSERT_TRUE(h.StepUntil([&] { return play->won; }, 5));
+    EXPECT_FALSE(hint->gameObject()->activeSelf()) << "the rule goes with the win, before the panel";
     play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), 2);
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_FALSE(hint->gameObject()->activeSelf());
@@ -305,18 +310,18 @@ TEST_F(BoardTest, AButtonOverEmptySpaceOnlyPressesTheButton) {
     EXPECT_EQ(play->giver, nullptr) << "beside the button the tap puts the tube back";
 }
 
-// The top bar marks the peaks of the difficulty curve (every tenth level from LEVEL 10 on); the
-// tutorial and the colour-rule level never are.
-TEST(LevelTitle, MarksThePeaksOfTheDifficultyCurve) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "LEVEL 1"},
-        {1, "LEVEL 2"},
-        {8, "LEVEL 9"},
-        {9, "LEVEL 10 \u00b7 HARD"},
-        {10, "LEVEL 11"},
-        {19, "LEVEL 20 \u00b7 HARD"},
-        {2019, "LEVEL 2020 \u00b7 HARD"},
-        {2020, "LEVEL 2021"},
-    };
-    for (const auto& [level, title] : cases) EXPECT_EQ(GamePlay::LevelTitle(level), title) << level;
+// The top bar's "HARD" shows on the peaks of the difficulty curve (every tenth level from LEVEL 10
+// on), never on the tutorial or the colour-rule level, and goes with the next load.
+TEST_F(BoardTest, TheHardBadgeShowsOnThePeaksOfTheCurve) {
+    Load({{_, _, _, R}, {_, _, R, R}}, 2);
+    GameObject* badge = nullptr;
+    h.Build([&] { badge = GameObject::Create("HardBadge"); });
+    play->hardBadge = badge;
+    const std::pair<int, bool> cases[] = {{0, false},  {1, false}, {8, false},   {9, true},
+                                          {10, false}, {19, true}, {2019, true}, {2020, false}};
+    for (const auto& [level, hard] : cases) {
+        play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), level);
+        EXPECT_EQ(badge->activeSelf(), hard) << "level index " << level;
+        EXPECT_EQ(GamePlay::LevelTitle(level), "LEVEL " + std::to_string(level + 1));
+    }
 }

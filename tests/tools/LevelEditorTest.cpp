@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@
 #include "engine/InputField.h"
 #include "engine/MainThread.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "engine/World.h"
 #include "harness/SceneHarness.h"
 #include "harness/TestFiles.h"
+#include "levels/DataManager.h"
+#include "play/GamePlay.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelSolver.h"
 #include "scenes/EditorScene.h"
@@ -30,6 +35,7 @@
 #include "tools/EditorVerdict.h"
 #include "tools/LevelEditor.h"
 #include "tools/TubeEditor.h"
+#include "tubes/Tube.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +99,14 @@ protected:
                 if (rows[t][s] >= 0) Paint(static_cast<int>(t), static_cast<int>(s), rows[t][s]);
     }
     bool SaveEnabled() const { return editor->saveBtn->interactable; }
-    const std::string& Label(int colour) const { return palette->selectColorBtns.at(colour)->text->text; }
+    // What a palette button says: its count, or "done" for the check mark that replaces it (and then
+    // only the mark: no count beside it).
+    std::string Label(int colour) const {
+        const SelectColorBtn* b = palette->selectColorBtns.at(colour);
+        const bool mark = b->doneMark && b->doneMark->activeSelf();
+        if (mark) return b->text->text.empty() ? "done" : "done and " + b->text->text;
+        return b->text->text;
+    }
     // The worker answers in its own time: wait on its hand-over, stepping frames, never on a clock.
     void WaitForVerdict() {
         harness->Frames(1);  // the verdict looks at the board in the next frame's update
@@ -227,9 +240,9 @@ TEST(LevelEditorNumbers, FieldTextIsANumberOrNothing) {
 TEST_F(LevelEditorTest, PaintingEveryUnitEnablesSaveAndClearingGivesTheUnitBack) {
     Open();
     PaintBoard(kSolvable);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Label(c), "X") << c;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Label(c), "done") << c;
     const SelectColorBtn* first = palette->selectColorBtns[0];
-    EXPECT_EQ(first->text->color, first->spentColor);  // the "X" is marked apart from any count
+    EXPECT_EQ(first->text->color, first->spentColor);  // the "done" is marked apart from any count
     EXPECT_NE(first->spentColor, first->countColor);
     EXPECT_TRUE(SaveEnabled());
 
@@ -243,7 +256,7 @@ TEST_F(LevelEditorTest, PaintingEveryUnitEnablesSaveAndClearingGivesTheUnitBack)
     // Painting it again with the same colour completes the level once more.
     Tap(Cell(0, 1));
     EXPECT_TRUE(Cell(0, 1)->active());
-    EXPECT_EQ(Label(1), "X");
+    EXPECT_EQ(Label(1), "done");
     EXPECT_TRUE(SaveEnabled());
 }
 
@@ -258,7 +271,7 @@ TEST_F(LevelEditorTest, RepaintingFollowsTheCountsOfBothColours) {
     EXPECT_EQ(Label(1), "3");
     // Colour 2 used up: tapping a cell of another colour with it changes nothing.
     for (int s = 0; s < 4; ++s) Paint(1, s, 2);
-    EXPECT_EQ(Label(2), "X");
+    EXPECT_EQ(Label(2), "done");
     Tap(Cell(0, 0));
     EXPECT_EQ(Cell(0, 0)->colorID, 1);
     EXPECT_EQ(Label(1), "3");
@@ -314,7 +327,7 @@ TEST_F(LevelEditorTest, AnOpenedCompleteLevelWaitsForTheNextPaintBeforeSaving) {
     Type(editor->levelIDIF, "2");
     ASSERT_TRUE(harness->StepUntil([&] { return !editor->opening(); }, 2.0f));
     EXPECT_EQ(editor->CurrentLevel(), level);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Label(c), "X");
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Label(c), "done");
     EXPECT_FALSE(SaveEnabled());
     WaitForVerdict();
     EXPECT_EQ(editor->verdict->state(), EditorVerdict::State::Solvable);  // judged all the same
@@ -562,7 +575,7 @@ TEST_F(LevelEditorTest, KeyboardMovesBetweenFieldsPicksColoursAndSaves) {
     Tap(editor->levelIDIF);
     ASSERT_TRUE(editor->levelIDIF->isFocused());
     for (const char* typed : {"3", "4", "0"}) {  // level 3, four colour tubes, no spare tube
-        Input::QueueKeyDown(Key::Backspace);
+        for (int i = 0; i < 6; ++i) Input::QueueKeyDown(Key::Backspace);  // whatever the field held
         Input::QueueText(typed);
         harness->Frames(1);
         harness->PressKey(static_cast<int>(Key::Tab));
@@ -601,6 +614,83 @@ TEST_F(LevelEditorTest, StartCanOpenALevelByNumber) {
     ASSERT_TRUE(harness->StepUntil([&] { return !editor->opening(); }, 1.0f));
     EXPECT_EQ(editor->levelIDIF->text(), "7");
     EXPECT_EQ(editor->CurrentLevel(), (LevelData{3, 1, {{2, {1, 3}}}}));
+}
+
+}  // namespace
+
+namespace {
+
+GameObject* FindNamed(const std::string& name) {
+    std::function<GameObject*(GameObject*)> in = [&](GameObject* o) -> GameObject* {
+        if (o->name == name) return o;
+        for (GameObject* c : o->children())
+            if (GameObject* f = in(c)) return f;
+        return nullptr;
+    };
+    for (GameObject* root : World::Get().roots())
+        if (GameObject* f = in(root)) return f;
+    return nullptr;
+}
+
+TEST_F(LevelEditorTest, OpensAtTheFirstNumberAfterTheShippedLevels) {
+    Open();
+    EXPECT_EQ(editor->levelIDIF->text(), std::to_string(DataManager::kLibrarySize + 1));
+}
+
+// Play takes the level on screen to the game's board; the back key, or the win, brings the editor back
+// with the same level on it, and nothing of the play is stored.
+TEST_F(LevelEditorTest, PlayPlaysTheLevelOnScreenAndComesBackToIt) {
+    Open();
+    Type(editor->levelIDIF, "2500");
+    Type(editor->tubeCountIF, "2");
+    Type(editor->emptyCountIF, "1");
+    GameObject* playButton = FindNamed("Play");
+    ASSERT_NE(playButton, nullptr);
+    Tap(playButton->GetComponent<Button>());
+    harness->Frames(2);
+    EXPECT_EQ(LevelEditor::instance(), editor) << "a half-painted level is not played";
+    EXPECT_NE(editor->status().find("Place every unit"), std::string::npos);
+
+    PaintBoard({{1, 0, 0, 0}, {0, 1, 1, 1}});
+    const LevelData painted = editor->CurrentLevel();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "back key" : "win");
+        Tap(FindNamed("Play")->GetComponent<Button>());
+        harness->Frames(3);
+        GamePlay* play = GamePlay::instance();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(LevelEditor::instance(), nullptr);
+        ASSERT_EQ(play->tubes.size(), 3u);
+        EXPECT_EQ(play->tubes[0]->Slots(), (LevelSolver::Tube{1, 0, 0, 0}));
+        if (round == 0) {
+            harness->PressKey(static_cast<int>(Key::Escape));
+        } else {
+            // Red off the first tube into the spare one, then the blues onto the blue.
+            for (auto [from, to] : {std::pair{0, 2}, {1, 0}, {1, 2}}) {
+                ASSERT_TRUE(harness->StepUntil(
+                    [&] {
+                        for (Tube* t : play->tubes)
+                            if (t->busy()) return false;
+                        return !play->giver;
+                    },
+                    5));
+                harness->Seconds(0.6f);
+                harness->TapWorld(play->tubes[from]->idlePos + Vec2{0, -2});
+                harness->TapWorld(play->tubes[to]->idlePos + Vec2{0, -2});
+            }
+            ASSERT_TRUE(harness->StepUntil([&] { return play->won; }, 6));
+            harness->Seconds(1.0f);
+            EXPECT_NE(GamePlay::instance(), nullptr) << "the win is seen before the way back";
+        }
+        ASSERT_TRUE(harness->StepUntil([&] { return LevelEditor::instance() != nullptr; }, 5));
+        editor = LevelEditor::instance();
+        palette = ColorSelection::instance();
+        ASSERT_TRUE(harness->StepUntil([&] { return editor->created && !editor->opening(); }, 3));
+        EXPECT_EQ(editor->levelIDIF->text(), "2500");
+        EXPECT_EQ(editor->CurrentLevel(), painted);
+    }
+    for (const char* key : {"currentLevel", "waterDrop", "freeHintLevel"})
+        EXPECT_FALSE(Prefs::HasKey(key)) << key;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(TubeFinishTest, ACompletedTubeGetsItsCorkWithAChimeAndAGlint) {
     EXPECT_GT(CorkY(1), f->seatY + 0.5f) << "it starts above the mouth";
     bool chimed = false, glinted = false, fell = true;
     float lastY = CorkY(1);
-    for (int frame = 0; frame < 60; ++frame) {
+    for (int frame = 0; frame < 90; ++frame) {
         h.Frames(1);
         if (!f->seated() && CorkY(1) > lastY + 1e-4f &&
             CorkY(1) > f->seatY + TubeFinish::kBounceHeight + 1e-3f)
@@ -99,10 +99,11 @@ TEST_F(TubeFinishTest, TheCorkFollowsTheWaterThroughRewindsAndPoursOut) {
     h.Frames(2);
     EXPECT_FALSE(f->corked());
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(finishOf(3)->seated()) << "the tube it went into is finished now";
+    EXPECT_TRUE(finishOf(3)->corked()) << "the tube it went into is finished now";
 
-    // Rewinding that pour makes tube 1 whole again: the cork comes back, without a chime.
-    h.Seconds(1);
+    // Rewinding that pour makes tube 1 whole again: the cork comes back, without a chime (once tube
+    // 3's own chime has died away: the corks share one clip).
+    h.Seconds(2);
     play->_Rewind();
     bool chimed = false;
     for (int frame = 0; frame < 40; ++frame) {
