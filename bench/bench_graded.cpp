@@ -19,8 +19,9 @@ void BM_GradedLibrary(benchmark::State& state) {
     const GradedGenerator generator;
     int onTarget = 0, levels = 0;
     double slowest = 0, dealt = 0, measured = 0;
+    std::vector<GradedGenerator::Level> made;
     for (auto _ : state) {
-        const auto made = generator.MakeAll(0);
+        made = generator.MakeAll(0);
         levels = static_cast<int>(made.size());
         onTarget = 0;
         slowest = dealt = measured = 0;
@@ -36,6 +37,14 @@ void BM_GradedLibrary(benchmark::State& state) {
     state.counters["dealt"] = dealt;
     state.counters["measured"] = measured;
     state.counters["slowest_level_s"] = slowest;  // while every core was busy
+    // The five slowest made again alone, on one thread with the machine otherwise as it was.
+    std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
+    LevelSolver solver;
+    Difficulty meter;
+    double alone = 0;
+    for (size_t k = 0; k < std::min<size_t>(5, made.size()); ++k)
+        alone = std::max(alone, generator.Make(made[k].number, solver, meter).seconds);
+    state.counters["slowest_alone_s"] = alone;
     state.counters["workers"] = std::max(1u, std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_GradedLibrary)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

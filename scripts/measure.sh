@@ -2,7 +2,10 @@
 # Whole-process figures behind the README's performance table, each from fresh processes (medians):
 # time to the first drawn frame (cold: empty data folder; warm: the folder a previous run left), peak
 # memory, idle CPU of a window showing a level, time from a close request to the end of the process, and
-# the memory of long headless runs. Needs a built ./build/decant; window figures need xvfb-run.
+# the memory of long headless runs; and the drawing rows, each beside its yardstick from the same run: the
+# software draw of a board against one memcpy of the frame, a window's CPU while pours run against a plain
+# SDL program that redraws a scaled 1080x1920 picture at 60 Hz (bench/reference/ReferenceWindow.cpp), and
+# peak memory against a minimal SDL window. Needs a built ./build/decant; window figures need xvfb-run.
 #   bash scripts/measure.sh [RUNS]        (default 5 runs per figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,9 +48,12 @@ if [ -d ./build/bench ]; then
   "$b/bench_startup" 2>/dev/null | grep '^BM_'
   "$b/bench_frame" 2>/dev/null | grep '^BM_'
   SDL_VIDEODRIVER=offscreen "$b/bench_frame" --benchmark_filter=OffscreenGL 2>/dev/null | grep '^BM_'
-  "$b/bench_board" 2>/dev/null | grep '^BM_'
+  "$b/bench_board" 2>/dev/null | grep '^BM_' | tee "$work/board"
+  awk '/BM_BoardFrameSoftware/ {d = $2} /BM_MemcpyFrame/ {m = $2}
+       END {if (m > 0) printf "software draw of the board with three pours, 1080x1920: %.2f ms = %.1f x one memcpy of the frame (%.3f ms)\n", d, d / m, m}' "$work/board"
   "$b/bench_prefs" --benchmark_filter='IntFile' 2>/dev/null | grep '^BM_'
   "$b/bench_levels" --benchmark_filter='Solve|Parse' 2>/dev/null | grep '^BM_'
+  "$b/bench_graded" 2>/dev/null | grep '^BM_'
   "$b/bench_art" 2>/dev/null | grep '^BM_'
   s=$(date +%s%N); "$game" generate --seed 2021 --out "$work/levels" >/dev/null 2>&1; e=$(date +%s%N)
   echo "decant generate 0002-2020: $(( (e - s) / 1000000 )) ms"
@@ -107,3 +113,49 @@ for gl in 0 1; do
     "idle on a level $(printf '%s\n' "${idle[@]}" | median)% of one core;" \
     "close to exit $(printf '%s\n' "${quit[@]}" | median) ms; peak memory $(printf '%s\n' "${peak[@]}" | median) MB"
 done
+
+# ---- a window while pours run, against plain SDL programs in the same run ----
+# CPU from 8 s to 13 s of `decant autoplay` in a window (the solver pours one tube after another; the data
+# folder has two levels played so the cache is filled), and seconds 1-6 of the reference that fills,
+# uploads and draws a scaled 1080x1920 picture every frame; peak memory beside a minimal SDL window that
+# presents empty frames. Interleaved runs, medians.
+ref=./build/bench/reference_window
+if [ -x "$ref" ]; then
+  cat >"$work/cpu.sh" <<'EOF'
+#!/usr/bin/env bash
+# cpu% of one core of a command between seconds $1 and $1 + 5, then its peak memory in MB
+set -u
+skip=$1; shift
+/usr/bin/time -f %M -o "$CPU_TIME" "$@" >/dev/null 2>&1 &
+tpid=$!
+sleep 0.3
+pid=$(pgrep -P "$tpid" | head -1)
+sleep "$skip"
+hz=$(getconf CLK_TCK)
+t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+sleep 5
+t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+kill -TERM "$pid"
+wait "$tpid"
+echo "$(( (t1 - t0) * 100 / hz / 5 )) $(awk '{printf "%d", $1 / 1024}' "$CPU_TIME")"
+EOF
+  pour=() full=() minimal=() gamepeak=() minpeak=()
+  for i in $(seq "$runs"); do
+    d="$work/pour$i"
+    "$game" --headless --data-dir "$d" autoplay 2 >/dev/null 2>&1 || true
+    c='' p=''
+    read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 8 "$game" --data-dir "$d" autoplay 100 || true) || true
+    [ -n "$p" ] && pour+=("$c") gamepeak+=("$p")
+    c='' p=''
+    read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 1 "$ref" full || true) || true
+    [ -n "$p" ] && full+=("$c")
+    c='' p=''
+    read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 1 "$ref" minimal || true) || true
+    [ -n "$p" ] && minimal+=("$c") minpeak+=("$p")
+  done
+  g=$(printf '%s\n' "${pour[@]}" | median) r=$(printf '%s\n' "${full[@]}" | median)
+  gp=$(printf '%s\n' "${gamepeak[@]}" | median) mp=$(printf '%s\n' "${minpeak[@]}" | median)
+  echo "window while pours run (autoplay, software): $g% of one core; reference (fill, upload, scaled draw of 1080x1920 at 60 Hz): $r%;" \
+    "ratio $(awk -v g="$g" -v r="$r" 'BEGIN {if (r > 0) printf "%.2f", g / r; else print "?"}'); minimal SDL window $(printf '%s\n' "${minimal[@]}" | median)%"
+  echo "peak memory: window while pours run $gp MB; minimal SDL window $mp MB (ratio $(awk -v g="$gp" -v r="$mp" 'BEGIN {if (r > 0) printf "%.1f", g / r; else print "?"}'))"
+fi

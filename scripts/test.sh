@@ -16,14 +16,14 @@ bash scripts/build.sh build-asan -DDECANT_SANITIZE=ON -DDECANT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
-echo "== thread sanitizer build (threaded services, the solver's worker, video decoding)" >&2
+echo "== thread sanitizer build (threaded services, the solver's worker, video decoding, the graded generator's workers)" >&2
 if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDECANT_TSAN=ON -DDECANT_BENCH=OFF >/dev/null
 fi
-cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services test_flow test_play test_promotion
+cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services test_flow test_play test_promotion test_puzzle
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
-  -R '^(MainThread|ImageDecoder|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest|BoardAdvisor|SolverHelpTest|Video|VideoPlayerTest|PromotionContent|PromotionScreensTest)\.'
+  -R '^(MainThread|ImageDecoder|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest|BoardAdvisor|SolverHelpTest|Video|VideoPlayerTest|PromotionContent|PromotionScreensTest|GradedGenerator)\.'
 
 echo "== web build in headless Chromium" >&2
 bash scripts/web.sh build

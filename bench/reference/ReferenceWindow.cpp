@@ -17,12 +17,14 @@ int main(int argc, char** argv) {
     // renderer, shown through the window's own surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 518, 921, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 518, 921, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (!renderer) return 1;
     constexpr int W = 1080, H = 1920;
     SDL_Texture* texture =
-        full ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H) : nullptr;
+        full ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H)
+             : nullptr;
     if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     std::vector<uint32_t> picture(full ? static_cast<size_t>(W) * H : 0);
     const Uint64 freq = SDL_GetPerformanceFrequency(), begin = SDL_GetPerformanceCounter();

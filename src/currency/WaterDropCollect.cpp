@@ -14,7 +14,6 @@
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
-#include "play/GamePlay.h"
 
 bool WaterDropCollect::CollectColor(int colorID) {
     if (std::find(collectColorIDs.begin(), collectColorIDs.end(), colorID) != collectColorIDs.end())
@@ -39,7 +38,6 @@ FlyingWaterDrop* WaterDropCollect::GetFlyingWaterDrop() {
     for (FlyingWaterDrop* drop : flyingWaterDropPool)
         if (!drop->gameObject()->activeInHierarchy()) return drop;
     GameObject* parent = dropParent ? dropParent : gameObject();
-    if (GamePlay* play = GamePlay::instance()) parent = play->gameObject();
     FlyingWaterDrop* drop = flyingWaterDropPrefab.Instantiate(parent);
     if (!drop) return nullptr;
     flyingWaterDropPool.push_back(drop);

@@ -18,8 +18,8 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
-#include "engine/WebStorage.h"
 #include "engine/Time.h"
+#include "engine/WebStorage.h"
 #include "engine/WindowPlacement.h"
 #include "engine/World.h"
 #include "engine/WorldRenderer.h"
@@ -204,7 +204,8 @@ bool App::Init(const AppOptions& options) {
     // into a real window (the environment's choices keep the windowless surface).
     bool softwareWindow = options.software && !options.headless && envDriver != "dummy";
     if (software && !softwareWindow) {
-        backend = Env("DECANT_SDL_SOFTWARE") == "1" ? Renderer::Backend::SdlSoftware : Renderer::Backend::Software;
+        backend =
+            Env("DECANT_SDL_SOFTWARE") == "1" ? Renderer::Backend::SdlSoftware : Renderer::Backend::Software;
         driver = "dummy";
     } else if (options.headless) {
         backend = Renderer::Backend::Offscreen;
@@ -408,7 +409,8 @@ bool App::PumpEvents() {
                 keep = false;
                 break;
             case SDL_WINDOWEVENT:
-                // Resizes keep the logical size; SDL letterboxes and maps pointer positions for us.
+                // Resizes keep the logical size; the renderer fits it into the window and maps pointer
+                // positions back (Renderer::WindowToLogical).
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) keep = false;
                 // The window system may have lost what was shown: draw the next frame again.
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -423,15 +425,18 @@ bool App::PumpEvents() {
 #ifdef DECANT_HAS_INPUT
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::QueuePointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    Input::QueuePointerDown(Renderer::WindowToLogical(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::QueuePointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    Input::QueuePointerUp(Renderer::WindowToLogical(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::QueuePointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                    Input::QueuePointerMove(Renderer::WindowToLogical(
+                        {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
                 break;
             // Touch: the first finger down is the pointer until it lifts; other fingers are ignored.
             case SDL_FINGERDOWN:
@@ -490,10 +495,31 @@ bool LoopOnce(Uint64& last) {
 }
 
 #ifdef __EMSCRIPTEN__
-// In a browser the page owns the loop: one frame per animation frame, never blocking it.
+// In a browser the page owns the loop: one frame per animation frame, never blocking it. A board left
+// alone for a few seconds (no tap, no key) is drawn at a quarter of the rate: only its bubbles drift,
+// and a phone's battery pays for every frame. The next tap brings the full rate back at once.
 Uint64 g_webLast = 0;
+constexpr double kWebRestSeconds = 6;  // past a pour and its win sequence
+constexpr int kWebRestingMs = 66;  // one frame in four, on a timer: no animation frame is asked for between
 void WebFrame() {
-    if (!LoopOnce(g_webLast)) emscripten_cancel_main_loop();
+    static Uint64 lastTouch = SDL_GetPerformanceCounter();
+    static bool resting = false;
+    if (!LoopOnce(g_webLast)) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (!Input::pointerEvents().empty() || !Input::keyEvents().empty()) lastTouch = now;
+    const bool rest =
+        static_cast<double>(now - lastTouch) / static_cast<double>(SDL_GetPerformanceFrequency()) >
+        kWebRestSeconds;
+    if (rest != resting) {
+        resting = rest;
+        if (rest)
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kWebRestingMs);
+        else
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
 }
 #endif
 }  // namespace

@@ -40,6 +40,7 @@ struct State {
     Renderer::Options placement;  // where the window opens
     int width = 0, height = 0;    // the logical screen
     int outW = 0, outH = 0;       // the output in pixels
+    int targetW = 0, targetH = 0;  // the headless software target's size (its pixels are made on first use)
     Renderer::Fit fit;
     int maxTexture = 0;
     int uploads = 0;
@@ -100,8 +101,8 @@ void UpdateFit(State& s) {
     int w = 0, h = 0;
     if (s.raster && s.window) {
         if (SDL_Surface* ws = SDL_GetWindowSurface(s.window)) w = ws->w, h = ws->h;
-    } else if (s.raster && s.surface) {
-        w = s.surface->w, h = s.surface->h;
+    } else if (s.raster) {
+        w = s.targetW, h = s.targetH;
     } else if (s.renderer) {
         SDL_GetRendererOutputSize(s.renderer, &w, &h);
     }
@@ -115,7 +116,15 @@ void UpdateFit(State& s) {
 // The surface this frame is drawn into, in software: the window's own when it is 32-bit ARGB/XRGB,
 // otherwise a stand-in of its size copied over at the present.
 SDL_Surface* RasterSurface(State& s) {
-    if (!s.window) return s.surface;
+    if (!s.window) {
+        // Made when the first frame is drawn: a run that never draws (headless autoplay) never holds it.
+        if (!s.surface) {
+            s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.targetW, s.targetH, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s.surface)
+                Log::Error(std::string("renderer: no frame to draw into (") + SDL_GetError() + ")");
+        }
+        return s.surface;
+    }
     SDL_Surface* ws = SDL_GetWindowSurface(s.window);
     if (!ws) return nullptr;
     const Uint32 f = ws->format->format;
@@ -163,8 +172,8 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             // A window restored at another shape is laid out for its own shape, as a headless picture of
             // that shape is: the logical width stays, the height follows the window.
             SDL_GetWindowSize(s.window, &ww, &wh);
-            if (ww > 0 && wh > 0 && std::abs(static_cast<long long>(w) * wh - static_cast<long long>(h) * ww) >
-                                        std::max(ww, wh))
+            if (ww > 0 && wh > 0 &&
+                std::abs(static_cast<long long>(w) * wh - static_cast<long long>(h) * ww) > std::max(ww, wh))
                 h = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * wh / ww)));
             break;
         }
@@ -173,8 +182,8 @@ bool CreateTarget(State& s, Renderer::Backend backend, int w, int h) {
             if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
             break;
         case Renderer::Backend::Software:
-            s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-            s.raster = s.surface != nullptr;
+            s.targetW = w, s.targetH = h;
+            s.raster = w > 0 && h > 0;
             break;
         case Renderer::Backend::SdlSoftware:
             s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -484,7 +493,8 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
         rgba.resize(static_cast<size_t>(w) * h * 4);
         if (SDL_MUSTLOCK(s.drawing)) SDL_LockSurface(s.drawing);
         for (int y = 0; y < h; ++y) {
-            const uint32_t* row = static_cast<const uint32_t*>(s.drawing->pixels) + static_cast<size_t>(y) * (s.drawing->pitch / 4);
+            const uint32_t* row = static_cast<const uint32_t*>(s.drawing->pixels) +
+                                  static_cast<size_t>(y) * (s.drawing->pitch / 4);
             uint8_t* out = rgba.data() + static_cast<size_t>(y) * w * 4;
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = row[x];

@@ -52,7 +52,9 @@ struct Tint {
         return t;
     }
     uint32_t Solid() const { return t_pack(a, r, g, b); }
-    static uint32_t t_pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+    static uint32_t t_pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+        return a << 24 | r << 16 | g << 8 | b;
+    }
     uint32_t Apply(uint32_t px) const {
         if (identity) return px;
         if (grey) return Scale255(px, a);
@@ -106,10 +108,10 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint, bool 
     }
     int i = 0;
 #ifdef __SSE2__
-    const __m128i f = _mm_setr_epi16(static_cast<short>(tint.b), static_cast<short>(tint.g),
-                                     static_cast<short>(tint.r), static_cast<short>(tint.a),
-                                     static_cast<short>(tint.b), static_cast<short>(tint.g),
-                                     static_cast<short>(tint.r), static_cast<short>(tint.a));
+    const __m128i f =
+        _mm_setr_epi16(static_cast<short>(tint.b), static_cast<short>(tint.g), static_cast<short>(tint.r),
+                       static_cast<short>(tint.a), static_cast<short>(tint.b), static_cast<short>(tint.g),
+                       static_cast<short>(tint.r), static_cast<short>(tint.a));
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -200,14 +202,17 @@ void LerpRows(const uint32_t* p, const uint32_t* q, uint32_t f, int n, uint32_t*
     int i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wq = _mm_set1_epi16(static_cast<short>(f)), wp = _mm_set1_epi16(static_cast<short>(256 - f));
+    const __m128i wq = _mm_set1_epi16(static_cast<short>(f)),
+                  wp = _mm_set1_epi16(static_cast<short>(256 - f));
     for (; i + 4 <= n; i += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
         const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wp),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wq)), 8);
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wq)),
+                                          8);
         const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wp),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wq)), 8);
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wq)),
+                                          8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
 #endif
@@ -223,7 +228,8 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     // Drawn at its own size: placed on whole pixels and copied texel for texel rather than resampled
     // (a sub-pixel blur of a picture that is not stretched helps nobody).
     if (pic) {
-        const float w = (r.u1 - r.u0) * static_cast<float>(pic->width), h = (r.v1 - r.v0) * static_cast<float>(pic->height);
+        const float w = (r.u1 - r.u0) * static_cast<float>(pic->width),
+                    h = (r.v1 - r.v0) * static_cast<float>(pic->height);
         if (std::fabs((r.x1 - r.x0) - w) < 0.01f && std::fabs((r.y1 - r.y0) - h) < 0.01f) {
             const float x = std::round(r.x0), y = std::round(r.y0);
             r.x1 = x + (r.x1 - r.x0), r.y1 = y + (r.y1 - r.y0), r.x0 = x, r.y0 = y;
@@ -245,11 +251,20 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     // the same draw only at the same place.
     const bool cut = px0 != FirstCentre(r.x0) || py0 != FirstCentre(r.y0) || px1 != FirstCentre(r.x1) ||
                      py1 != FirstCentre(r.y1);
-    const float key[12] = {r.x0 - static_cast<float>(px0), r.y0 - static_cast<float>(py0),
-                           r.x1 - static_cast<float>(px0), r.y1 - static_cast<float>(py0), r.u0, r.v0, r.u1, r.v1,
-                           static_cast<float>(w), static_cast<float>(py1 - py0), cut ? static_cast<float>(px0) : -1.0f,
+    const float key[12] = {r.x0 - static_cast<float>(px0),
+                           r.y0 - static_cast<float>(py0),
+                           r.x1 - static_cast<float>(px0),
+                           r.y1 - static_cast<float>(py0),
+                           r.u0,
+                           r.v0,
+                           r.u1,
+                           r.v1,
+                           static_cast<float>(w),
+                           static_cast<float>(py1 - py0),
+                           cut ? static_cast<float>(px0) : -1.0f,
                            cut ? static_cast<float>(py0) : -1.0f};
-    const bool keepable = static_cast<long long>(w) * (py1 - py0) >= SoftwareRaster::kKeepScaledArea;
+    const long long area = static_cast<long long>(w) * (py1 - py0);
+    const bool keepable = area >= SoftwareRaster::kKeepScaledArea && area <= SoftwareRaster::kKeepScaledMax;
     static uint64_t uses = 0;
     ++uses;
     if (keepable)
@@ -267,13 +282,23 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     for (int i = 0; i < w && straight; ++i) straight = t_xf[i] == 0 && t_xi[i] == t_xi[0] + i;
     std::vector<uint32_t>* keep = nullptr;
     if (keepable && !straight) {
-        // The least recently used entry makes room.
+        // The least recently used entries make room.
+        size_t held = static_cast<size_t>(area);
+        for (const Picture::Scaled& k : pic->scaled) held += k.pixels.size();
+        while (!pic->scaled.empty() && held > SoftwareRaster::kKeepScaledPixels) {
+            auto oldest = std::min_element(
+                pic->scaled.begin(), pic->scaled.end(),
+                [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
+            held -= oldest->pixels.size();
+            pic->scaled.erase(oldest);
+        }
         Picture::Scaled* slot = nullptr;
         if (pic->scaled.size() < SoftwareRaster::kKeepScaled) {
             slot = &pic->scaled.emplace_back();
         } else {
-            slot = &*std::min_element(pic->scaled.begin(), pic->scaled.end(),
-                                      [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
+            slot = &*std::min_element(
+                pic->scaled.begin(), pic->scaled.end(),
+                [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
         }
         std::memcpy(slot->key, key, sizeof key);
         slot->used = uses;
@@ -286,16 +311,35 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     const int firstRow = std::min(t_yi.front(), t_yi.back());
     const int lastRow = std::min(std::max(t_yi.front(), t_yi.back()) + 1, pic->height - 1);
     const int rows = lastRow - firstRow + 1;
-    if (!straight) {
-        t_rows.resize(static_cast<size_t>(rows) * w);
-        t_rowMade.assign(static_cast<size_t>(rows), 0);
+    // A large draw keeps its source rows resampled across (the picture's height of rows, not the
+    // draw's), so the next frame only blends rows.
+    std::vector<uint32_t>* acrossRows = &t_rows;
+    std::vector<char>* acrossMade = &t_rowMade;
+    bool fresh = true;
+    if (!straight && area > SoftwareRaster::kKeepScaledMax && pic->opaque) {
+        if (!pic->across) pic->across = std::make_unique<Picture::Across>();
+        Picture::Across& a = *pic->across;
+        const float akey[6] = {r.x0 - static_cast<float>(px0),
+                               r.x1 - static_cast<float>(px0),
+                               r.u0,
+                               r.u1,
+                               static_cast<float>(w),
+                               static_cast<float>(firstRow * 65536 + rows)};
+        fresh = std::memcmp(a.key, akey, sizeof akey) != 0;
+        std::memcpy(a.key, akey, sizeof akey);
+        acrossRows = &a.rows;
+        acrossMade = &a.made;
+    }
+    if (!straight && fresh) {
+        acrossRows->resize(static_cast<size_t>(rows) * w);
+        acrossMade->assign(static_cast<size_t>(rows), 0);
     }
     auto across = [&](int iy) -> const uint32_t* {
         if (straight) return pic->pixels.data() + static_cast<size_t>(iy) * pic->width + t_xi[0];
-        uint32_t* row = t_rows.data() + static_cast<size_t>(iy - firstRow) * w;
-        if (!t_rowMade[static_cast<size_t>(iy - firstRow)]) {
+        uint32_t* row = acrossRows->data() + static_cast<size_t>(iy - firstRow) * w;
+        if (!(*acrossMade)[static_cast<size_t>(iy - firstRow)]) {
             ResampleRow(*pic, iy, t_xi, t_xf, row);
-            t_rowMade[static_cast<size_t>(iy - firstRow)] = 1;
+            (*acrossMade)[static_cast<size_t>(iy - firstRow)] = 1;
         }
         return row;
     };
@@ -304,6 +348,10 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
         const int iy = t_yi[y - py0], fy = t_yf[y - py0];
         uint32_t* d = target.pixels + static_cast<size_t>(y) * target.pitch + px0;
         const uint32_t* src = across(iy);
+        if (fy && !keep && pic->opaque && r.tint.identity) {
+            LerpRows(src, across(iy + 1), static_cast<uint32_t>(fy), w, d);  // opaque: straight in
+            continue;
+        }
         if (fy) {
             uint32_t* out = keep ? keep->data() + static_cast<size_t>(y - py0) * w : t_row.data();
             LerpRows(src, across(iy + 1), static_cast<uint32_t>(fy), w, out);

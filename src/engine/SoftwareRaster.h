@@ -1,7 +1,7 @@
 // SoftwareRaster: the engine's own CPU rasteriser for a frame's DrawList, used wherever the frame is
 // drawn in software (headless pictures, a window without a graphics device). It draws straight into a
 // 32-bit ARGB target at the output's own size, with premultiplied pictures, opaque pictures copied
-// without blending and stretched pictures kept scaled from one frame to the next.
+// without blending and small stretched pictures kept scaled from one frame to the next.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,12 +39,24 @@ public:
             std::vector<uint32_t> pixels;
         };
         std::vector<Scaled> scaled;
+        // A large stretched draw's source rows, resampled across the draw's columns.
+        struct Across {
+            float key[6] = {};
+            std::vector<uint32_t> rows;
+            std::vector<char> made;
+        };
+        std::unique_ptr<Across> across;
         uint64_t version = 0;
         static std::unique_ptr<Picture> FromRGBA(int width, int height, const uint8_t* rgba);
     };
-    // Stretched draws of at least this many pixels are kept scaled, up to kKeepScaled of them a picture.
+    // Stretched draws of kKeepScaledArea to kKeepScaledMax pixels are kept scaled, up to kKeepScaled of
+    // them and kKeepScaledPixels a picture. Larger ones are resampled every time, a row at a time (an
+    // opaque one, the background, keeps its source rows resampled across and blends rows straight into
+    // the target): keeping them would hold a screenful of pixels per picture.
     static constexpr int kKeepScaledArea = 1024;
+    static constexpr int kKeepScaledMax = 256 * 256;
     static constexpr size_t kKeepScaled = 16;
+    static constexpr size_t kKeepScaledPixels = 128 * 1024;  // at most this many kept a picture
 
     static void Fill(const Target& target, const Clip& clip, Color color);
     // `picture(texture)` returns the rasteriser's Picture* of a batch's texture (null: not drawn).
@@ -67,6 +79,6 @@ public:
                              const Picture* picture);
 
 private:
-    static void DrawBatchOf(const Target& target, const Clip& clip, const Mapping& map, const DrawBatch& batch,
-                            Picture* picture, bool smooth);
+    static void DrawBatchOf(const Target& target, const Clip& clip, const Mapping& map,
+                            const DrawBatch& batch, Picture* picture, bool smooth);
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,13 +20,11 @@
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "levels/DailyPuzzle.h"
+#include "levels/LevelPlayer.h"
 #include "levels/LevelProgress.h"
 #include "levels/StarRule.h"
-#include "play/GamePlay.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelRules.h"
-#include "services/ads/BridgeController.h"
-#include "ui/LevelsCompletePanel.h"
 
 namespace {
 constexpr const char* kCurrentLevelKey = "currentLevel";
@@ -203,9 +202,9 @@ int DataManager::currentLevel() const {
 
 void DataManager::LoadCurrentLevel() {
     if (_daily) {
-        if (GamePlay* play = GamePlay::instance()) {
-            play->LoadLevel(_daily->level, kDailyLevel);
-            if (play->levelText) play->levelText->text = kDailyLabel;
+        if (LevelPlayer* player = LevelPlayer::current()) {
+            player->LoadLevel(_daily->level, kDailyLevel);
+            player->ShowLevelLine(kDailyLabel);
         }
         return;
     }
@@ -228,13 +227,14 @@ void DataManager::LoadCurrentLevel() {
         Log::Info("level " + std::to_string(stored) + " cannot be played; moving on to level " +
                   std::to_string(c));
     }
-    if (GamePlay* play = GamePlay::instance()) play->LoadLevel(_levelDatas[c], c);
+    if (LevelPlayer* player = LevelPlayer::current()) player->LoadLevel(_levelDatas[c], c);
 }
 
 void DataManager::showComplete() {
     const int count = static_cast<int>(_levelDatas.size());
-    if (GamePlay* play = GamePlay::instance()) play->ClearBoard(count > 0 ? "ALL LEVELS DONE" : "NO LEVELS");
-    if (completePanel) completePanel->Show(count);
+    if (LevelPlayer* player = LevelPlayer::current())
+        player->ClearBoard(count > 0 ? "ALL LEVELS DONE" : "NO LEVELS");
+    if (showCompletePanel) showCompletePanel(count);
 }
 
 bool DataManager::ReplayLevel(int level) {
@@ -253,9 +253,21 @@ bool DataManager::ReplayLevel(int level) {
     return true;
 }
 
+void DataManager::PrepareDaily(int64_t day) {
+    const int difficulty = DailyPuzzle::DifficultyLevel(StoredCurrentLevel());
+    if (day < 0 || (_preparedDaily.valid() && _preparedDay == day && _preparedDifficulty == difficulty))
+        return;
+    const int player = StoredCurrentLevel();
+    _preparedDaily =
+        std::async(std::launch::async, [day, player] { return DailyPuzzle::Generate(day, player); }).share();
+    _preparedDay = day;
+    _preparedDifficulty = difficulty;
+}
+
 bool DataManager::PlayDaily(int64_t day) {
     if (!_loaded || day < 0) return false;
-    _daily = Daily{day, DailyPuzzle::Generate(day, StoredCurrentLevel())};
+    PrepareDaily(day);
+    _daily = Daily{day, _preparedDaily.get()};
     Log::Info("playing the daily puzzle of day " + std::to_string(day));
     LoadCurrentLevel();
     return true;
@@ -341,7 +353,7 @@ void DataManager::click(bool increase) {
 // ---- loading -------------------------------------------------------------------------------
 
 void DataManager::Start() {
-    if (!Tovrin::Bridge::BridgeController::instance()) {
+    if (!_services.get()) {
         // Opened without the start scene: its services are missing, so go back through it.
         SceneManager::LoadScene(kStartScene);
         return;
@@ -353,8 +365,7 @@ Routine DataManager::loadAllData() {
     _loading = true;
     _loaded = false;
     if (loadingSlider) loadingSlider->maxValue = static_cast<float>(kLibrarySize);
-    if (GamePlay* play = GamePlay::instance(); play && play->levelText)
-        play->levelText->text = "Loading The Levels";
+    if (LevelPlayer* player = LevelPlayer::current()) player->ShowLevelLine("Loading The Levels");
     _levelDatas.clear();
     _broken.clear();
     int n = 0;

@@ -2,12 +2,15 @@
 // with a progress bar, then starts the current level; serves the current level and the water-drop balance.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
 #include "core/CallbackEvent.h"
 #include "core/MFunc.h"
 #include "core/Singleton.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 #include "puzzle/LevelData.h"
 
@@ -31,6 +34,8 @@ public:
     CanvasGroup* canvasGroup = nullptr;
     // Shown in place of a level once none is left to play (may be absent: tools, tests).
     LevelsCompletePanel* completePanel = nullptr;
+    // Shows `completePanel` with the library's size; wired by the scene (the panel is drawn above).
+    std::function<void(int levels)> showCompletePanel;
 
     // The loaded library, index = level number, up to the highest numbered level file. A level whose
     // file is missing, whose text could not be read, or whose record cannot be played (see LevelRules)
@@ -49,6 +54,9 @@ public:
     // The stored current level, for the services that live outside the game scene. A negative stored
     // value (never written by the game) reads as 0 and is repaired, with one log line.
     static int StoredCurrentLevel();
+    // The start scene's services bridge says it is up; a game scene opened without it goes back to
+    // the start scene (see Start).
+    static void StartSceneRan(const Component* services) { _services = services; }
     // Reads and parses the whole library now, on any thread (the game scene does it on a worker while
     // the start screen shows); the next library load takes these levels instead of reading them again.
     static void PrefetchLibrary();
@@ -72,8 +80,12 @@ public:
     // one that cannot be played or one not loaded.
     bool ReplayLevel(int level);
     bool replaying() const { return _replaying.has_value(); }
-    // Plays day `day`'s daily puzzle (made from the date); "next" after its win goes back to the
-    // player's progress. Refused before the library has loaded.
+    // Starts making day `day`'s daily puzzle for the player's stage on a worker (the card does this as
+    // it opens), so playing it need not wait; asking again for the same puzzle does nothing.
+    void PrepareDaily(int64_t day);
+    // Plays day `day`'s daily puzzle (made from the date and the player's stage; waits for the worker
+    // when it is still making it); "next" after its win goes back to the player's progress. Refused
+    // before the library has loaded.
     bool PlayDaily(int64_t day);
     PlayKind playKind() const;
     // The day of the daily puzzle being played (-1 when none is).
@@ -115,11 +127,16 @@ private:
     bool _loading = false;
     bool _loaded = false;
     std::optional<int> _replaying;
+    static inline Handle<Component> _services;
     struct Daily {
         int64_t day = -1;
         LevelData level;
     };
     std::optional<Daily> _daily;
+    // The daily puzzle being made on a worker, and for which day and difficulty.
+    std::shared_future<LevelData> _preparedDaily;
+    int64_t _preparedDay = -1;
+    int _preparedDifficulty = -1;
     // The stored level last reported as passed over, so the line is written once, not at every load.
     int _reportedPassOver = -1;
 };

@@ -33,8 +33,6 @@
 #include "tubes/Tube.h"
 #include "tubes/TubeFinish.h"
 #include "tubes/TubePool.h"
-#include "ui/FinishPanel.h"
-#include "ui/PourScoreLine.h"
 
 namespace {
 constexpr const char* kTubeKey = "CurrentTubeID";
@@ -73,6 +71,8 @@ void GamePlay::Awake() {
     Time::targetFrameRate = 60;
     if (top) top->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 150);
     tubes.clear();
+    // The level library starts levels through this controller from now on.
+    Enter(this, this);
 }
 
 // ---- stored style --------------------------------------------------------------------------
@@ -135,7 +135,7 @@ void GamePlay::setTutorialText(const std::string& line, bool shown) {
 // ---- level ---------------------------------------------------------------------------------
 
 std::string GamePlay::LevelTitle(int level) {
-    return "LEVEL " + std::to_string(level + 1) + (DifficultyCurve::IsPeak(level) ? " \u00b7 HARD" : "");
+    return "LEVEL " + std::to_string(level + 1);
 }
 
 void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
@@ -148,6 +148,7 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     SetRewindRemain(PlaySession::kFreeRewinds);
     if (rewindText) rewindText->text = std::to_string(rewindRemain());
     if (levelText) levelText->text = LevelTitle(levelIndex);
+    if (hardBadge) hardBadge->SetActive(DifficultyCurve::IsPeak(levelIndex));
     showAddedMoreTube(false);
     levelData = data;
 
@@ -189,6 +190,11 @@ void GamePlay::LoadLevel(const LevelData& data, int levelIndex) {
     _poursMade = 0;
 }
 
+void GamePlay::ShowLevelLine(const std::string& line) {
+    if (levelText) levelText->text = line;
+    if (hardBadge) hardBadge->SetActive(false);
+}
+
 void GamePlay::ClearBoard(const std::string& label) {
     Tween::KillAll();
     CancelInvoke();
@@ -203,12 +209,18 @@ void GamePlay::ClearBoard(const std::string& label) {
     Show(hand, false);
     if (tutorialText) Show(tutorialText->gameObject(), false);
     if (levelText) levelText->text = label;
+    if (hardBadge) hardBadge->SetActive(false);
 }
 
 // ---- taps ----------------------------------------------------------------------------------
 
 void GamePlay::SpeedUp() {
     Time::timeScale = 2.5f;
+    Time::fixedDeltaTime = Time::timeScale / 60.0f;
+}
+
+void GamePlay::NormalSpeed() {
+    Time::timeScale = 1;
     Time::fixedDeltaTime = Time::timeScale / 60.0f;
 }
 
@@ -348,8 +360,7 @@ void GamePlay::doWin() {
         static const char* const kPraise[] = {"WELL DONE!", "AWESOME!", "AMAZING!", "GOOD JOB!"};
         finishText->text = kPraise[r];
     }
-    Time::timeScale = 1;
-    Time::fixedDeltaTime = 0.016666668f;
+    NormalSpeed();
 
     if (vicotryPS) vicotryPS->Play();
     SoundManager* sound = SoundManager::instance();
@@ -367,8 +378,9 @@ void GamePlay::doWin() {
                          : record.kind == Kind::Replay
                              ? record.paid > 0 && DataManager::StoredCurrentLevel() > 3
                              : false;
-    if (finishPanel) finishPanel->Show(record.kind == Kind::Progress ? collected : record.paid, x4Offer);
-    if (pourScoreLine) pourScoreLine->Show(_poursMade, fewest, previousBest);
+    if (showFinishPanel)
+        showFinishPanel({record.kind == Kind::Progress ? collected : record.paid, x4Offer, _poursMade, fewest,
+                         previousBest});
     if (winShown) winShown(record);
     win.reset();
     BridgeController* bridge = BridgeController::instance();
@@ -459,6 +471,7 @@ Tube* GamePlay::takeTube(int id) {
             play->CheckWin();
         }
     };
+    t->onRested = [] { NormalSpeed(); };
     t->plusOrder = [self] {
         const GamePlay* play = self.get();
         return play ? play->plusOrder : 0;

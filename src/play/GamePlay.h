@@ -14,6 +14,7 @@
 #include "core/Singleton.h"
 #include "engine/Math.h"
 #include "levels/DataManager.h"
+#include "levels/LevelPlayer.h"
 #include "play/TutorialGuide.h"
 #include "puzzle/LevelData.h"
 #include "session/PlaySession.h"
@@ -23,14 +24,13 @@ class Button;
 class Camera;
 class FinishPanel;
 class GameObject;
-class PourScoreLine;
 class ParticleSystem;
 class RectTransform;
 class Text;
 class Tube;
 class TubePool;
 
-class GamePlay : public Singleton<GamePlay> {
+class GamePlay : public Singleton<GamePlay>, public LevelPlayer {
 public:
     // ---- design time (assigned by the scene; read only here) ----
     float maxSpace = 2.2f;
@@ -40,12 +40,24 @@ public:
     std::vector<std::shared_ptr<AudioClip>> victoryClips;
     std::vector<TubePool*> tubePools;
     Text* levelText = nullptr;
+    GameObject* hardBadge = nullptr;  // "HARD" beside the level line, shown on the difficulty curve's peaks
     Text* rewindText = nullptr;
     Button* moreTubeBtn = nullptr;
     GameObject* rewindAdsObj = nullptr;
     GameObject* moreTubeAdsObj = nullptr;
+    // The level-complete panel (for the scene and tools; the controller shows it through showFinishPanel).
     FinishPanel* finishPanel = nullptr;
-    PourScoreLine* pourScoreLine = nullptr;  // "pours used / fewest possible" on the level-complete panel
+    // What the level-complete panel shows for a win: the drops, the bonus offer, and the pours used,
+    // the fewest possible and the best before ("pours used / fewest possible"; -1 when unknown).
+    struct FinishShown {
+        int drops = 0;
+        bool x4Offer = false;
+        int pours = 0;
+        int fewest = -1;
+        int previousBest = -1;
+    };
+    // Shows the panel (FinishPanel.Show) and its pour line; wired by the scene, which draws them.
+    std::function<void(const FinishShown&)> showFinishPanel;
     Text* finishText = nullptr;
     ParticleSystem* vicotryPS = nullptr;
     GameObject* hand = nullptr;
@@ -84,11 +96,13 @@ public:
     void LiftForHint(Tube* tube);
 
     // ---- operations ----
-    void LoadLevel(const LevelData& data, int level);
-    // The level line of the top bar: "LEVEL 20", with "· HARD" beside it on the difficulty curve's peaks.
+    void LoadLevel(const LevelData& data, int level) override;
+    // The level line of the top bar: "LEVEL 20".
     static std::string LevelTitle(int level);
     // Empties the board with no level in its place (every level is done); `label` takes the level line.
-    void ClearBoard(const std::string& label);
+    void ClearBoard(const std::string& label) override;
+    // A line in the level label in place of the level number (the library's loading line, "DAILY").
+    void ShowLevelLine(const std::string& line) override;
     void SelectTube(int tubeID);
     void UseTube(Tube* tube);
     // A tap on the board where there is no tube: the lifted tube goes back, as tapping it again would.
@@ -109,6 +123,8 @@ public:
     void calculateSpace();
     // Sets global speed-up when the player taps a busy tube.
     static void SpeedUp();
+    // Back to normal speed (time scale 1, the fixed step 1/60): a tube came back to rest, or a win.
+    static void NormalSpeed();
 
 private:
     void doWin();

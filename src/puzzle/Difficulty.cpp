@@ -17,52 +17,17 @@ using Key = P::Key;
 
 enum : uint8_t { kUnknown = 0, kSolvable = 1, kDead = 2 };
 
-// Calls f(i, j, giverCode, receiverCode) for every pour that leads to another position: a complete tube
-// never gives (it could only move whole into a tube without water), of twin tubes only the first gives
-// or receives, a one-colour tube never goes into a tube without water (that only swaps two tubes), and
-// of the tubes without water only the first receives.
+// Every pour to another position, as the solver sees them (f returns nothing: all are wanted).
 template <typename F>
 void ForEachPour(const uint16_t* codes, int n, F&& f) {
-    const auto& info = P::Infos();
-    P::CodeInfo here[P::kMaxTubes];
-    uint32_t receivers[P::kMaxColors] = {};
-    int firstEmpty = -1;
-    for (int j = 0; j < n; ++j) {
-        here[j] = info[codes[j]];
-        if (codes[j] == 0) {
-            if (firstEmpty < 0) firstEmpty = j;
-        } else if (here[j].empty > 0) {
-            receivers[here[j].topColor] |= 1u << j;
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        const P::CodeInfo& gi = here[i];
-        if (codes[i] == 0 || gi.complete) continue;
-        if (i > 0 && codes[i] == codes[i - 1]) continue;
-        const TubeStatus gs{gi.empty, gi.topColor, gi.topLevel};
-        uint32_t targets = receivers[gi.topColor] & ~(1u << i);
-        if (firstEmpty >= 0 && !gi.single) targets |= 1u << firstEmpty;
-        for (; targets != 0; targets &= targets - 1) {
-            const int j = std::countr_zero(targets);
-            if (j > 0 && codes[j] == codes[j - 1] && j - 1 != i && codes[j] != 0) continue;
-            const P::CodeInfo& ti = here[j];
-            if (TubeRules::PourableAmount(gs, TubeStatus{ti.empty, ti.topColor, ti.topLevel}) == 0) continue;
-            int8_t a[4], b[4];
-            P::Decode(codes[i], a);
-            P::Decode(codes[j], b);
-            TubeRules::Pour(a, b);
-            f(i, j, P::Encode(a), P::Encode(b));
-        }
-    }
+    P::ForEachPour(codes, n, [&](int i, int j, uint16_t ng, uint16_t nt) {
+        f(i, j, ng, nt);
+        return true;
+    });
 }
 
-// The sorted codes after pour (i, j) that turned the two tubes into `ng` and `nt`.
 void After(const uint16_t* codes, int n, int i, int j, uint16_t ng, uint16_t nt, uint16_t* out) {
-    int m = 0;
-    for (int k = 0; k < n; ++k)
-        if (k != i && k != j) out[m++] = codes[k];
-    P::Insert(out, m++, ng);
-    P::Insert(out, m, nt);
+    P::After(codes, n, i, j, ng, nt, out);
 }
 
 // The board as tube codes with dense colour numbers, and each colour's whole tubes; false (and `error`
@@ -158,22 +123,15 @@ struct Difficulty::Graph {
         searchMark = 0;
     }
 
-    void Grow() {
-        table.assign(table.size() * 2, 0);
-        mask = table.size() - 1;
-        for (uint32_t i = 0; i < nodes.size(); ++i) {
-            uint64_t slot = P::HashKey(nodes[i].key) & mask;
-            while (table[slot] != 0) slot = (slot + 1) & mask;
-            table[slot] = i + 1;
-        }
-    }
+    void Grow() { P::GrowIndex(table, mask, nodes); }
 
     uint32_t FindOrAdd(const uint16_t* sorted) {
         const Key key = P::Pack(sorted, n);
         uint64_t slot = P::HashKey(key) & mask;
         while (table[slot] != 0) {
             const uint32_t idx = table[slot] - 1;
-            if (nodes[idx].key == key) return idx;
+            const Key& k = nodes[idx].key;
+            if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2] && k[3] == key[3]) return idx;
             slot = (slot + 1) & mask;
         }
         const auto idx = static_cast<uint32_t>(nodes.size());
@@ -345,7 +303,7 @@ Difficulty::Result Difficulty::Measure(const LevelData& level, LevelSolver& solv
     return Measure(board, static_cast<int>(solved.moves.size()));
 }
 
-Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int optimalPours) {
+Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int optimalPours, double ceiling) {
     Result result;
     result.optimalPours = optimalPours;
     Graph& g = *graph_;
@@ -373,35 +331,20 @@ Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int opti
         result.ok = true;
         return result;
     }
-    // Every position the model player can stand on, breadth first.
-    std::vector<uint32_t> queue{root};
-    g.Expand(root);
-    for (size_t q = 0; q < queue.size() && !g.overflow; ++q) {
-        const Graph::Play play = g.plays[static_cast<size_t>(g.nodes[queue[q]].play)];
-        for (uint32_t k = 0; k < play.live; ++k) {
-            const uint32_t c = g.moves[play.first + k];
-            if (g.nodes[c].play >= 0 || g.nodes[c].won) continue;
-            g.Expand(c);
-            queue.push_back(c);
-            if (g.overflow) break;
-        }
-    }
-    result.positions = g.nodes.size();
-    result.visited = g.plays.size();
-    if (g.overflow) {
-        result.error = "gave up after " + std::to_string(result.positions) + " positions";
-        return result;
-    }
-
     // Expected notices: value(s) = dead(s) + the mean of value over the live moves, 0 at the win. The
     // player's graph has no cycle unless equally valued pours lead round one; sweeping in reverse order
     // of discovery settles a graph without cycles in a sweep or two, and the sweeps go on until nothing
-    // moves. A walk that can circle forever without winning is reported, not measured.
-    auto valueOf = [&](uint32_t node) { return g.nodes[node].won ? 0.0 : g.plays[g.nodes[node].play].value; };
-    auto winOf = [&](uint32_t node) { return g.nodes[node].won ? 1.0 : g.plays[g.nodes[node].play].win; };
-    constexpr int kMaxSweeps = 100000;
-    bool settled = false;
-    for (int sweep = 0; sweep < kMaxSweeps && !settled; ++sweep) {
+    // moves. A position not yet expanded counts 0, so a sweep during the walk gives a value that only
+    // grows towards the true one: enough to stop as soon as the level is sure to be above `ceiling`.
+    auto valueOf = [&](uint32_t node) {
+        const Graph::Node& x = g.nodes[node];
+        return x.won || x.play < 0 ? 0.0 : g.plays[static_cast<size_t>(x.play)].value;
+    };
+    auto winOf = [&](uint32_t node) {
+        const Graph::Node& x = g.nodes[node];
+        return x.won ? 1.0 : x.play < 0 ? 0.0 : g.plays[static_cast<size_t>(x.play)].win;
+    };
+    auto sweep = [&] {
         double change = 0;
         for (size_t k = g.plays.size(); k-- > 0;) {
             Graph::Play& p = g.plays[k];
@@ -416,8 +359,46 @@ Difficulty::Result Difficulty::Measure(const LevelSolver::Board& board, int opti
             p.value = value;
             p.win = win;
         }
-        settled = change < 1e-12;
+        return change;
+    };
+    auto above = [&] { return Score(optimalPours, valueOf(root), options_.deadEndWeight) > ceiling; };
+
+    // Every position the model player can stand on, breadth first.
+    // Sweeps at geometrically spaced sizes keep their cost in proportion to the walk.
+    size_t nextSweep = 256;
+    std::vector<uint32_t> queue{root};
+    g.Expand(root);
+    for (size_t q = 0; q < queue.size() && !g.overflow; ++q) {
+        const Graph::Play play = g.plays[static_cast<size_t>(g.nodes[queue[q]].play)];
+        for (uint32_t k = 0; k < play.live; ++k) {
+            const uint32_t c = g.moves[play.first + k];
+            if (g.nodes[c].play >= 0 || g.nodes[c].won) continue;
+            g.Expand(c);
+            queue.push_back(c);
+            if (g.overflow) break;
+            if (g.plays.size() >= nextSweep && ceiling < HUGE_VAL) {
+                nextSweep += nextSweep / 2;
+                sweep();
+                if (above()) {
+                    result.positions = g.nodes.size();
+                    result.visited = g.plays.size();
+                    result.above = true;
+                    result.error = "above the ceiling";
+                    return result;
+                }
+            }
+        }
     }
+    result.positions = g.nodes.size();
+    result.visited = g.plays.size();
+    if (g.overflow) {
+        result.error = "gave up after " + std::to_string(result.positions) + " positions";
+        return result;
+    }
+
+    constexpr int kMaxSweeps = 100000;
+    bool settled = false;
+    for (int n = 0; n < kMaxSweeps && !settled; ++n) settled = sweep() < 1e-12;
     const double win = winOf(root);
     if (!settled || win < 1 - 1e-9) {
         result.error = "the model player can go round in circles without winning";

@@ -3,6 +3,7 @@
 // looks a few pours ahead with the solver's lower bound and rewinds on every notice; T is exact over the
 // positions it can reach. The graded generator aims at D, and check-levels reports it.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ public:
         double score = 0;      // D
         size_t visited = 0;    // positions the model player can reach
         size_t positions = 0;  // positions stored in all
+        bool above = false;    // given up: D is above the ceiling
         std::string error;     // when not ok
     };
 
@@ -40,8 +42,9 @@ public:
     Difficulty(const Difficulty&) = delete;
     Difficulty& operator=(const Difficulty&) = delete;
 
-    // Measures a board known to be solvable in `optimalPours` pours (the solver's answer).
-    Result Measure(const LevelSolver::Board& board, int optimalPours);
+    // Measures a board known to be solvable in `optimalPours` pours (the solver's answer). With a
+    // `ceiling`, a board whose D is sure to exceed it is given up as soon as that is sure (`above`).
+    Result Measure(const LevelSolver::Board& board, int optimalPours, double ceiling = HUGE_VAL);
     // Solves the level with `solver` first; an unsolvable level is not ok.
     Result Measure(const LevelData& level, LevelSolver& solver);
 

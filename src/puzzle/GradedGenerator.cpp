@@ -89,11 +89,16 @@ GradedGenerator::Level GradedGenerator::Make(int number, LevelSolver& solver, Di
         double score = pours;
         Difficulty::Result measured;
         // D is never below the optimal pours, so a board whose pours alone overshoot needs no measure.
+        // The measure also stops as soon as a board is sure to land above the target.
         if (pours <= high) {
-            measured = meter.Measure(board, pours);
+            measured = meter.Measure(board, pours, high);
             ++best.measured;
-            if (!measured.ok) continue;
-            score = measured.score;
+            if (measured.ok)
+                score = measured.score;
+            else if (measured.above)
+                score = HUGE_VAL;
+            else
+                continue;
         }
         const double miss = std::abs(score - best.target);
         if (measured.ok && (bestMiss < 0 || miss < bestMiss)) {

@@ -69,6 +69,11 @@ constexpr float kLevelFontSize = 62;
 constexpr float kLevelMinFontSize = 28;  // the long loading line shrinks down to this
 constexpr float kLevelTextWidth = 260;   // between the pill and the shop button
 constexpr float kTopButtonSize = 104;
+// "HARD" under the level line on the difficulty curve's peak levels: a red pill across the bar's foot.
+constexpr float kHardBadgeWidth = 132;
+constexpr float kHardBadgeHeight = 44;
+constexpr float kHardBadgeFontSize = 30;
+constexpr float kHardBadgeDrop = 6;  // how far it hangs below the bar
 // Top bar, left to right: settings, balance pill, level, the level list, shop (with its badge), replay.
 // The level list's button stands in the room between the level line and the shop.
 constexpr float kLevelsButtonX = 205;  // its centre right of the bar's centre
@@ -127,8 +132,8 @@ constexpr float kTutorialHeight = 170;
 // ---- level-complete panel ------------------------------------------------------------------------
 // The card is as tall as its content: the bonus row only takes room when it is offered.
 constexpr float kCardWidth = 860;
-constexpr float kCardHeight = 1150;      // with the bonus offer
-constexpr float kCardHeightAlone = 890;  // without it
+constexpr float kCardHeight = 1180;      // with the bonus offer
+constexpr float kCardHeightAlone = 920;  // without it
 constexpr float kCardY = -20;            // card centre below the screen centre
 constexpr float kCardRadius = 64;
 constexpr float kCardSlice = 100;  // the card picture's corners and rim keep their size as it resizes
@@ -141,31 +146,31 @@ constexpr Color kPraiseRim = Color::RGB8(110, 40, 0);  // the orange alone is to
 constexpr float kPraiseRimWidth = 5.0f;
 constexpr Color kPraiseShadow = Color(0.6f, 0.3f, 0.05f, 0.25f);
 // The win's stars under the caption: the middle one larger and higher, as a podium.
-constexpr float kStarsY = -206;
+constexpr float kStarsY = -196;
 constexpr float kStarSize = 116;
 constexpr float kMiddleStarSize = 146;
 constexpr float kStarSpacing = 150;
 constexpr float kMiddleStarRise = 18;
 constexpr Color kStarGold = Color::RGB8(255, 196, 36);
 constexpr Color kStarEmpty = Color::RGB8(214, 222, 240);
-constexpr float kStarsRaisedY = -268;  // "NEW BEST!" under the stars, over the praise's top
+constexpr float kStarsRaisedY = -283;  // "NEW BEST!" between the stars and the praise
 constexpr float kStarsRaisedFontSize = 32;
-constexpr float kPraiseY = -320;
+constexpr float kPraiseY = -352;
 constexpr float kAmountIconSize = 110;
 constexpr float kAmountFontSize = 96;
 constexpr float kAmountGap = 24;  // between the drop and the number
 constexpr float kAmountTextWidth = 360;
-constexpr float kAmountY = -480;
+constexpr float kAmountY = -508;
 // The bonus is a gold offer with its video mark; moving on is the green round button of the game.
-constexpr float kX4Y = -700;
+constexpr float kX4Y = -728;
 constexpr float kX4FontSize = 84;
 constexpr float kX4Radius = 60;
 constexpr float kX4BadgeSize = 96;
-constexpr float kPourLineY = -557;  // between the amount and the bonus (or next) row
+constexpr float kPourLineY = -585;  // between the amount and the bonus (or next) row
 constexpr float kPourLineFontSize = 36;
 constexpr Color kX4Rim = Color::RGB8(104, 44, 0);
 constexpr Color kX4Badge = Color::RGB8(178, 78, 8);  // the video mark, darker than the gold it sits on
-constexpr float kNextY = -960;
+constexpr float kNextY = -988;
 constexpr float kNextAloneY = kX4Y;  // without the offer the next button takes the bonus row
 constexpr float kPanelPopFrom = 0.9f;
 constexpr float kPanelPopSeconds = 0.25f;

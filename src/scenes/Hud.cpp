@@ -197,6 +197,13 @@ Hud::TopBar Hud::BuildTopBar(GameObject* canvas) {
     bar.levelText->bestFit = true;
     bar.levelText->minFontSize = kLevelMinFontSize;
     Place(bar.levelText->gameObject(), kCentre, kCentre, {kLevelTextWidth, kTopBarHeight - 40}, {0, 0});
+    Image* hard = Rounded(topObj, "HardBadge", kCountBadge, kHardBadgeHeight * 0.5f);
+    Place(hard->gameObject(), {0.5f, 0.0f}, kCentre, {kHardBadgeWidth, kHardBadgeHeight},
+          {0, -kHardBadgeDrop});
+    Text* hardText = Label(hard->gameObject(), "HardText", "HARD", kHardBadgeFontSize, true, kWhite);
+    Stretch(hardText->gameObject());
+    hard->gameObject()->SetActive(false);
+    bar.hardBadge = hard->gameObject();
 
     bar.replayBtn = RoundButton(topObj, "Replay", IconKind::Replay, UiArt::Blue(), "blue", kTopButtonSize);
     Place(bar.replayBtn->gameObject(), kRightMiddle, kRightMiddle, {kTopButtonSize, kTopButtonSize},
@@ -438,7 +445,7 @@ constexpr float kPickStepX = 300;
 constexpr float kPlayY = -800;
 constexpr float kPlaySize = 200;
 constexpr Vec2 kDoneListSize{480, 120};
-constexpr float kDoneListY = -1000;
+constexpr float kDoneListY = -1020;
 constexpr float kDoneListFontSize = 52;
 constexpr float kNoticeWidth = 980;
 constexpr float kNoticeHeight = 150;

@@ -58,6 +58,7 @@ public:
         Button* shopBtn = nullptr;
         GameObject* shopBadge = nullptr;  // the dot the shop's badge lights
         Button* levelsBtn = nullptr;      // opens the level list
+        GameObject* hardBadge = nullptr;  // "HARD" under the level line
     };
     static TopBar BuildTopBar(GameObject* canvas);
 

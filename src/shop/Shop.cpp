@@ -15,14 +15,12 @@
 #include "engine/Time.h"
 #include "engine/Toggle.h"
 #include "levels/DataManager.h"
-#include "play/GamePlay.h"
 #include "services/ads/BridgeController.h"
 #include "shop/BGUI.h"
 #include "shop/LockUI.h"
 #include "shop/ThemeManager.h"
 #include "shop/TubeUI.h"
 #include "shop/UnlockItemPanel.h"
-#include "ui/AdsEffect.h"
 
 namespace {
 
@@ -69,7 +67,7 @@ void Shop::Awake() {
 void Shop::OnEnable() {
     sort();
     int tubeID = 0, bgID = 0;
-    if (GamePlay* play = GamePlay::instance()) tubeID = play->currentTubeID();
+    if (tubeStyle) tubeID = tubeStyle();
     if (ThemeManager* theme = ThemeManager::instance()) bgID = theme->currentBgID();
     markSelected(tubeUIs, tubeID, selectedTubeUI);
     markSelected(BGUIs, bgID, selectedBGUI);
@@ -154,7 +152,7 @@ void Shop::SelectTube(TubeUI* tubeUI) {
     selectedTubeUI = tubeUI;
     for (size_t i = 0; i < tubeUIs.size(); ++i)
         if (tubeUIs[i] == tubeUI)
-            if (GamePlay* play = GamePlay::instance()) play->SelectTube(static_cast<int>(i));
+            if (chooseTubeStyle) chooseTubeStyle(static_cast<int>(i));
 }
 
 void Shop::SelectBG(BGUI* bgui) {
@@ -168,12 +166,13 @@ void Shop::SelectBG(BGUI* bgui) {
 }
 
 void Shop::sort() {
-    // From the last tile to the first, each owned tile goes to the front: owned tiles end up first in
-    // list order, locked ones after them in the order they had.
-    for (auto it = tubeUIs.rbegin(); it != tubeUIs.rend(); ++it)
-        if (*it && !(*it)->locked()) (*it)->gameObject()->SetAsFirstSibling();
-    for (auto it = BGUIs.rbegin(); it != BGUIs.rend(); ++it)
-        if (*it && !(*it)->locked()) (*it)->gameObject()->SetAsFirstSibling();
+    // Every tile keeps its own place, in list order, owned or not: a purchase unlocks a tile where it
+    // stands, so the grid never reshuffles under the player's finger and each item is always found
+    // where it was last seen.
+    for (ShopTile* tile : std::vector<ShopTile*>(tubeUIs.begin(), tubeUIs.end()))
+        if (tile) tile->gameObject()->SetAsLastSibling();
+    for (ShopTile* tile : std::vector<ShopTile*>(BGUIs.begin(), BGUIs.end()))
+        if (tile) tile->gameObject()->SetAsLastSibling();
 }
 
 // ---- random unlock -------------------------------------------------------------------------
@@ -206,7 +205,7 @@ void Shop::randomPick(const std::vector<Tile*>& tiles, const char* content) {
     Tile* tile = lockedTiles[Random::Range(0, static_cast<int>(lockedTiles.size()))];
     if (tile->lockUI) tile->lockUI->UnLock();
     sort();
-    if (unlockItemPanel) unlockItemPanel->Show(content, tile->iconSpr);
+    if (unlockItemPanel) unlockItemPanel->Show(content, tile->iconSpr, tile->gameObject()->name);
 }
 
 void Shop::randomTube() {

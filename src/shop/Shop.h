@@ -3,6 +3,7 @@
 // sorting moves owned tiles to the front on screen.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "core/MFunc.h"
 #include "core/Singleton.h"
 
-class AdsEffect;
 class BGUI;
 class DataManager;
 class Button;
@@ -37,7 +37,12 @@ public:
     Text* adsText = nullptr;
     // When the next free drops come, counting down while they are claimed (optional).
     Text* nextFreeText = nullptr;
-    AdsEffect* adsEffect = nullptr;
+    // The reward button's attention wobble (an AdsEffect), on while free drops can be claimed.
+    Component* adsEffect = nullptr;
+    // The play controller's tube style: read to mark the selected tile, chosen by a tube tile. Wired
+    // by the scene; without them the first style shows as selected and a choice changes nothing.
+    std::function<int()> tubeStyle;
+    std::function<void(int)> chooseTubeStyle;
     GameObject* thanksPanel = nullptr;
     UnlockItemPanel* unlockItemPanel = nullptr;
     std::vector<TubeUI*> tubeUIs;

@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "art/WaterPalette.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SpriteRenderer.h"
 
 namespace {
 constexpr const char* kKey = "currentBGID";
-constexpr const char* kSymbolsKey = "symbols";
-constexpr int kSymbolsOn = 2021;
-const Color kUnknownColour{0.5f, 0.5f, 0.5f, 1.0f};
 }  // namespace
 
 int ThemeManager::currentBgID() const {
@@ -48,23 +46,22 @@ void ThemeManager::NextBG() {
 }
 
 bool ThemeManager::symbols() {
-    if (_symbolsForPictures) return true;
-    if (_symbols < 0) _symbols = Prefs::GetInt(kSymbolsKey, 0) == kSymbolsOn ? 1 : 0;
-    return _symbols == 1;
+    return WaterPalette::symbols();
 }
 
 void ThemeManager::StoreSymbols(bool value) {
-    if (value == symbols()) return;
-    Prefs::SetInt(kSymbolsKey, value ? kSymbolsOn : 0);
-    _symbols = value ? 1 : 0;
+    WaterPalette::StoreSymbols(value);
 }
 
 void ThemeManager::Awake() {
-    _symbols = -1;
+    // The water draws with this theme's palette while it lives.
+    WaterPalette::Forget();
+    WaterPalette::Lend(&colors);
 }
 
 void ThemeManager::OnDestroy() {
-    _symbols = -1;
+    WaterPalette::Forget();
+    if (WaterPalette::lent() == &colors) WaterPalette::Lend(nullptr);
 }
 
 void ThemeManager::SetSymbols(bool value) {
@@ -74,7 +71,7 @@ void ThemeManager::SetSymbols(bool value) {
 }
 
 Color ThemeManager::ColorOf(int colorID) const {
-    if (colorID < 0 || colorID >= static_cast<int>(colors.size())) return kUnknownColour;
+    if (colorID < 0 || colorID >= static_cast<int>(colors.size())) return WaterPalette::kUnknown;
     return colors[colorID];
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "art/WaterPalette.h"
 #include "core/MFunc.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
@@ -27,7 +28,7 @@ public:
     static bool symbols();
     static void StoreSymbols(bool value);
     // Pictures: symbols drawn for the rest of the run whatever is stored, and nothing written.
-    static void ShowSymbolsForPictures() { _symbolsForPictures = true; }
+    static void ShowSymbolsForPictures() { WaterPalette::ShowSymbolsForPictures(); }
     // Stores the switch and tells the water (symbolsOnOff) when it really changed.
     void SetSymbols(bool value);
     MFunc symbolsOnOff;
@@ -41,8 +42,4 @@ public:
 
 private:
     void apply(int id);
-    // The symbols switch is read by every band every frame: kept in memory, read from the store when a
-    // theme manager wakes (-1: not read yet).
-    static inline int _symbols = -1;
-    static inline bool _symbolsForPictures = false;
 };

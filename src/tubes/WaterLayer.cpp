@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/WaterPalette.h"
 #include "engine/ConvexClip.h"
 #include "engine/GameObject.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
-#include "shop/ThemeManager.h"
 #include "tubes/Tube.h"
 
 // ---- the band model ------------------------------------------------------------------------
@@ -35,26 +35,7 @@ float WaterLayer::TriangleHalfHeight(float v, float angle, float* wallLeg, float
 }
 
 Color WaterLayer::ColorFor(int colorID) {
-    if (const ThemeManager* theme = ThemeManager::instance()) return theme->ColorOf(colorID);
-    // No theme in this scene (tools, tests): still tell the colours apart.
-    if (colorID < 0) return {0.5f, 0.5f, 0.5f, 1};
-    const float hue = std::fmod(colorID * 0.3819660f, 1.0f) * 6.0f;
-    const float f = hue - std::floor(hue);
-    const float lo = 0.2f, hi = 0.9f, up = lo + (hi - lo) * f, down = hi - (hi - lo) * f;
-    switch (static_cast<int>(hue) % 6) {
-        case 0:
-            return {hi, up, lo, 1};
-        case 1:
-            return {down, hi, lo, 1};
-        case 2:
-            return {lo, hi, up, 1};
-        case 3:
-            return {lo, down, hi, 1};
-        case 4:
-            return {up, lo, hi, 1};
-        default:
-            return {hi, lo, down, 1};
-    }
+    return WaterPalette::ColorOf(colorID);
 }
 
 // ---- slot operations -----------------------------------------------------------------------
@@ -98,7 +79,7 @@ void WaterLayer::ApplySymbol() {
     if (!symbolRenderer) return;
     constexpr float kMinArea = 0.3f;
     SpriteMask* mask = spriteRenderer ? spriteRenderer->mask.get() : nullptr;
-    bool shown = ThemeManager::symbols() && colorID >= 0 && !symbolSprites.empty() && mask &&
+    bool shown = WaterPalette::symbols() && colorID >= 0 && !symbolSprites.empty() && mask &&
                  spriteRenderer->enabled() && _currentVolume > 0;
     if (shown) {
         // The bands below draw over this one where they reach up into it (they are placed first).

@@ -74,9 +74,10 @@ TEST_P(SoftwarePictures, MatchSdlsSoftwareRendererWithinASmallTolerance) {
     EXPECT_LT(far, channels / 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SoftwarePictures,
-                         ::testing::Values(Case{"level", "--frames 150"},
-                                           // the README's pour picture: a level of eight tubes, tube 4 into tube 7
-                                           Case{"pour", "--board assets/Levels/0019.txt --pour 4 7 --at 0.9"}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SoftwarePictures,
+    ::testing::Values(Case{"level", "--frames 150"},
+                      // the README's pour picture: a level of eight tubes, tube 4 into tube 7
+                      Case{"pour", "--board assets/Levels/0019.txt --pour 4 7 --at 0.9"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 }  // namespace

@@ -16,8 +16,8 @@
 
 namespace {
 struct Shape {
-    int w, h;         // the output in pixels
-    int askW, askH;   // what the game asks for on it (the portrait design when squarer than 10:16)
+    int w, h;        // the output in pixels
+    int askW, askH;  // what the game asks for on it (the portrait design when squarer than 10:16)
 };
 void PrintTo(const Shape& s, std::ostream* os) {
     *os << s.w << "x" << s.h;
@@ -71,8 +71,8 @@ TEST_P(RenderFit, TheBackgroundFillsTheWholeOutputAroundTheGamesColumn) {
     ASSERT_EQ(w, s.w);
     ASSERT_EQ(h, s.h);
     auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; };
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1},
-                                                               {w / 2, 0}, {0, h / 2}, {w - 1, h / 2}}) {
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2}, {w - 1, h / 2}}) {
         EXPECT_EQ(at(x, y)[0], 0) << "bar at " << x << "," << y;
         EXPECT_EQ(at(x, y)[1], 200) << "bar at " << x << "," << y;
     }
@@ -103,7 +103,8 @@ TEST(SoftwareRaster, TrianglesSharingAnEdgeCoverEveryPixelOnce) {
         ring.push_back({c.x + 60 * std::cos(a), c.y + 60 * std::sin(a)});
     }
     for (int i = 0; i < 37; ++i) {
-        const DrawVertex v[3] = {{c, half, {0, 0}}, {ring[i], half, {0, 0}}, {ring[(i + 1) % 37], half, {0, 0}}};
+        const DrawVertex v[3] = {
+            {c, half, {0, 0}}, {ring[i], half, {0, 0}}, {ring[(i + 1) % 37], half, {0, 0}}};
         const int idx[3] = {0, 1, 2};
         list.Add(nullptr, v, 3, idx, 3);
     }

@@ -393,7 +393,9 @@ TEST_F(SolverHelpTest, TheWinShowsPoursBesideTheFewestAndStoresTheBest) {
             line->text = obj->AddComponent<Text>();
             obj->SetActive(false);
         });
-        play->pourScoreLine = line;
+        play->showFinishPanel = [line](const GamePlay::FinishShown& shown) {
+            line->Show(shown.pours, shown.fewest, shown.previousBest);
+        };
         ASSERT_TRUE(Answered()) << c.name;
         for (const auto& [from, to] : c.pours) {
             Pour(from, to);

@@ -310,18 +310,18 @@ TEST_F(BoardTest, AButtonOverEmptySpaceOnlyPressesTheButton) {
     EXPECT_EQ(play->giver, nullptr) << "beside the button the tap puts the tube back";
 }
 
-// The top bar marks the peaks of the difficulty curve (every tenth level from LEVEL 10 on); the
-// tutorial and the colour-rule level never are.
-TEST(LevelTitle, MarksThePeaksOfTheDifficultyCurve) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "LEVEL 1"},
-        {1, "LEVEL 2"},
-        {8, "LEVEL 9"},
-        {9, "LEVEL 10 \u00b7 HARD"},
-        {10, "LEVEL 11"},
-        {19, "LEVEL 20 \u00b7 HARD"},
-        {2019, "LEVEL 2020 \u00b7 HARD"},
-        {2020, "LEVEL 2021"},
-    };
-    for (const auto& [level, title] : cases) EXPECT_EQ(GamePlay::LevelTitle(level), title) << level;
+// The top bar's "HARD" shows on the peaks of the difficulty curve (every tenth level from LEVEL 10
+// on), never on the tutorial or the colour-rule level, and goes with the next load.
+TEST_F(BoardTest, TheHardBadgeShowsOnThePeaksOfTheCurve) {
+    Load({{_, _, _, R}, {_, _, R, R}}, 2);
+    GameObject* badge = nullptr;
+    h.Build([&] { badge = GameObject::Create("HardBadge"); });
+    play->hardBadge = badge;
+    const std::pair<int, bool> cases[] = {{0, false},  {1, false}, {8, false},   {9, true},
+                                          {10, false}, {19, true}, {2019, true}, {2020, false}};
+    for (const auto& [level, hard] : cases) {
+        play->LoadLevel(LevelOf({{_, _, _, R}, {_, _, R, R}}), level);
+        EXPECT_EQ(badge->activeSelf(), hard) << "level index " << level;
+        EXPECT_EQ(GamePlay::LevelTitle(level), "LEVEL " + std::to_string(level + 1));
+    }
 }

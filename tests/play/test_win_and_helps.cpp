@@ -191,6 +191,9 @@ TEST_F(HelpsTest, PanelShowsAndPaysTheCollectedDropsWithTheBonusAfterTheThirdLev
             obj->SetActive(false);
         });
         play->finishPanel = panel;
+        play->showFinishPanel = [panel](const GamePlay::FinishShown& shown) {
+            panel->Show(shown.drops, shown.x4Offer);
+        };
         Prefs::SetInt("waterDrop", 10);
         Pour(0, 1);
         ASSERT_TRUE(h.StepUntil([&] { return panel->gameObject()->activeSelf(); }, 5)) << c.index;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // Reaches the generator's adjacency passes on one tube.
 struct LevelGeneratorProbe {
     static std::array<int, 4> Run(std::array<int, 4> colors, bool first) {
-        LevelGenerator g;
+        LevelCurve g;
         g.tubes.clear();
         g.tubes.emplace_back(0, 0);
         for (int k = 0; k < 4; ++k) g.tubes[0].balls[k].colorID = colors[k];

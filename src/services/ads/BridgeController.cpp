@@ -162,6 +162,10 @@ void BridgeController::CheckTutComplete(bool value) {
 
 // ---- developer keys ------------------------------------------------------------------------
 
+void BridgeController::OnSingletonAwake() {
+    DataManager::StartSceneRan(this);
+}
+
 void BridgeController::Update() {
     if (duplicate_ || !developerKeys) return;
     if (Input::GetKeyDown(Key::KeypadEnter)) {

@@ -45,6 +45,10 @@ public:
     static TovrinMobileAds::AdvertClient& advertClient();
 
     void Update() override;
+
+protected:
+    // The game scene's progress store learns that the start scene ran.
+    void OnSingletonAwake() override;
 };
 
 }  // namespace Tovrin::Bridge

@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 
-#include "tools/BallEditorData.h"
+#include "puzzle/BallEditorData.h"
 
 struct TubeEditorData {
     int x = 0;
