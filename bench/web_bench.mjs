@@ -1,63 +1,81 @@
-// Measures the web build in headless Chromium: download size (gzip), time to the first drawn frame,
-// frame time on a board of 15 tubes with a pour in flight, and the tab's peak memory.
-//   bash scripts/web.sh build && node bench/web_bench.mjs    (run from the repository's root)
+// Measures the web build in headless Chromium, in one run: the download (as stored, gzip, brotli), a
+// first visit on a shared 180 KB/s link to the first level drawn, the first drawn frame on loopback
+// (cold and warm), the longest task on the main thread after it, Lighthouse's mobile performance and
+// accessibility scores, the renderer's memory, the CPU of an idle board (renderer and GPU process), the
+// GPU process while pours run, and the frame time of a 15-tube board with a pour in flight. Each figure
+// stands beside a reference measured the same way in the same run: a blank page drawing one WebGL
+// clear per frame at the game's canvas size.
+//   bash scripts/web.sh build && node bench/web_bench.mjs    (run from the repository's root; RUNS=3)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { serve } from '../web/serve.mjs';
+import { readPng } from '../web/test/png.mjs';
 
 const root = path.resolve(new URL('..', import.meta.url).pathname);
 const require = createRequire(path.join(root, 'web/test/package.json'));
 const puppeteer = require('puppeteer-core');
 const webDir = process.env.DECANT_WEB_BUILD || path.join(root, 'build-web');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const runs = Number(process.env.RUNS || 5);
+const runs = Number(process.env.RUNS || 3);
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const mb = (b) => (b / 1048576).toFixed(1);
+const range = (xs, digits = 0) => `${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)}`;
 
 // ---- download size ----
 const files = ['decant.html', 'decant.js', 'decant.worker.js', 'decant.wasm', 'decant.data', 'sw.js',
                'manifest.webmanifest', 'icon-192.png'];
-let raw = 0, gz = 0;
+const size = (f) => { try { return fs.statSync(path.join(webDir, f)).size; } catch { return 0; } };
+let raw = 0, gz = 0, br = 0;
 for (const f of files) {
-  const b = fs.readFileSync(path.join(webDir, f));
-  raw += b.length;
-  gz += zlib.gzipSync(b, { level: 9 }).length;
+  raw += size(f);
+  gz += size(`${f}.gz`) || size(f);
+  br += size(`${f}.br`) || size(f);
 }
 
-// A board of 15 tubes (13 colours, 2 empty), the same shape as the desktop board benchmark's.
-function fifteenTubes() {
-  const balls = [];
-  for (let t = 0; t < 13; t++) for (let s = 0; s < 4; s++) balls.push({ color_id: (t + s * 5) % 13, pos_x: t, pos_y: s });
-  return JSON.stringify({ tube_count: 13, empty: 2, balls });
-}
-
-function rendererRss() {  // resident memory of the largest renderer process (the game's tab), in bytes
-  let total = 0;
+// ---- processes ----
+const TICK = 100;  // clock ticks per second in /proc/PID/stat
+function processes(kind) {  // Chromium's processes of one kind (renderer, gpu-process) started by this bench
+  const found = [];
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('decant-bench')) continue;
-      const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'latin1'));
-      if (m) total = Math.max(total, Number(m[1]) * 1024);
+      if (!cmd.includes(`--type=${kind}`) || !cmd.includes('decant-bench')) continue;
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
+      const rss = Number(/VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'latin1'))?.[1] || 0) * 1024;
+      found.push({ pid, cpu: (Number(stat[11]) + Number(stat[12])) / TICK, rss });
     } catch { /* the process ended */ }
   }
-  return total;
+  return found;
+}
+const biggest = (kind) => processes(kind).sort((a, b) => b.rss - a.rss)[0] || { pid: 0, cpu: 0, rss: 0 };
+// Share of one core the busiest process of `kind` used over `ms`.
+async function cpuShare(kind, ms) {
+  const before = new Map(processes(kind).map((p) => [p.pid, p.cpu]));
+  await sleep(ms);
+  let most = 0;
+  for (const p of processes(kind)) if (before.has(p.pid)) most = Math.max(most, (p.cpu - before.get(p.pid)) / (ms / 1000));
+  return most;
 }
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
-
-const server = await serve(webDir, 0);
-const base = `http://127.0.0.1:${server.address().port}/decant.html`;
 const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-              '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--decant-bench'];
+              '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--decant-bench',
+              '--autoplay-policy=no-user-gesture-required'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
+const launch = () => puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                        userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-')) });
 
-async function page(browser, url, { level } = {}) {
-  const p = await browser.newPage();
-  await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2 });
-  await p.evaluateOnNewDocument((levelText) => {
-    // The first WebGL draw call marks the first drawn frame.
+// Marks the first WebGL draw call, main's start and end, and the main thread's long tasks.
+async function instrument(p, levelText = '') {
+  await p.evaluateOnNewDocument((level) => {
+    window.decantLong = [];
+    try {
+      new PerformanceObserver((l) => { for (const e of l.getEntries()) window.decantLong.push([e.startTime, e.duration]); })
+        .observe({ type: 'longtask', buffered: true });
+    } catch { /* no long-task timing */ }
     const orig = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (...a) {
       const gl = orig.apply(this, a);
@@ -70,7 +88,6 @@ async function page(browser, url, { level } = {}) {
       }
       return gl;
     };
-    // Main's start and end, for the board run.
     let m;
     Object.defineProperty(window, 'Module', {
       configurable: true,
@@ -80,56 +97,193 @@ async function page(browser, url, { level } = {}) {
         if (v.__decantBench) return;  // the runtime assigns the same object again
         v.__decantBench = true;
         v.preRun = [...(v.preRun || []), () => {
-          if (levelText) FS.writeFile('/fifteen.txt', levelText);
+          if (level) FS.writeFile('/fifteen.txt', level);
           window.decantMainStart = performance.now();
         }];
         v.postRun = [...(v.postRun || []), () => { window.decantMainEnd = performance.now(); }];
       },
     });
-  }, level || '');
-  await p.goto(url);
+  }, levelText);
+}
+
+async function until(p, fn, seconds = 120) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const v = await p.evaluate(fn).catch(() => null);
+    if (v) return v;
+    await sleep(20);
+  }
+  throw new Error(`timed out waiting for ${fn}`);
+}
+
+// The first level is on screen when the board holds its water: strongly coloured points in the middle.
+async function levelShown(p, seconds = 120) {
+  const end = Date.now() + seconds * 1000;
+  const vp = p.viewport();
+  const clip = { x: vp.width * 0.2, y: vp.height * 0.42, width: vp.width * 0.6, height: vp.height * 0.22 };
+  while (Date.now() < end) {
+    const started = await p.evaluate(() => !!(window.Module && Module.calledRun &&
+                                               document.getElementById('loading').hidden)).catch(() => false);
+    if (started) {
+      const img = readPng(Buffer.from(await p.screenshot({ type: 'png', clip })));
+      let n = 0;
+      for (let i = 0; i < img.data.length; i += 4 * 7) {
+        const d = img.data;
+        if (Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 120) n++;
+      }
+      if (n / (img.data.length / 28) > 0.05) return true;
+    }
+    await sleep(50);
+  }
+  throw new Error('the first level never showed');
+}
+
+// The reference page: nothing but a canvas of the game's size cleared by WebGL once per frame.
+async function referencePage(browser, drawEveryFrame) {
+  const p = await browser.newPage();
+  await p.setViewport(phone);
+  await p.setContent(`<!doctype html><html lang="en"><title>reference</title><body style="margin:0">
+    <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
+    const gl = document.getElementById('c').getContext('webgl2');
+    gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+    ${drawEveryFrame ? 'const f = () => { gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(f); }; f();' : ''}
+    </script>`);
   return p;
 }
 
-async function until(p, expr, seconds = 120) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    const v = await p.evaluate(expr);
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  throw new Error(`timed out waiting for ${expr}`);
+// A board of 15 tubes (13 colours, 2 empty), the same shape as the desktop board benchmark's.
+function fifteenTubes() {
+  const balls = [];
+  for (let t = 0; t < 13; t++) for (let s = 0; s < 4; s++) balls.push({ color_id: (t + s * 5) % 13, pos_x: t, pos_y: s });
+  return JSON.stringify({ tube_count: 13, empty: 2, balls });
 }
 
-const firstFrame = [], frame = [];
-let peak = 0, heap = 0;
+const server = await serve(webDir, 0);
+const base = `http://127.0.0.1:${server.address().port}/decant.html`;
+const out = { slow: [], cold: [], warm: [], longest: [], rss: [], refRss: [], idle: [], idleGpu: [], refIdle: [],
+              refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [] };
+// Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
+const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
+
 for (let i = 0; i < runs; i++) {
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-')) });
-  const sampler = setInterval(() => { peak = Math.max(peak, rendererRss()); }, 100);
-  // Cold: a new profile, nothing cached.
-  const p = await page(browser, base);
-  firstFrame.push(await until(p, () => window.decantFirstDraw));
-  await new Promise((r) => setTimeout(r, 4000));  // the first level, the music starting
-  heap = Math.max(heap, await p.evaluate(() => wasmMemory.buffer.byteLength));
-  await p.close();
+  // A first visit on a shared 180 KB/s link, to the first level drawn.
+  {
+    const slow = await serve(webDir, 0, '127.0.0.1', { bytesPerSecond: 180 * 1024 });
+    const browser = await launch();
+    const p = await browser.newPage();
+    await p.setViewport(phone);
+    const start = Date.now();
+    await p.goto(`http://127.0.0.1:${slow.address().port}/`);
+    await levelShown(p);
+    out.slow.push((Date.now() - start) / 1000);
+    await browser.close();
+    slow.close();
+  }
+  // The reference, in a browser of its own: a blank page drawn once and left, then cleared every frame.
+  {
+    const browser = await launch();
+    const p = await referencePage(browser, false);
+    await sleep(2000);
+    out.refRss.push(biggest('renderer').rss);
+    const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
+    out.refIdle.push(100 * await ren);
+    out.refIdleGpu.push(100 * await gpu);
+    await p.close();
+    const q = await referencePage(browser, true);
+    await sleep(1000);
+    out.refGpu.push(100 * await cpuShare('gpu-process', 5000));
+    await browser.close();
+  }
+  // Cold (a new profile: the offline worker is installed first), then warm (everything from its cache).
+  const browser = await launch();
+  let peak = 0;
+  const sampler = setInterval(() => { peak = Math.max(peak, biggest('renderer').rss); }, 100);
+  {
+    const p = await browser.newPage();
+    await p.setViewport(phone);
+    await instrument(p);
+    await p.goto(base);
+    const first = await until(p, () => window.decantFirstDraw);
+    out.cold.push(first);
+    await levelShown(p);
+    await sleep(3000);
+    const tasks = await p.evaluate((t) => window.decantLong.filter(([s]) => s > t).map(([, d]) => d), first);
+    out.longest.push(Math.max(0, ...tasks));
+    // An idle board: the level waits for its first tap.
+    await sleep(5000);
+    const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
+    out.idle.push(100 * await ren);
+    out.idleGpu.push(100 * await gpu);
+    clearInterval(sampler);
+    out.rss.push(peak);
+    // A pour: the tutorial's first move, watched from the tap until the water is at rest.
+    await p.touchscreen.tap(phone.width * tubes[0][0], phone.height * tubes[0][1]);
+    await sleep(150);
+    await p.touchscreen.tap(phone.width * tubes[1][0], phone.height * tubes[1][1]);
+    const pg = cpuShare('gpu-process', 1500), pr = cpuShare('renderer', 1500);
+    out.pourGpu.push(100 * await pg);
+    out.pourRenderer.push(100 * await pr);
+    await p.close();
+  }
+  {
+    const p = await browser.newPage();
+    await p.setViewport(phone);
+    await instrument(p);
+    await p.goto(base);
+    out.warm.push(await until(p, () => window.decantFirstDraw));
+    await p.close();
+  }
   // The board run draws every frame on the fixed clock; two lengths of run give the cost of a frame.
   const times = [];
   for (const at of [0.5, 1.5]) {
-    const q = await page(browser, `${base}?arg=--board&arg=/fifteen.txt&arg=--pour&arg=0&arg=13&arg=--at&arg=${at}&arg=--screenshot&arg=/board.png`,
-                         { level: fifteenTubes() });
+    const q = await browser.newPage();
+    await q.setViewport({ width: 405, height: 720, deviceScaleFactor: 2 });
+    await instrument(q, fifteenTubes());
+    await q.goto(`${base}?arg=--board&arg=/fifteen.txt&arg=--pour&arg=0&arg=13&arg=--at&arg=${at}&arg=--screenshot&arg=/board.png`);
     await until(q, () => window.decantMainEnd);
     times.push(await q.evaluate(() => window.decantMainEnd - window.decantMainStart));
     await q.close();
   }
-  frame.push((times[1] - times[0]) / 60);
-  clearInterval(sampler);
+  out.frame.push((times[1] - times[0]) / 60);
   await browser.close();
+}
+
+// ---- Lighthouse, mobile (its own simulated phone and link) ----
+let lighthouse = null;
+try {
+  const { default: run } = await import(require.resolve('lighthouse'));
+  const browser = await launch();
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  const result = await run(base, { port, output: 'json', logLevel: 'error',
+                                   onlyCategories: ['performance', 'accessibility'] });
+  const lhr = result.lhr;
+  const audit = (id) => lhr.audits[id]?.numericValue;
+  lighthouse = {
+    performance: Math.round(100 * lhr.categories.performance.score),
+    accessibility: Math.round(100 * lhr.categories.accessibility.score),
+    tbt: audit('total-blocking-time'), tti: audit('interactive'), fcp: audit('first-contentful-paint'),
+    lcp: audit('largest-contentful-paint'),
+    failing: Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 0.9 &&
+      lhr.categories.accessibility.auditRefs.some((r) => r.id === a.id && r.weight > 0)).map((a) => a.id),
+  };
+  await browser.close();
+} catch (e) {
+  console.log(`lighthouse: not run (${e.message.split('\n')[0]}); npm ci in web/test installs it`);
 }
 server.close();
 
-const mb = (b) => (b / 1048576).toFixed(1);
-console.log(`download: ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
-console.log(`first drawn frame: ${median(firstFrame).toFixed(0)} ms after navigation (median of ${runs} cold loads)`);
-console.log(`frame, 15 tubes with a pour in flight: ${median(frame).toFixed(2)} ms (median of ${runs})`);
-console.log(`tab peak resident memory: ${mb(peak)} MB (the game's renderer process; its WebAssembly heap ${mb(heap)} MB)`);
+const pct = (xs) => `${median(xs).toFixed(1)}%`;
+console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
+console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
+console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms, warm ${median(out.warm).toFixed(0)} ms (medians of ${runs})`);
+console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms)`);
+console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB)`);
+console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)}, GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)})`);
+console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);
+console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.frame).toFixed(2)} ms (median of ${runs})`);
+if (lighthouse) {
+  console.log(`lighthouse (mobile): performance ${lighthouse.performance}, accessibility ${lighthouse.accessibility}; ` +
+              `total blocking time ${lighthouse.tbt.toFixed(0)} ms, interactive ${(lighthouse.tti / 1000).toFixed(1)} s, ` +
+              `first contentful paint ${(lighthouse.fcp / 1000).toFixed(1)} s, largest ${(lighthouse.lcp / 1000).toFixed(1)} s` +
+              (lighthouse.failing.length ? `; accessibility audits below 0.9: ${lighthouse.failing.join(', ')}` : ''));
+}

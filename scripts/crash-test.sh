@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Kills headless autoplay with SIGKILL at random moments, always on the same data folder, and checks
 # after every kill that the store is whole and that progress and drops never go down and always agree
-# with the levels won (against an uninterrupted run of the same levels). Prints one summary line.
+# with the levels won (against an uninterrupted run of the same levels). Then, on the same folder, it
+# kills replays of a won level and the daily puzzle of one fixed date the same way: neither may move the
+# progress, stars never go down, a replay that raises no stars pays nothing, and the daily bonus is in
+# the balance exactly when the day is stored as won (once, however often it is won). Prints one
+# summary line.
 #   bash scripts/crash-test.sh ROUNDS [BUILD_DIR]      (the build folder defaults to build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -85,6 +89,64 @@ if [ "$prev_level" -gt 0 ]; then
   fi
 fi
 
+# ---- replays and the daily puzzle ----
+# Every level autoplay wins takes the fewest pours, so it already holds three stars: a replay of it
+# pays nothing. The daily puzzle depends on the date and the player's stage, so its payment comes from
+# an uninterrupted run on a copy of this very folder.
+date=2027-01-02
+stars_sum() { awk -F'\t' '$1 ~ /^stars[0-9]+$/ { s += $3 } END { print s + 0 }'; }
+list=$("$bin" --data-dir "$data" prefs list)
+base_level=$(value currentLevel <<<"$list")
+base_drops=$(value waterDrop <<<"$list")
+prev_stars=$(stars_sum <<<"$list")
+daily_ref=$work/daily-reference
+cp -r "$data" "$daily_ref"
+"$bin" --headless --data-dir "$daily_ref" --date "$date" autoplay 1 --daily >"$work/daily.out" 2>&1 ||
+  fail daily-reference "the daily puzzle was not won: $(tail -3 "$work/daily.out")"
+ref_list=$("$bin" --data-dir "$daily_ref" prefs list)
+daily_paid=$(($(value waterDrop <<<"$ref_list") - base_drops))
+daily_day=$(value dailyLastWon <<<"$ref_list")
+[ "$daily_paid" -gt 0 ] && [ "$daily_day" -gt 0 ] || fail daily-reference "the daily win paid nothing"
+extra_rounds=$(( (rounds + 1) / 2 ))
+daily_won=0
+for ((round = 1; round <= extra_rounds; round++)); do
+  delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", r / 32767 * 2.5 }')
+  if ((round % 2 == 1)) || [ "$base_level" -lt 1 ]; then
+    what=daily
+    args=(autoplay 1 --daily)
+  else
+    what=replay
+    args=(autoplay 1 --replay $(( (RANDOM % base_level) + 1 )))
+  fi
+  "$bin" --headless --data-dir "$data" --date "$date" --seed "$round" "${args[@]}" >"$work/round.out" 2>&1 &
+  pid=$!
+  sleep "$delay"
+  if kill -KILL "$pid" 2>/dev/null; then kills=$((kills + 1)); fi
+  wait "$pid" 2>/dev/null || true
+  list=$("$bin" --data-dir "$data" prefs list 2>"$work/list.err") ||
+    fail "$what $round" "the store cannot be read: $(cat "$work/list.err")"
+  ls "$data" | grep -q 'damaged' && fail "$what $round" "a store was moved aside as damaged"
+  level=$(value currentLevel <<<"$list")
+  drops=$(value waterDrop <<<"$list")
+  stars=$(stars_sum <<<"$list")
+  won_day=$(value dailyLastWon <<<"$list")
+  streak=$(value dailyStreak <<<"$list")
+  [ "$level" -eq "$base_level" ] || fail "$what $round" "the progress moved from $base_level to $level"
+  [ "$stars" -ge "$prev_stars" ] || fail "$what $round" "stars went down from $prev_stars to $stars"
+  if [ "$won_day" -eq "$daily_day" ]; then
+    daily_won=1
+    [ "$streak" -eq 1 ] || fail "$what $round" "the daily puzzle is won but the streak is $streak"
+    expected=$((base_drops + daily_paid))
+  else
+    [ "$daily_won" -eq 0 ] || fail "$what $round" "the won day was lost"
+    expected=$base_drops
+  fi
+  [ "$drops" -eq "$expected" ] ||
+    fail "$what $round" "drops are $drops where $expected belong (daily bonus stored: $daily_won)"
+  prev_stars=$stars
+done
+
 echo "crash-test: $rounds rounds, $kills kills; progress 0 -> $prev_level levels, drops 0 -> $prev_drops;" \
   "store whole after every kill; progress and drops never went down and matched the levels won" \
-  "($losses losses)"
+  "($losses losses); $extra_rounds rounds of replays and the daily puzzle (won: $daily_won) never moved" \
+  "the progress, lowered stars or paid twice"

@@ -24,7 +24,11 @@ function accepted(header = '') {
 
 const suffix = { br: '.br', gzip: '.gz' };
 
-export function serve(dir, port = 0, host = '127.0.0.1') {
+// `options.onSent({ path, status, encoding, bytes })` hears of every answer (tests count downloads);
+// `options.bytesPerSecond` shares one slow link among all answers (a first visit on a phone's link).
+export function serve(dir, port = 0, host = '127.0.0.1', options = {}) {
+  const link = { rate: options.bytesPerSecond || 0, freeAt: 0 };
+  const told = (what) => { if (options.onSent) options.onSent(what); };
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     let rel;
@@ -43,11 +47,15 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
       return;
     }
     fs.stat(file, (err, st) => {
-      if (err || !st.isFile()) { res.writeHead(404, headers).end('not found'); return; }
+      if (err || !st.isFile()) { told({ path: rel, status: 404 }); res.writeHead(404, headers).end('not found'); return; }
       headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
       headers['Vary'] = 'Accept-Encoding';
       headers['ETag'] = `"${st.size.toString(36)}-${Math.floor(st.mtimeMs).toString(36)}"`;
-      if (req.headers['if-none-match'] === headers['ETag']) { res.writeHead(304, headers).end(); return; }
+      if (req.headers['if-none-match'] === headers['ETag']) {
+        told({ path: rel, status: 304, bytes: 0 });
+        res.writeHead(304, headers).end();
+        return;
+      }
       // A precompressed copy is sent when the browser takes it and it is as new as the file.
       let body = file;
       for (const enc of accepted(req.headers['accept-encoding'])) {
@@ -59,7 +67,11 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
       fs.readFile(body, (e, data) => {
         if (e) { res.writeHead(500, headers).end(); return; }
         headers['Content-Length'] = data.length;
-        res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : data);
+        told({ path: rel, status: 200, encoding: headers['Content-Encoding'] || 'identity', bytes: data.length });
+        res.writeHead(200, headers);
+        if (req.method === 'HEAD') res.end();
+        else if (link.rate) throttled(res, data, link);
+        else res.end(data);
       });
     });
   });
@@ -67,6 +79,21 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
   });
+}
+
+// Sends `data` in slices, each waiting for its turn on the shared link.
+function throttled(res, data, link) {
+  let at = 0;
+  const next = () => {
+    if (res.destroyed) return;
+    if (at >= data.length) { res.end(); return; }
+    const slice = data.subarray(at, at + 8192);
+    at += slice.length;
+    const now = Date.now();
+    link.freeAt = Math.max(now, link.freeAt) + (slice.length * 1000) / link.rate;
+    setTimeout(() => { if (!res.destroyed) { res.write(slice); next(); } }, link.freeAt - now);
+  };
+  next();
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)) {

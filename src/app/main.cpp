@@ -3,6 +3,7 @@
 //   decant autoplay N                 play N levels by solver-chosen taps
 //   decant generate|solve|check-levels  level tools
 //   decant prefs list|reset           inspect or wipe stored preferences
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "engine/services/Services.h"
+#include "levels/DailyPuzzle.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/GameScene.h"
 #include "scenes/Scenes.h"
@@ -39,7 +41,9 @@ const char* kUsage =
     "\n"
     "modes:\n"
     "  (none)                     play the game\n"
-    "  autoplay N                 play N levels from the current one by solver-chosen taps\n"
+    "  autoplay N [--daily] [--replay L]\n"
+    "                             play N levels from the current one by solver-chosen taps; first\n"
+    "                             today's daily puzzle, or level L (won before) again\n"
     "                             (--screenshot PATH: the last level's level-complete panel)\n"
     "  generate [--out DIR] [--seed S] [--from N --to M]\n"
     "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
@@ -67,6 +71,7 @@ const char* kUsage =
     "  --tap X,Y@FRAME            press the screen at pixel X,Y in frame FRAME (released a frame\n"
     "                             later); repeatable, for pictures of a played board\n"
     "  --symbols                  draw the colour-blind symbols this run (nothing stored)\n"
+    "  --date YYYY-MM-DD          the local date this run (the daily puzzle; nothing else is faked)\n"
     "  --open PANEL               open a panel once the level shows, for pictures:\n"
     "                             shop, backgrounds, settings, unlock, levels or daily\n"
     "  --board FILE --pour A B --at SECONDS\n"
@@ -163,6 +168,21 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 !ParseInt(v->substr(at + 1), f) || x < 0 || y < 0 || f < 0)
                 return BadArguments("--tap needs X,Y@FRAME (pixels and a frame number, none negative)");
             o.taps.push_back({static_cast<float>(x), static_cast<float>(y), f});
+        } else if (w == "--date") {
+            auto v = value("YYYY-MM-DD");
+            long long y = 0, m = 0, d = 0;
+            Platform::DateTime date;
+            const bool shaped = v && v->size() == 10 && (*v)[4] == '-' && (*v)[7] == '-' &&
+                                ParseInt(v->substr(0, 4), y) && ParseInt(v->substr(5, 2), m) &&
+                                ParseInt(v->substr(8, 2), d) && y >= 2000 && y <= 9999;
+            if (shaped) {
+                date = {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), 12, 0, 0};
+                // A date that does not exist (31 April) comes back as another one.
+                const Platform::DateTime back = DailyPuzzle::DateOf(DailyPuzzle::DayNumber(date));
+                if (m < 1 || m > 12 || back.month != date.month || back.day != date.day) v.reset();
+            }
+            if (!shaped || !v) return BadArguments("--date needs a date as YYYY-MM-DD");
+            Platform::SetClockOverride([date] { return date; });
         } else if (w == "--symbols") {
             Scenes::ShowSymbols();
         } else if (w == "--open") {
@@ -301,6 +321,8 @@ int main(int argc, char** argv) {
         return LevelCommands::RunGenerate(genArgs, Platform::DataPath());
     }
     int autoplayLevels = 0;
+    bool autoplayDaily = false;
+    int autoplayReplay = -1;
     bool editor = false;
     std::string adPicture;
     if (mode == "ad-picture") {
@@ -308,9 +330,21 @@ int main(int argc, char** argv) {
         adPicture = args[0];
     } else if (mode == "autoplay") {
         long long n = 0;
-        if (args.size() != 1 || !ParseInt(args[0], n) || n < 1)
+        if (args.empty() || !ParseInt(args[0], n) || n < 1)
             return BadArguments("autoplay needs the number of levels to play (at least 1)");
         autoplayLevels = static_cast<int>(n);
+        for (size_t k = 1; k < args.size(); ++k) {
+            long long level = 0;
+            if (args[k] == "--daily" && autoplayReplay < 0) {
+                autoplayDaily = true;
+            } else if (args[k] == "--replay" && !autoplayDaily && k + 1 < args.size() &&
+                       ParseInt(args[k + 1], level) && level >= 1 && level <= INT_MAX) {
+                autoplayReplay = static_cast<int>(level - 1);
+                ++k;
+            } else {
+                return BadArguments("autoplay N takes --daily or --replay L (L a level won before, 1-based)");
+            }
+        }
     } else if (mode == "editor") {
         std::string error;
         if (!Scenes::ParseEditorArgs(args, error)) return BadArguments(error);
@@ -366,7 +400,7 @@ int main(int argc, char** argv) {
     } else if (!adPicture.empty()) {
         code = Scenes::RunAdPicture(adPicture, o.pourAt, o.app.screenshot);
     } else if (autoplayLevels > 0) {
-        code = Scenes::RunAutoplay(autoplayLevels, o.dev);
+        code = Scenes::RunAutoplay(autoplayLevels, o.dev, autoplayDaily, autoplayReplay);
     } else {
         Scenes::RegisterAll(o.dev);
         SceneManager::LoadScene(Scenes::kStartScene);

@@ -18,8 +18,8 @@
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
-#include "engine/WebStorage.h"
 #include "engine/Time.h"
+#include "engine/WebStorage.h"
 #include "engine/WindowPlacement.h"
 #include "engine/World.h"
 #include "engine/WorldRenderer.h"
@@ -495,10 +495,31 @@ bool LoopOnce(Uint64& last) {
 }
 
 #ifdef __EMSCRIPTEN__
-// In a browser the page owns the loop: one frame per animation frame, never blocking it.
+// In a browser the page owns the loop: one frame per animation frame, never blocking it. A board left
+// alone for a few seconds (no tap, no key) is drawn at a quarter of the rate: only its bubbles drift,
+// and a phone's battery pays for every frame. The next tap brings the full rate back at once.
 Uint64 g_webLast = 0;
+constexpr double kWebRestSeconds = 6;  // past a pour and its win sequence
+constexpr int kWebRestingMs = 66;  // one frame in four, on a timer: no animation frame is asked for between
 void WebFrame() {
-    if (!LoopOnce(g_webLast)) emscripten_cancel_main_loop();
+    static Uint64 lastTouch = SDL_GetPerformanceCounter();
+    static bool resting = false;
+    if (!LoopOnce(g_webLast)) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (!Input::pointerEvents().empty() || !Input::keyEvents().empty()) lastTouch = now;
+    const bool rest =
+        static_cast<double>(now - lastTouch) / static_cast<double>(SDL_GetPerformanceFrequency()) >
+        kWebRestSeconds;
+    if (rest != resting) {
+        resting = rest;
+        if (rest)
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kWebRestingMs);
+        else
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
 }
 #endif
 }  // namespace

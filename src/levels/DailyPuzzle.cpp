@@ -5,8 +5,10 @@
 #include <climits>
 
 #include "engine/Prefs.h"
-#include "puzzle/LevelCurve.h"
-#include "puzzle/Rng.h"
+#include "puzzle/Difficulty.h"
+#include "puzzle/DifficultyCurve.h"
+#include "puzzle/GradedGenerator.h"
+#include "puzzle/LevelSolver.h"
 
 namespace {
 constexpr const char* kLastWonKey = "dailyLastWon";
@@ -76,14 +78,22 @@ uint64_t DailyPuzzle::Seed(int64_t day) {
     return Mix(kDailySalt ^ (static_cast<uint64_t>(date.year) * 10000 + date.month * 100 + date.day));
 }
 
-LevelData DailyPuzzle::Generate(int64_t day, int /*playerLevel*/) {
-    // Every player meets the same puzzle on a date: its size comes from the date, not from progress.
-    Rng pick(Seed(day));
-    LevelCurve::Options options;
-    options.tubeCount = pick.Range(kFewestColours, kMostColours + 1);
-    LevelCurve curve(options);
-    curve.Begin(pick.NextU64());
-    return curve.Next().level;
+int DailyPuzzle::DifficultyLevel(int playerLevel) {
+    // Level numbers ending in 7 stand on the saw-tooth's climb to its peak (the peaks end in 9).
+    constexpr int kStep = 17;
+    constexpr int kLastStep = DifficultyCurve::kLastLevel - DifficultyCurve::kLastLevel % 10 - 3;
+    const int stage = std::clamp(playerLevel, 0, DifficultyCurve::kLastLevel) / kStage;
+    return std::min(stage * kStage + kStep, kLastStep);
+}
+
+LevelData DailyPuzzle::Generate(int64_t day, int playerLevel) {
+    GradedGenerator::Options options;
+    options.seed = Seed(day);
+    const int level = DifficultyLevel(playerLevel);
+    options.firstLevel = options.lastLevel = level;
+    LevelSolver solver;
+    Difficulty meter;
+    return GradedGenerator(options).Make(level, solver, meter).data;
 }
 
 int64_t DailyPuzzle::LastWon() {

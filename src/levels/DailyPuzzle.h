@@ -1,6 +1,7 @@
-// The daily puzzle: one level a day made from the local date alone, so every player meets the same one
-// that day and it can be made again at will; a streak of consecutive days won, and a bonus paid once a
-// day. Days are counted on the local calendar from 12 December 2020, like the daily free drops.
+// The daily puzzle: one level a day made from the local date and the player's stage, so every player of
+// a stage meets the same one that day and it can be made again at will; a streak of consecutive days
+// won, and a bonus paid once a day. Days are counted on the local calendar from 12 December 2020, like
+// the daily free drops.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,9 +11,8 @@
 
 class DailyPuzzle {
 public:
-    // The colour tubes of a daily puzzle lie in this range, chosen by the date.
-    static constexpr int kFewestColours = 5;
-    static constexpr int kMostColours = 8;
+    // Players within one stage of this many levels meet the same puzzle on a date.
+    static constexpr int kStage = 20;
 
     // Day number of a calendar date (the time of day does not count): 0 is 12 December 2020.
     static int64_t DayNumber(const Platform::DateTime& date);
@@ -25,7 +25,13 @@ public:
 
     // The seed of a day's puzzle: the date and nothing else.
     static uint64_t Seed(int64_t day);
-    // The puzzle of day `day` for a player whose current level is `playerLevel`.
+    // The library level whose difficulty the daily puzzle takes for a player on level `playerLevel`:
+    // near the top of the player's stage, on one of the curve's harder steps (a number ending in 7), so
+    // it is a challenge a little beyond the levels around it without being a peak.
+    static int DifficultyLevel(int playerLevel);
+    // The puzzle of day `day` for a player whose current level is `playerLevel`, made by the graded
+    // generator (the library's own) at DifficultyLevel, seeded by the date: the same for every player
+    // of that stage that day. Takes up to a few tenths of a second; the game makes it on a worker.
     static LevelData Generate(int64_t day, int playerLevel);
 
     // ---- stored: "dailyLastWon" (day number of the latest day won), "dailyStreak" ----

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -252,9 +253,21 @@ bool DataManager::ReplayLevel(int level) {
     return true;
 }
 
+void DataManager::PrepareDaily(int64_t day) {
+    const int difficulty = DailyPuzzle::DifficultyLevel(StoredCurrentLevel());
+    if (day < 0 || (_preparedDaily.valid() && _preparedDay == day && _preparedDifficulty == difficulty))
+        return;
+    const int player = StoredCurrentLevel();
+    _preparedDaily =
+        std::async(std::launch::async, [day, player] { return DailyPuzzle::Generate(day, player); }).share();
+    _preparedDay = day;
+    _preparedDifficulty = difficulty;
+}
+
 bool DataManager::PlayDaily(int64_t day) {
     if (!_loaded || day < 0) return false;
-    _daily = Daily{day, DailyPuzzle::Generate(day, StoredCurrentLevel())};
+    PrepareDaily(day);
+    _daily = Daily{day, _preparedDaily.get()};
     Log::Info("playing the daily puzzle of day " + std::to_string(day));
     LoadCurrentLevel();
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -79,8 +80,12 @@ public:
     // one that cannot be played or one not loaded.
     bool ReplayLevel(int level);
     bool replaying() const { return _replaying.has_value(); }
-    // Plays day `day`'s daily puzzle (made from the date); "next" after its win goes back to the
-    // player's progress. Refused before the library has loaded.
+    // Starts making day `day`'s daily puzzle for the player's stage on a worker (the card does this as
+    // it opens), so playing it need not wait; asking again for the same puzzle does nothing.
+    void PrepareDaily(int64_t day);
+    // Plays day `day`'s daily puzzle (made from the date and the player's stage; waits for the worker
+    // when it is still making it); "next" after its win goes back to the player's progress. Refused
+    // before the library has loaded.
     bool PlayDaily(int64_t day);
     PlayKind playKind() const;
     // The day of the daily puzzle being played (-1 when none is).
@@ -128,6 +133,10 @@ private:
         LevelData level;
     };
     std::optional<Daily> _daily;
+    // The daily puzzle being made on a worker, and for which day and difficulty.
+    std::shared_future<LevelData> _preparedDaily;
+    int64_t _preparedDay = -1;
+    int _preparedDifficulty = -1;
     // The stored level last reported as passed over, so the line is written once, not at every load.
     int _reportedPassOver = -1;
 };

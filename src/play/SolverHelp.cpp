@@ -82,7 +82,8 @@ int SolverHelp::nextHintPrice() const {
     // one is spent for the level for good.
     const bool free = firstHintFree && !FreeHintUsed(_level);
     const GamePlay* play = GamePlay::instance();
-    return play ? play->session->NextHintPrice(hintPrice, free) : PlaySession().NextHintPrice(hintPrice, free);
+    return play ? play->session->NextHintPrice(hintPrice, free)
+                : PlaySession().NextHintPrice(hintPrice, free);
 }
 
 bool SolverHelp::deadEndShown() const {

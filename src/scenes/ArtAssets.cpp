@@ -1,26 +1,22 @@
-// Art made once per run: pictures keyed by what made them, the effects by name, the music from a
-// worker thread. The art functions are pure, so the worker shares nothing with the main thread.
+// The registry of art made once per run: pictures keyed by what made them, the effects by name. What
+// the cache keeps is ArtCacheEntries' business; the threads that make art meanwhile are ArtWorkers'.
 #include "scenes/ArtAssets.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 #include "ArtVersion.h"
 #include "art/Backgrounds.h"
-#include "art/Music.h"
 #include "art/Palette.h"
 #include "art/Pictures.h"
 #include "art/Sounds.h"
 #include "art/TubeArt.h"
 #include "engine/AssetCache.h"
 #include "engine/Log.h"
+#include "scenes/ArtCacheEntries.h"
+#include "scenes/ArtWorkers.h"
 #include "scenes/Design.h"
 
 namespace {
@@ -38,32 +34,6 @@ std::string ColourKey(Color c) {
            std::to_string(static_cast<int>(c.a * 255));
 }
 
-// The music is made on a thread of its own. The game ends its process without waiting for it; anything
-// else that ends normally (tests, tools) waits here, before the music's own data is torn down.
-struct MusicJob {
-    std::once_flag started;
-    std::shared_future<std::vector<std::shared_ptr<AudioClip>>> pending;
-    std::vector<std::shared_ptr<AudioClip>> clips;
-    bool taken = false;
-    std::thread worker;
-    ~MusicJob() {
-        if (worker.joinable()) worker.join();
-    }
-};
-MusicJob& TheMusicJob() {
-    static MusicJob job;
-    return job;
-}
-
-struct ShopJob {
-    std::once_flag started;
-    std::shared_future<void> pending;
-};
-ShopJob& Shop() {
-    static ShopJob job;
-    return job;
-}
-
 // Pure art: safe on a worker, sharing nothing with the main thread.
 PixelImage MakeTubeTile(int style) {
     // Three bands of the first colours, a different mix per style so the tiles do not look copied.
@@ -78,175 +48,8 @@ PixelImage MakeBackgroundTile(int id) {
 }
 }  // namespace
 
-namespace {
-// ---- the asset cache's entries ----
-// A picture: width and height (32-bit little-endian), then its RGBA bytes.
-std::vector<uint8_t> PackImage(const PixelImage& image) {
-    std::vector<uint8_t> out;
-    out.reserve(8 + image.rgba.size());
-    for (uint32_t v : {static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height)})
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    out.insert(out.end(), image.rgba.begin(), image.rgba.end());
-    return out;
-}
-
-std::optional<PixelImage> UnpackImage(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 8) return std::nullopt;
-    uint32_t w = 0, h = 0;
-    for (int i = 0; i < 4; ++i) {
-        w |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-        h |= static_cast<uint32_t>(bytes[4 + i]) << (8 * i);
-    }
-    if (w == 0 || h == 0 || w > 8192 || h > 8192 || bytes.size() != 8 + static_cast<size_t>(w) * h * 4)
-        return std::nullopt;
-    PixelImage image;
-    image.width = static_cast<int>(w);
-    image.height = static_cast<int>(h);
-    image.rgba.assign(bytes.begin() + 8, bytes.end());
-    return image;
-}
-
-PixelImage CachedImage(const std::string& key, const std::function<PixelImage()>& make) {
-    const std::string entry = "picture " + key;
-    if (auto bytes = AssetCache::Load(entry))
-        if (auto image = UnpackImage(*bytes)) return std::move(*image);
-    PixelImage image = make();
-    if (AssetCache::enabled()) AssetCache::Store(entry, PackImage(image));
-    return image;
-}
-
-// Sounds: an index entry lists each clip's rate, sample count and name, one line per clip; each clip's
-// samples are an entry of their own, read straight into the clip's storage (a long track is never held
-// twice). ReadSoundIndex is false when the index is missing or makes no sense.
-struct SoundIndexLine {
-    int rate = 0;
-    size_t count = 0;
-    std::string name;
-};
-bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines) {
-    auto index = AssetCache::Load(key + " index");
-    if (!index) return false;
-    const std::string text(index->begin(), index->end());
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find('\n', at);
-        if (end == std::string::npos) return false;
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        unsigned long long rate = 0, count = 0;
-        int used = 0;
-        if (std::sscanf(line.c_str(), "%llu %llu %n", &rate, &count, &used) < 2 || rate == 0 ||
-            rate > 192000 || count > (64ull << 20))
-            return false;
-        lines.push_back(
-            {static_cast<int>(rate), static_cast<size_t>(count), line.substr(static_cast<size_t>(used))});
-    }
-    return !lines.empty();
-}
-std::string SoundIndexLineOf(const SoundClipData& clip) {
-    return std::to_string(clip.sampleRate) + " " + std::to_string(clip.samples.size()) + " " + clip.name +
-           "\n";
-}
-std::string SamplesKey(const std::string& key, size_t i) {
-    return key + " samples " + std::to_string(i);
-}
-bool StoreSamples(const std::string& key, size_t i, const SoundClipData& clip) {
-    return AssetCache::Store(SamplesKey(key, i), reinterpret_cast<const uint8_t*>(clip.samples.data()),
-                             clip.samples.size() * sizeof(float));
-}
-
-std::vector<SoundClipData> CachedSounds(const std::string& key,
-                                        const std::function<std::vector<SoundClipData>()>& make) {
-    std::vector<SoundIndexLine> lines;
-    if (ReadSoundIndex(key, lines)) {
-        std::vector<SoundClipData> clips;
-        bool ok = true;
-        for (size_t i = 0; ok && i < lines.size(); ++i) {
-            SoundClipData clip;
-            clip.name = lines[i].name;
-            clip.sampleRate = lines[i].rate;
-            const size_t count = lines[i].count;
-            ok = AssetCache::LoadInto(SamplesKey(key, i), [&clip, count](size_t bytes) -> uint8_t* {
-                if (bytes != count * sizeof(float)) return nullptr;
-                clip.samples.resize(count);
-                return reinterpret_cast<uint8_t*>(clip.samples.data());
-            });
-            clips.push_back(std::move(clip));
-        }
-        if (ok) return clips;
-    }
-    std::vector<SoundClipData> clips = make();
-    if (AssetCache::enabled()) {
-        std::string index;
-        for (size_t i = 0; i < clips.size(); ++i) {
-            index += SoundIndexLineOf(clips[i]);
-            StoreSamples(key, i, clips[i]);
-        }
-        // The index goes last: a run killed before it finds no index and makes everything again.
-        AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
-    }
-    return clips;
-}
-
-// A music track played from its cache file.
-class CachedSamples final : public AudioClip::Source {
-public:
-    explicit CachedSamples(std::unique_ptr<AssetCache::Entry> entry) : entry_(std::move(entry)) {}
-    bool Read(size_t first, size_t count, float* out) override {
-        return entry_->ReadAt(first * sizeof(float), out, count * sizeof(float));
-    }
-
-private:
-    std::unique_ptr<AssetCache::Entry> entry_;
-};
-
-std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const SoundIndexLine& line) {
-    auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
-    if (!entry || entry->size() != line.count * sizeof(float) || line.count > size_t(INT32_MAX))
-        return nullptr;
-    return AudioClip::Streamed(line.name, line.rate, 1, static_cast<int>(line.count),
-                               std::make_unique<CachedSamples>(std::move(entry)));
-}
-
-// The music: with the cache on, every track plays from its cache file and only a few blocks of it are
-// ever in memory; a track is made (one at a time) only when its file is missing or unusable. With the
-// cache off or unwritable, the tracks are held in memory.
-}  // namespace
-
 std::vector<std::shared_ptr<AudioClip>> ArtAssets::LoadMusic() {
-    const std::string key = "music";
-    std::vector<std::shared_ptr<AudioClip>> clips;
-    if (!AssetCache::enabled()) {
-        for (SoundClipData& data : Sounds::MakeMusicTracks())
-            clips.push_back(ArtAssets::ClipOf(std::move(data)));
-        return clips;
-    }
-    std::vector<SoundIndexLine> lines;
-    if (ReadSoundIndex(key, lines) && static_cast<int>(lines.size()) == Music::TrackCount()) {
-        for (size_t i = 0; i < lines.size(); ++i) {
-            auto clip = StreamedClip(key, i, lines[i]);
-            if (!clip) break;
-            clips.push_back(std::move(clip));
-        }
-        if (clips.size() == lines.size()) return clips;
-        clips.clear();
-    }
-    std::string index;
-    bool allStored = true;
-    for (int i = 0; i < Music::TrackCount(); ++i) {
-        SoundClipData data = Music::MakeTrack(i);
-        index += SoundIndexLineOf(data);
-        const bool stored = StoreSamples(key, static_cast<size_t>(i), data);
-        allStored = allStored && stored;
-        std::shared_ptr<AudioClip> clip;
-        if (stored)
-            clip =
-                StreamedClip(key, static_cast<size_t>(i), {data.sampleRate, data.samples.size(), data.name});
-        clips.push_back(clip ? clip : ArtAssets::ClipOf(std::move(data)));
-    }
-    // The index goes last: a run killed before it finds no index and makes the music again.
-    if (allStored) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
-    return clips;
+    return ArtCacheEntries::Music();
 }
 
 void ArtAssets::UseCache(const std::string& folder) {
@@ -254,7 +57,7 @@ void ArtAssets::UseCache(const std::string& folder) {
 }
 
 PixelImage ArtAssets::Made(const std::string& key, const std::function<PixelImage()>& make) {
-    return CachedImage(key, make);
+    return ArtCacheEntries::Image(key, make);
 }
 
 // ---- conversions ---------------------------------------------------------------------------
@@ -296,13 +99,13 @@ std::shared_ptr<Texture> Remembered(const std::string& key,
 std::shared_ptr<Texture> Remakable(const PixelImage& image, const std::string& key,
                                    const std::function<PixelImage()>& make) {
     auto texture = ArtAssets::Upload(image, key);
-    texture->SetRemake([key, make] { return CachedImage(key, make).rgba; });
+    texture->SetRemake([key, make] { return ArtCacheEntries::Image(key, make).rgba; });
     return texture;
 }
 }  // namespace
 
 std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::function<PixelImage()>& make) {
-    return Remembered(key, [&key, &make] { return Remakable(CachedImage(key, make), key, make); });
+    return Remembered(key, [&key, &make] { return Remakable(ArtCacheEntries::Image(key, make), key, make); });
 }
 
 std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, int h,
@@ -311,7 +114,7 @@ std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, i
     auto& cache = PictureCache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     auto texture = Texture::Deferred(
-        w, h, [key, make = std::move(make)] { return CachedImage(key, make).rgba; }, key);
+        w, h, [key, make = std::move(make)] { return ArtCacheEntries::Image(key, make).rgba; }, key);
     return cache.emplace(key, texture).first->second;
 }
 
@@ -384,15 +187,15 @@ Sprite ArtAssets::Background(int id) {
     const size_t i = static_cast<size_t>(std::clamp(id, 0, Backgrounds::Count() - 1));
     std::call_once(made[i], [i] {
         std::string name;
-        const PixelImage image = CachedImage("background " + std::to_string(i), [i, &name] {
+        const PixelImage image = ArtCacheEntries::Image("background " + std::to_string(i), [i, &name] {
             BackgroundArt art = Backgrounds::Make(static_cast<int>(i));
             name = art.name;
             return std::move(art.image);
         });
         auto texture = Upload(image, "background " + (name.empty() ? std::to_string(i) : name));
         texture->SetRemake([i] {
-            return CachedImage("background " + std::to_string(i),
-                               [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
+            return ArtCacheEntries::Image("background " + std::to_string(i),
+                                          [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
                 .rgba;
         });
         texture->smooth = true;
@@ -407,13 +210,13 @@ Sprite ArtAssets::Background(int id) {
 namespace {
 std::shared_ptr<Texture> ShopTile(const std::string& key, const std::function<PixelImage()>& make) {
     return Remembered(key, [&] {
-        PixelImage image = CachedImage(key, make);
+        PixelImage image = ArtCacheEntries::Image(key, make);
         std::error_code ec;
         if (!AssetCache::enabled() || !std::filesystem::exists(AssetCache::PathFor("picture " + key), ec))
             return Remakable(image, key, make);
         const int w = image.width, h = image.height;
         auto read = [key, make, w, h] {
-            PixelImage again = CachedImage(key, make);
+            PixelImage again = ArtCacheEntries::Image(key, make);
             // A cache file changed under the game to another size cannot be shown as this texture.
             return again.width == w && again.height == h ? again.rgba : make().rgba;
         };
@@ -423,16 +226,6 @@ std::shared_ptr<Texture> ShopTile(const std::string& key, const std::function<Pi
     });
 }
 }  // namespace
-
-void ArtAssets::PrepareShopPictures() {
-    ShopJob& job = Shop();
-    std::call_once(job.started, [&job] {
-        job.pending = std::async(std::launch::async, [] {
-                          for (int style = 0; style < TubeArt::StyleCount(); ++style) TubePreview(style);
-                          for (int id = 0; id < Backgrounds::Count(); ++id) BackgroundPreview(id);
-                      }).share();
-    });
-}
 
 std::shared_ptr<Texture> ArtAssets::TubePreview(int style) {
     if (style < 0 || style >= TubeArt::StyleCount())
@@ -477,7 +270,7 @@ namespace {
 const std::vector<std::shared_ptr<AudioClip>>& AllEffects() {
     static const std::vector<std::shared_ptr<AudioClip>> effects = [] {
         std::vector<std::shared_ptr<AudioClip>> out;
-        for (SoundClipData& data : CachedSounds("effects", &Sounds::MakeEffects))
+        for (SoundClipData& data : ArtCacheEntries::Sounds("effects", &Sounds::MakeEffects))
             out.push_back(ArtAssets::ClipOf(std::move(data)));
         return out;
     }();
@@ -507,29 +300,20 @@ void ArtAssets::PrepareEffects() {
     AllEffects();
 }
 
-void ArtAssets::PrepareMusic() {
-    MusicJob& job = TheMusicJob();
-    std::call_once(job.started, [&job] {
-        auto made = std::make_shared<std::promise<std::vector<std::shared_ptr<AudioClip>>>>();
-        job.pending = made->get_future().share();
-        job.worker = std::thread([made] { made->set_value(LoadMusic()); });
-    });
+// ---- the workers ---------------------------------------------------------------------------
+
+void ArtAssets::PrepareShopPictures() {
+    ArtWorkers::StartShopPictures();
 }
 
-// Main thread only, like MusicTracks.
+void ArtAssets::PrepareMusic() {
+    ArtWorkers::StartMusic();
+}
+
 bool ArtAssets::musicReady() {
-    MusicJob& job = TheMusicJob();
-    if (job.taken) return true;
-    return job.pending.valid() && job.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return ArtWorkers::MusicReady();
 }
 
 const std::vector<std::shared_ptr<AudioClip>>& ArtAssets::MusicTracks() {
-    MusicJob& job = TheMusicJob();
-    if (!job.taken) {
-        PrepareMusic();
-        job.clips = job.pending.get();
-        job.pending = {};  // the clips are held here only
-        job.taken = true;
-    }
-    return job.clips;
+    return ArtWorkers::MusicTracks();
 }

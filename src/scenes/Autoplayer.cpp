@@ -2,6 +2,7 @@
 #include "scenes/Autoplayer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "currency/WaterDropCollect.h"
 #include "engine/App.h"
@@ -13,11 +14,13 @@
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
 #include "engine/Time.h"
+#include "levels/DailyPuzzle.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "services/promotion/CrossPromotionManager.h"
 #include "tubes/Tube.h"
 #include "ui/FinishPanel.h"
+#include "ui/StarRow.h"
 
 namespace {
 Vec2 ScreenCentre(GameObject* obj) {
@@ -109,6 +112,26 @@ void Autoplayer::Update() {
             return Finish();
         case Phase::WaitForLevel:
             if (gp->won) return;
+            if (!planned_) {
+                planned_ = true;
+                if (playDaily) {
+                    dm->PlayDaily(DailyPuzzle::Today());
+                } else if (replayLevel >= 0) {
+                    // Only a level won before: the current one would move the progress.
+                    if (replayLevel >= dm->progressLevel() || !dm->ReplayLevel(replayLevel)) {
+                        std::fprintf(stderr,
+                                     "autoplay: level %d has not been won, so it cannot be played again\n",
+                                     replayLevel + 1);
+                        ++failures_;
+                        return Finish();
+                    }
+                }
+                waitFrames_ = 2;
+                return;
+            }
+            what_ = dm->playKind() == DataManager::PlayKind::Daily    ? "daily puzzle"
+                    : dm->playKind() == DataManager::PlayKind::Replay ? " again"
+                                                                      : "";
             level_ = gp->level;
             pours_ = 0;
             startTime_ = Time::time;
@@ -158,9 +181,22 @@ void Autoplayer::Update() {
             if (!next || !next->gameObject()->activeInHierarchy() || !next->IsInteractable()) return;
             // The next button grows in; tap once it has reached its size.
             if (RectTransform::Of(next->gameObject())->sizeDelta.x < 150) return;
+            if (played_ + 1 >= levelsToPlay && !screenshotPath.empty()) {
+                // The picture shows the card at rest: every star landed.
+                GameObject* starsObj = GameObject::Find("Stars");
+                const StarRow* stars = starsObj ? starsObj->GetComponent<StarRow>() : nullptr;
+                if (stars && starsObj->activeInHierarchy() && !stars->settled()) return;
+            }
             const int drops = panel->collectAmount();
-            std::printf("level %d: %d pours, %d drops, %.1f s\n", level_ + 1, pours_,
-                        drops > 0 ? drops : dropsAtWin_, Time::time - startTime_);
+            // A level played again or the daily puzzle is told apart, with what its win paid (the
+            // board's drops only when it paid at all), so reports of progress can tell them.
+            if (*what_)
+                std::printf("%s%s: %d pours, %d drops paid, %.1f s\n",
+                            level_ < 0 ? "" : ("level " + std::to_string(level_ + 1)).c_str(), what_, pours_,
+                            panel->collectAmount(), Time::time - startTime_);
+            else
+                std::printf("level %d: %d pours, %d drops, %.1f s\n", level_ + 1, pours_,
+                            drops > 0 ? drops : dropsAtWin_, Time::time - startTime_);
             std::fflush(stdout);
             ++played_;
             if (played_ >= levelsToPlay && !screenshotPath.empty()) {

@@ -15,6 +15,10 @@ public:
     int levelsToPlay = 1;
     // Game seconds a level may take before it counts as not won.
     float levelTimeLimit = 600;
+    // Plays today's daily puzzle first, or level `replayLevel` (0-based, a level won before) again;
+    // either counts as one of the levels to play.
+    bool playDaily = false;
+    int replayLevel = -1;
     // When set, the last level's level-complete panel is written here before the run ends.
     std::string screenshotPath;
 
@@ -44,5 +48,7 @@ private:
     int failures_ = 0;
     bool finished_ = false;
     int waitFrames_ = 0;
+    bool planned_ = false;   // the daily puzzle or the replay has been asked for
+    const char* what_ = "";  // how the level being played is named in the report
     std::optional<LevelSolver::Move> pending_;
 };

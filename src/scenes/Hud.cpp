@@ -445,7 +445,7 @@ constexpr float kPickStepX = 300;
 constexpr float kPlayY = -800;
 constexpr float kPlaySize = 200;
 constexpr Vec2 kDoneListSize{480, 120};
-constexpr float kDoneListY = -1000;
+constexpr float kDoneListY = -1020;
 constexpr float kDoneListFontSize = 52;
 constexpr float kNoticeWidth = 980;
 constexpr float kNoticeHeight = 150;

@@ -81,7 +81,7 @@ int RunBoardPicture(const std::string& levelFile, int giver, int receiver, float
     return ::RunBoardPicture(levelFile, giver, receiver, atSeconds, screenshotPath);
 }
 
-int RunAutoplay(int levels, bool developerKeys) {
+int RunAutoplay(int levels, bool developerKeys, bool daily, int replayLevel) {
     RegisterAll(developerKeys);
     Autoplayer* player = nullptr;
     {
@@ -90,6 +90,8 @@ int RunAutoplay(int levels, bool developerKeys) {
         GameObject::DontDestroyOnLoad(obj);
         player = obj->AddComponent<Autoplayer>();
         player->levelsToPlay = levels;
+        player->playDaily = daily;
+        player->replayLevel = replayLevel;
         player->screenshotPath = App::options().screenshot;
     }
     Handle<Autoplayer> handle(player);

@@ -26,8 +26,10 @@ bool ParseEditorArgs(const std::vector<std::string>& args, std::string& error);
 // decant editor: the level editor until its window closes (or --frames run out).
 int RunEditor();
 
-// decant autoplay N: plays N levels from the current one by real taps chosen by the solver.
-int RunAutoplay(int levels, bool developerKeys);
+// decant autoplay N [--daily] [--replay L]: plays N levels from the current one by real taps chosen by
+// the solver; first today's daily puzzle (`daily`) or level L again (`replayLevel`, 0-based; -1 none),
+// each counting as one of the N.
+int RunAutoplay(int levels, bool developerKeys, bool daily = false, int replayLevel = -1);
 
 // decant ad-picture interstitial|rewarded|banner [--at SECONDS] --screenshot PATH: the game with that
 // test advert on screen, SECONDS after it appeared.

@@ -30,6 +30,7 @@ namespace {
 
 const char* const kCheckUsage =
     "usage: decant check-levels DIR [--report OUT] [--no-generated-rules] [--jobs J]\n"
+    "                           [--lookahead K] [--weight W]\n"
     "  Checks every level file NNNN.txt in DIR: exact compact layout, positions, no water over a free\n"
     "  slot, four units of every colour, spare tubes empty, not won at the start, solvable (optimal\n"
     "  pour count), the tutorial's first pour on level 0, and no gap in the numbering. Levels 0002 and\n"
@@ -37,7 +38,9 @@ const char* const kCheckUsage =
     "  3 to 12 colour tubes) unless --no-generated-rules is given.\n"
     "  Measures every solvable level's difficulty D = optimal pours + 10 x T (T: the dead-end notices\n"
     "  a model player meets) and, for levels 0002 and up, the difficulty curve's target (a level more\n"
-    "  than 8% off it is warned about). Works on J threads (default: every core).\n"
+    "  than 8% off it is warned about). The model player looks K pours ahead (default 2) and D weighs\n"
+    "  its dead ends by W (default 10), so real play can refit both. Works on J threads (default:\n"
+    "  every core).\n"
     "  Writes a CSV report (level,tube_count,empty,optimal_pours,dead_ends,difficulty,target,\n"
     "  on_target) and an SVG chart of difficulty and target against level number, levels_report.csv\n"
     "  and levels_plot.svg, into the folder OUT (made when missing), by default the data folder, and\n"
@@ -165,6 +168,7 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
     std::string dir, outDir = dataDir;
     bool generatedRules = true;
     int jobs = 0;
+    Difficulty::Options measure;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (CommandArgs::IsHelp(a)) {
@@ -175,6 +179,17 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
             if (i + 1 >= args.size())
                 return CommandArgs::BadArgs("check-levels: --report needs a folder", kCheckUsage);
             outDir = args[++i];
+        } else if (a == "--lookahead") {
+            if (i + 1 >= args.size() || !CommandArgs::ParseNumber(args[i + 1], measure.lookahead) ||
+                measure.lookahead < 1 || measure.lookahead > 4)
+                return CommandArgs::BadArgs("check-levels: --lookahead wants 1 to 4 pours", kCheckUsage);
+            ++i;
+        } else if (a == "--weight") {
+            if (i + 1 >= args.size() || !CommandArgs::ParseNumber(args[i + 1], measure.deadEndWeight) ||
+                !(measure.deadEndWeight >= 0 && measure.deadEndWeight <= 1000))
+                return CommandArgs::BadArgs("check-levels: --weight wants a number from 0 to 1000",
+                                            kCheckUsage);
+            ++i;
         } else if (a == "--jobs") {
             if (i + 1 >= args.size() || !CommandArgs::ParseNumber(args[i + 1], jobs) || jobs < 1 ||
                 jobs > 1024)
@@ -216,7 +231,7 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
     std::atomic<size_t> next{0};
     auto work = [&] {
         LevelSolver solver;
-        Difficulty meter;
+        Difficulty meter(measure);
         std::error_code fileError;
         for (size_t k = next++; k < files.size(); k = next++) {
             const auto& [number, file] = files[k];

@@ -29,6 +29,8 @@ void DailyPanel::Show() {
         streakText->color = streak > 0 ? streakInk : noStreakInk;
     }
     if (statusText) statusText->text = StatusLine(DailyPuzzle::PaysOn(_day), bonus);
+    // Made while the player reads the card, so the play button starts it at once.
+    if (DataManager* data = DataManager::instance()) data->PrepareDaily(_day);
 }
 
 void DailyPanel::_Play() {

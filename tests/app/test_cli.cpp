@@ -59,11 +59,31 @@ std::string Slurp(const fs::path& p) {
 }  // namespace
 
 TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
-    const char* cases[] = {
-        "--frames",      "--frames 0",  "--seed -3",        "nonsense",     "autoplay",
-        "autoplay zero", "prefs",       "prefs frobnicate", "--pour 1",     "--board x.txt --headless",
-        "--tap",         "--tap 1,2",   "--tap 5@3",        "--tap -1,2@3", "--tap 1,2@x",
-        "--open",        "--open lobby"};
+    const char* cases[] = {"--frames",
+                           "--frames 0",
+                           "--seed -3",
+                           "nonsense",
+                           "autoplay",
+                           "autoplay zero",
+                           "prefs",
+                           "prefs frobnicate",
+                           "--pour 1",
+                           "--board x.txt --headless",
+                           "--tap",
+                           "--tap 1,2",
+                           "--tap 5@3",
+                           "--tap -1,2@3",
+                           "--tap 1,2@x",
+                           "--open",
+                           "--open lobby",
+                           "--date",
+                           "--date 2027-02-30",
+                           "--date 2027-1-2",
+                           "--date tomorrow",
+                           "autoplay 1 --replay",
+                           "autoplay 1 --replay 0",
+                           "autoplay 1 --daily --replay 2",
+                           "autoplay 1 --weekly"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
         EXPECT_EQ(r.code, 2) << c << "\n" << r.out;

@@ -2,6 +2,7 @@
 // counts behind the statistics, and the daily puzzle's date, seed, level and streak on a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -9,8 +10,8 @@
 #include "engine/Prefs.h"
 #include "levels/DailyPuzzle.h"
 #include "levels/LevelProgress.h"
-#include "puzzle/LevelRules.h"
 #include "levels/StarRule.h"
+#include "puzzle/LevelRules.h"
 #include "puzzle/LevelSolver.h"
 
 namespace {
@@ -119,26 +120,42 @@ TEST_F(ProgressTest, DayNumbersFollowTheCalendar) {
     EXPECT_EQ(DailyPuzzle::Today(), 1176) << "a new puzzle at local midnight";
 }
 
-TEST_F(ProgressTest, TheDailyPuzzleComesFromTheDateAloneAndCanBeWon) {
+// The day's puzzle comes from the date and the player's stage: the same for every player of a stage
+// that day, made again alike, new every day, harder for later stages, and always one that can be won.
+TEST_F(ProgressTest, TheDailyPuzzleComesFromTheDateAndTheStageAndCanBeWon) {
+    struct Stage {
+        int playerLevel, sameAs;  // two players of one stage
+        int difficulty;
+    } stages[] = {{0, 19, 17}, {20, 39, 37}, {730, 739, 737}, {2005, 2500, 2017}, {-3, 0, 17}};
+    for (const Stage& s : stages) {
+        EXPECT_EQ(DailyPuzzle::DifficultyLevel(s.playerLevel), s.difficulty) << s.playerLevel;
+        EXPECT_EQ(DailyPuzzle::DifficultyLevel(s.sameAs), s.difficulty) << s.sameAs;
+    }
     std::set<uint64_t> seeds;
     std::set<std::string> levels;
     LevelSolver solver;
-    for (int64_t day = 2200; day < 2214; ++day) {
-        const LevelData puzzle = DailyPuzzle::Generate(day, 0);
-        EXPECT_EQ(puzzle, DailyPuzzle::Generate(day, 1500)) << "the same for every player on day " << day;
-        EXPECT_EQ(puzzle, DailyPuzzle::Generate(day, 0)) << "made again alike, day " << day;
-        EXPECT_TRUE(LevelRules::Problems(puzzle).empty())
-            << LevelRules::Describe(LevelRules::Problems(puzzle));
-        EXPECT_GE(puzzle.tubeCount, DailyPuzzle::kFewestColours);
-        EXPECT_LE(puzzle.tubeCount, DailyPuzzle::kMostColours);
-        EXPECT_TRUE(solver.Solve(puzzle).solved()) << "day " << day;
-        seeds.insert(DailyPuzzle::Seed(day));
-        std::string key;
-        for (const BallData& b : puzzle.ballDatas) key += std::to_string(b.colorID);
-        levels.insert(key);
+    int previousColours = 0;
+    for (int playerLevel : {10, 400, 1500}) {
+        int colours = 0;
+        for (int64_t day = 2200; day < 2207; ++day) {
+            const LevelData puzzle = DailyPuzzle::Generate(day, playerLevel);
+            EXPECT_EQ(puzzle, DailyPuzzle::Generate(day, playerLevel + 9))
+                << "the same for every player of the stage on day " << day;
+            EXPECT_TRUE(LevelRules::Problems(puzzle).empty())
+                << LevelRules::Describe(LevelRules::Problems(puzzle));
+            EXPECT_TRUE(solver.Solve(puzzle).solved()) << "day " << day << ", level " << playerLevel;
+            seeds.insert(DailyPuzzle::Seed(day));
+            std::string key = std::to_string(playerLevel) + ":";
+            for (const BallData& b : puzzle.ballDatas) key += std::to_string(b.colorID);
+            levels.insert(key);
+            colours = std::max(colours, puzzle.tubeCount);
+        }
+        EXPECT_GE(colours, previousColours) << "a later stage is no smaller, level " << playerLevel;
+        previousColours = colours;
     }
-    EXPECT_EQ(seeds.size(), 14u);
-    EXPECT_EQ(levels.size(), 14u) << "a new puzzle every day";
+    EXPECT_EQ(DailyPuzzle::Generate(2200, 10), DailyPuzzle::Generate(2200, 10));
+    EXPECT_EQ(seeds.size(), 7u);
+    EXPECT_EQ(levels.size(), 21u) << "a new puzzle every day and every stage";
 }
 
 TEST_F(ProgressTest, TheStreakCountsConsecutiveDaysAndEachDayPaysOnce) {

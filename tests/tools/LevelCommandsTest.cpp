@@ -271,3 +271,39 @@ TEST(LevelCommandsArgs, GenerateWritesTheRangeIntoTheDataFolder) {
     fs::remove_all(data);
     fs::remove_all(other);
 }
+
+// The shipped levels are the graded generator's output for seed 2021: ranges made alone by the command,
+// on one worker and on several, come out as the packaged files byte for byte.
+TEST(LevelCommandsArgs, GradedGenerateMakesTheShippedLevelsAgain) {
+    const fs::path shipped = AssetsFolder() / "Levels";
+    for (const char* jobs : {"1", "4"}) {
+        const fs::path out = TempFolder(std::string("graded") + jobs);
+        for (auto [from, to] : {std::pair{"2", "14"}, std::pair{"1995", "2001"}, std::pair{"2020", "2020"}}) {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--seed", "2021", "--from", from, "--to", to,
+                                                  "--jobs", jobs, "--out", out.string()},
+                                                 "/nonexistent"),
+                      0);
+            testing::internal::GetCapturedStderr();
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find("on target (within 8%)"), std::string::npos) << printed;
+        }
+        int compared = 0;
+        for (const auto& e : fs::directory_iterator(out)) {
+            EXPECT_EQ(ReadAll(e.path()), ReadAll(shipped / e.path().filename())) << e.path().filename();
+            ++compared;
+        }
+        EXPECT_EQ(compared, 13 + 7 + 1);
+        EXPECT_FALSE(fs::exists(out / "0000.txt")) << "the hand-made levels are never written";
+        fs::remove_all(out);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--jobs", "0"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--from", "5"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunGenerate({"--graded", "--bogus"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--jobs", "x"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--lookahead", "9"}, "/nonexistent"), 2);
+    EXPECT_EQ(LevelCommands::RunCheckLevels({"dir", "--weight", "-1"}, "/nonexistent"), 2);
+    testing::internal::GetCapturedStderr();
+}

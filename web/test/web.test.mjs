@@ -1,6 +1,9 @@
 // The web build in headless Chromium: it loads without console errors, the tutorial is won by real
 // taps on the canvas, a reload keeps the progress, the offline worker serves the game with the network
-// gone, and the drawn level matches the desktop software renderer's picture of the same level.
+// gone, and the drawn level matches the desktop software renderer's picture of the same level. Then
+// the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
+// changed within one second both kept, a first visit on a slow link (loading bar, each file once,
+// compressed), storage refused, and the screen filled at phone, tablet and sideways shapes.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -27,6 +30,12 @@ const sameLevel = 0.04;
 
 let server, browser, page, url, level1, level2;
 const problems = [];
+const gameLog = [];  // the game's own lines (the console's verbose level)
+const browserArgs = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--no-first-run', '--disable-quic', '--use-gl=angle', '--use-angle=swiftshader',
+                     '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+if (process.getuid?.() === 0) browserArgs.push('--no-sandbox');  // Chromium will not start as root otherwise
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function findOnPath(names) {
   for (const dir of (process.env.PATH || '').split(':')) {
@@ -46,15 +55,47 @@ function desktopPicture(name, setup) {
   return readPng(fs.readFileSync(shot));
 }
 
-async function screen() {
-  return readPng(Buffer.from(await page.screenshot({ type: 'png' })));
+async function screen(p = page) {
+  return readPng(Buffer.from(await p.screenshot({ type: 'png' })));
 }
 
-async function waitForLevel(reference, what, seconds = 90) {
+// A browser of its own, on a profile nobody used: a first visit.
+function launch(name) {
+  return puppeteer.launch({ executablePath: chromium, headless: true, args: browserArgs,
+                            userDataDir: path.join(work, name) });
+}
+
+function watch(p) {
+  p.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+    if (m.type() === 'debug') gameLog.push(m.text());
+  });
+  p.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  return p;
+}
+
+async function until(p, fn, what, seconds = 60, arg) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const v = await p.evaluate(fn, arg).catch(() => null);
+    if (v) return v;
+    await sleep(100);
+  }
+  assert.fail(`${what} never happened`);
+}
+
+// The colour at (u, v) of a picture, as [r, g, b].
+function pixel(img, [u, v]) {
+  const o = (Math.floor(v * img.height) * img.width + Math.floor(u * img.width)) * 4;
+  return [img.data[o], img.data[o + 1], img.data[o + 2]];
+}
+const green = ([r, g, b]) => g > r + 40 && g > b + 20;
+
+async function waitForLevel(reference, what, seconds = 90, p = page) {
   const end = Date.now() + seconds * 1000;
   let diff = Infinity;
   while (Date.now() < end) {
-    diff = changedShare(await screen(), reference, board);
+    diff = changedShare(await screen(p), reference, board);
     if (diff < sameLevel) return diff;
     await new Promise((r) => setTimeout(r, 500));
   }
@@ -74,9 +115,9 @@ async function settle(seconds = 60) {
   assert.fail('the board never came to rest');
 }
 
-// Waits for the level-complete card: white where the board shows sky between the tubes.
+// Waits for the level-complete card: white beside its title and its button, where the board shows sky.
 async function panelOpens(seconds = 60) {
-  const between = [[0.4, 0.45], [0.6, 0.45], [0.4, 0.62], [0.6, 0.62]];
+  const between = [[0.2, 0.45], [0.8, 0.45], [0.2, 0.62], [0.8, 0.62]];
   const end = Date.now() + seconds * 1000;
   while (Date.now() < end) {
     const img = await screen();
@@ -104,16 +145,9 @@ before(async () => {
   level2 = desktopPicture('level2', ['autoplay', '1']);
   server = await serve(webDir, 0);
   url = `http://127.0.0.1:${server.address().port}/decant.html`;
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', '--disable-quic', '--use-gl=angle', '--use-angle=swiftshader',
-                '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                     userDataDir: path.join(work, 'profile') });
-  page = await browser.newPage();
+  browser = await launch('profile');
+  page = watch(await browser.newPage());
   await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
 });
 
 after(async () => {
@@ -153,6 +187,226 @@ test('the offline worker serves the game with the network gone', async () => {
   await page.setOfflineMode(true);
   await page.reload();
   await waitForLevel(level2, 'the game while offline');
+  await page.goto(url.replace('decant.html', 'index.html'));
+  await waitForLevel(level2, 'the game from /index.html while offline');
   await page.setOfflineMode(false);
   assert.deepEqual(problems.filter((p) => !/ERR_INTERNET_DISCONNECTED/.test(p)), []);
+});
+
+test('a help is asked for instead of an advert, and given at once when taken', async () => {
+  const before = await settle();
+  await tap([0.875, 0.126]);  // the extra tube
+  await until(page, () => !document.getElementById('ask').hidden, 'the question about the help', 10);
+  await page.click('#ask-yes');
+  await until(page, () => document.getElementById('ask').hidden, 'the question closing', 5);
+  const after = await settle();
+  const changed = changedShare(before, after, board);
+  assert.ok(changed > 0.02, `the extra tube never appeared (${(100 * changed).toFixed(1)}% of the board changed)`);
+  assert.deepEqual(problems, []);
+});
+
+test('no advert is shown or loaded', async () => {
+  const img = await screen();
+  let light = 0, all = 0;
+  for (let v = 0.91; v < 0.99; v += 0.01) {
+    for (let u = 0.05; u < 0.95; u += 0.01) {
+      const [r, g, b] = pixel(img, [u, v]);
+      all++;
+      if (r > 225 && g > 225 && b > 215) light++;
+    }
+  }
+  assert.ok(light / all < 0.02, `something light sits where a banner would (${(100 * light / all).toFixed(1)}%)`);
+  const adverts = gameLog.filter((l) => /Banner Loaded|Show banner|Banner Show success|test interstitial/i.test(l));
+  assert.deepEqual(adverts, []);
+  assert.ok(gameLog.some((l) => /Admob Start Loading Rewarded Video/.test(l)), 'the game log was not heard');
+});
+
+// The settings card at a 390 x 844 phone: where the Music and Symbols switches' left ends are.
+const musicSwitch = [0.705, 0.333], symbolsSwitch = [0.705, 0.551];
+
+test('two settings changed within one second are both kept', async () => {
+  const b = await launch('same-second');
+  try {
+    const p = watch(await b.newPage());
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const settings = `${url}?arg=--open&arg=settings`;
+    await p.goto(settings);
+    const open = async (what) => {
+      const end = Date.now() + 60000;
+      while (Date.now() < end) {
+        const img = await screen(p);
+        if (green(pixel(img, [0.705, 0.40]))) return img;  // Effects, never touched here, reads on
+        await sleep(300);
+      }
+      assert.fail(`the settings never opened ${what}`);
+    };
+    let img = await open('at first');
+    assert.ok(green(pixel(img, musicSwitch)) && !green(pixel(img, symbolsSwitch)), 'unexpected switches at first');
+    const writes = await p.evaluate(() => decantStore.writes);
+    await p.touchscreen.tap(390 * 0.76, 844 * musicSwitch[1]);
+    await sleep(300);
+    await p.touchscreen.tap(390 * 0.76, 844 * symbolsSwitch[1]);
+    await until(p, (n) => decantStore.writes >= n + 2 && !decantStore.busy, 'both changes reaching IndexedDB', 10, writes);
+    const ms = await p.evaluate(() => decantStore.lastWriteMs);
+    console.log(`# the last change was in IndexedDB ${ms.toFixed(1)} ms after its commit`);
+    await p.reload();
+    img = await open('after the reload');
+    assert.ok(!green(pixel(img, musicSwitch)), 'Music came back on after the reload');
+    assert.ok(green(pixel(img, symbolsSwitch)), 'Symbols came back off after the reload');
+  } finally {
+    await b.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('a first visit on a slow link shows its progress and downloads each file once, compressed', async () => {
+  const sent = [];
+  const slow = await serve(webDir, 0, '127.0.0.1', { bytesPerSecond: 180 * 1024, onSent: (s) => sent.push(s) });
+  const b = await launch('first-visit');
+  try {
+    const p = watch(await b.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    const start = Date.now();
+    await p.goto(`http://127.0.0.1:${slow.address().port}/`, { waitUntil: 'domcontentloaded' });
+    const first = await p.evaluate(() => ({
+      shown: !document.getElementById('loading').hidden,
+      logo: document.querySelector('#loading img').complete,
+      bar: !!document.getElementById('fill'),
+    }));
+    assert.deepEqual(first, { shown: true, logo: true, bar: true }, 'the loading screen was not there from the start');
+    const seen = new Set();
+    let shown = Date.now();
+    while (Date.now() - start < 90000) {
+      const now = await p.evaluate(() => ({ loading: !document.getElementById('loading').hidden,
+                                              pct: Number(document.getElementById('loading').getAttribute('aria-valuenow')) }));
+      if (!now.loading) { shown = Date.now(); break; }
+      seen.add(now.pct);
+      await sleep(250);
+    }
+    const steps = [...seen].sort((x, y) => x - y);
+    assert.ok(steps.length >= 5 && steps.at(-1) === 100, `the bar did not show the download's progress (${steps.join(', ')})`);
+    const diff = await waitForLevel(level1, 'the first level after a slow first visit', 60, p);
+    console.log(`# first visit at 180 KB/s: loading screen gone after ${((shown - start) / 1000).toFixed(1)} s, ` +
+                `the level drawn after ${((Date.now() - start) / 1000).toFixed(1)} s (board ${(100 * diff).toFixed(1)}% off)`);
+    for (const f of ['/decant.js', '/decant.wasm', '/decant.data']) {
+      const got = sent.filter((s) => s.path === f && s.status === 200);
+      assert.equal(got.length, 1, `${f} was downloaded ${got.length} times`);
+      assert.equal(got[0].encoding, 'br', `${f} came ${got[0].encoding}`);
+    }
+    const bytes = sent.reduce((a, s) => a + (s.bytes || 0), 0);
+    console.log(`# ${(bytes / 1048576).toFixed(2)} MB on the wire for the first visit`);
+    assert.ok(bytes < 2 * 1048576, `${(bytes / 1048576).toFixed(2)} MB on the wire`);
+  } finally {
+    await b.close();
+    slow.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('storage refused by the browser is said on screen, and play goes on', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    await p.evaluateOnNewDocument(() => {
+      window.decantNotes = [];
+      Object.defineProperty(window, 'indexedDB', {
+        get: () => ({ open: () => { throw new DOMException('refused for the test', 'SecurityError'); } }),
+      });
+    });
+    await p.goto(url);
+    const note = await until(p, () => !document.getElementById('note').hidden && document.getElementById('note').textContent,
+                             'the note about the refused storage', 60);
+    assert.match(note, /refuses to keep the game's data/);
+    await waitForLevel(level1, 'the first level without storage', 60, p);
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+// Phone, tall phone, tablet and a phone held sideways: the canvas is drawn at most 1080 pixels across
+// at the shape of the screen held upright, and fills it (a tablet gets the squattest portrait shape).
+const shapes = [
+  { what: 'a 390 x 844 phone at 3x', width: 390, height: 844, scale: 3, pixels: [1080, 2337], fills: true },
+  { what: 'a 360 x 780 phone at 3x', width: 360, height: 780, scale: 3, pixels: [1080, 2340], fills: true },
+  { what: 'a tablet', width: 820, height: 1180, scale: 2, pixels: [1080, 1728], fills: false },
+  { what: 'a phone held sideways', width: 844, height: 390, scale: 3, pixels: [1080, 2337], sideways: true },
+];
+for (const shape of shapes) {
+  test(`the screen is used at ${shape.what}`, async () => {
+    const ctx = await browser.createBrowserContext();
+    try {
+      const p = watch(await ctx.newPage());
+      await p.setViewport({ width: shape.width, height: shape.height, deviceScaleFactor: shape.scale, isMobile: true,
+                            hasTouch: true, isLandscape: !!shape.sideways });
+      await p.goto(url);
+      await until(p, () => window.Module && Module.calledRun && document.getElementById('loading').hidden, 'the game starting', 60);
+      const got = await p.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const turn = getComputedStyle(document.getElementById('turn'));
+        return { pixels: [canvas.width, canvas.height], box: [r.left, r.top, r.width, r.height], turn: turn.display !== 'none' };
+      });
+      assert.deepEqual(got.pixels, shape.pixels);
+      assert.equal(got.turn, !!shape.sideways, shape.sideways ? 'no turn-your-phone screen' : 'a turn-your-phone screen');
+      const [left, top, w, h] = got.box;
+      if (shape.fills) {
+        assert.ok(Math.abs(w - shape.width) < 1 && Math.abs(h - shape.height) < 1 && Math.abs(left) < 1 && Math.abs(top) < 1,
+                  `the canvas covers ${w.toFixed(1)} x ${h.toFixed(1)} at ${left.toFixed(1)},${top.toFixed(1)}`);
+      } else if (!shape.sideways) {
+        assert.ok(Math.abs(h - shape.height) < 1 && Math.abs(left + w / 2 - shape.width / 2) < 1,
+                  `the canvas is ${w.toFixed(1)} x ${h.toFixed(1)} at ${left.toFixed(1)},${top.toFixed(1)}`);
+      }
+    } finally {
+      await ctx.close();
+    }
+    assert.deepEqual(problems, []);
+  });
+}
+
+// Green stretches down the settings card's switches: one per switch that is on (Music, Effects and,
+// where it is offered, Vibration start on).
+function switchesOn(img) {
+  let runs = 0, inRun = false;
+  for (let v = 0.2; v < 0.85; v += 0.002) {
+    const g = green(pixel(img, [0.705, v]));
+    if (g && !inRun) runs++;
+    inRun = g;
+  }
+  return runs;
+}
+
+test('the phone buzzes through the browser, and a device that cannot buzz has no vibration switch', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    // A phone: the switch is offered, and finishing a tube buzzes.
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await p.evaluateOnNewDocument(() => {
+      window.buzzes = [];
+      navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    });
+    await p.goto(url);
+    await until(p, () => window.Module && Module.calledRun && document.getElementById('loading').hidden, 'the game starting', 60);
+    await sleep(3000);  // the start screen, then the first level
+    await p.touchscreen.tap(390 * 0.296, 844 * 0.53);
+    await sleep(200);
+    await p.touchscreen.tap(390 * 0.5, 844 * 0.53);  // red onto red finishes the middle tube
+    const buzzes = await until(p, () => window.buzzes.length && window.buzzes, 'a buzz', 10);
+    assert.ok(buzzes.every((ms) => ms > 0 && ms <= 5000), `buzzes ${buzzes}`);
+    await p.goto(`${url}?arg=--open&arg=settings`);
+    await sleep(4000);
+    assert.equal(switchesOn(await screen(p)), 3, 'the phone\'s settings lack the vibration switch');
+    // A computer without touch: no switch.
+    const q = watch(await ctx.newPage());
+    await q.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: false, hasTouch: false });
+    await q.goto(`${url}?arg=--open&arg=settings`);
+    await until(q, () => window.Module && Module.calledRun, 'the game starting', 60);
+    await sleep(4000);
+    assert.equal(await q.evaluate(() => decantCanVibrate()), false);
+    assert.equal(switchesOn(await screen(q)), 2, 'a vibration switch is offered where nothing can buzz');
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
 });

@@ -1,0 +1,79 @@
+// The threads that make art while the game goes on: the music on a thread of its own, the shop's tile
+// pictures on a worker. The art functions are pure, so neither shares anything with the main thread.
+#include "scenes/ArtWorkers.h"
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "art/Backgrounds.h"
+#include "art/TubeArt.h"
+#include "scenes/ArtAssets.h"
+
+namespace {
+// The music is made on a thread of its own. The game ends its process without waiting for it; anything
+// else that ends normally (tests, tools) waits here, before the music's own data is torn down.
+struct MusicJob {
+    std::once_flag started;
+    std::shared_future<std::vector<std::shared_ptr<AudioClip>>> pending;
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    bool taken = false;
+    std::thread worker;
+    ~MusicJob() {
+        if (worker.joinable()) worker.join();
+    }
+};
+MusicJob& TheMusicJob() {
+    static MusicJob job;
+    return job;
+}
+
+struct ShopJob {
+    std::once_flag started;
+    std::shared_future<void> pending;
+};
+ShopJob& Shop() {
+    static ShopJob job;
+    return job;
+}
+
+}  // namespace
+
+void ArtWorkers::StartShopPictures() {
+    ShopJob& job = Shop();
+    std::call_once(job.started, [&job] {
+        job.pending = std::async(std::launch::async, [] {
+                          for (int style = 0; style < TubeArt::StyleCount(); ++style)
+                              ArtAssets::TubePreview(style);
+                          for (int id = 0; id < Backgrounds::Count(); ++id) ArtAssets::BackgroundPreview(id);
+                      }).share();
+    });
+}
+
+void ArtWorkers::StartMusic() {
+    MusicJob& job = TheMusicJob();
+    std::call_once(job.started, [&job] {
+        auto made = std::make_shared<std::promise<std::vector<std::shared_ptr<AudioClip>>>>();
+        job.pending = made->get_future().share();
+        job.worker = std::thread([made] { made->set_value(ArtAssets::LoadMusic()); });
+    });
+}
+
+// Main thread only, like MusicTracks.
+bool ArtWorkers::MusicReady() {
+    MusicJob& job = TheMusicJob();
+    if (job.taken) return true;
+    return job.pending.valid() && job.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+const std::vector<std::shared_ptr<AudioClip>>& ArtWorkers::MusicTracks() {
+    MusicJob& job = TheMusicJob();
+    if (!job.taken) {
+        StartMusic();
+        job.clips = job.pending.get();
+        job.pending = {};  // the clips are held here only
+        job.taken = true;
+    }
+    return job.clips;
+}
