@@ -54,8 +54,9 @@ int GenerateCommand::Run(const std::vector<std::string>& args, const std::string
         }
         const bool takesValue = a == "--out" || a == "--seed" || a == "--from" || a == "--to";
         if (a == "--jobs")
-            return CommandArgs::BadArgs("generate: --jobs goes with --graded (the random generator runs on one thread)",
-                                        kGenerateUsage);
+            return CommandArgs::BadArgs(
+                "generate: --jobs goes with --graded (the random generator runs on one thread)",
+                kGenerateUsage);
         if (!takesValue) return CommandArgs::BadArgs("generate: unknown argument " + a, kGenerateUsage);
         if (i + 1 >= args.size())
             return CommandArgs::BadArgs("generate: " + a + " needs a value", kGenerateUsage);
