@@ -93,12 +93,23 @@ OpenResult CheckSchema(sqlite3* db, bool inMemory, bool readOnly, bool& noTable)
             Log::Warning("Preferences: the check of the store found " + rowProblems +
                          "; the values concerned read as their defaults until the game writes them again.");
     }
-    auto tables = PrefsStore::QueryInt(db, "SELECT count(*) FROM sqlite_schema", &rc);
+    // The three marks read in one statement, so in one snapshot: another copy of the game may be making
+    // the same new store right now, and half of its marks would read as a file that is not ours.
+    std::optional<int64_t> tables, version, appId;
+    {
+        sqlite3_stmt* marks = nullptr;
+        rc = sqlite3_prepare_v2(db,
+                                "SELECT (SELECT count(*) FROM sqlite_schema), (SELECT user_version FROM "
+                                "pragma_user_version), (SELECT application_id FROM pragma_application_id)",
+                                -1, &marks, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(marks)) == SQLITE_ROW) {
+            tables = sqlite3_column_int64(marks, 0);
+            version = sqlite3_column_int64(marks, 1);
+            appId = sqlite3_column_int64(marks, 2);
+        }
+        sqlite3_finalize(marks);
+    }
     if (!tables) return Fail(db, rc, "reading the schema");
-    auto version = PrefsStore::QueryInt(db, "PRAGMA user_version", &rc);
-    if (!version) return Fail(db, rc, "reading the schema version");
-    auto appId = PrefsStore::QueryInt(db, "PRAGMA application_id", &rc);
-    if (!appId) return Fail(db, rc, "reading the application id");
 
     if (*tables == 0 && *version == 0 && *appId == 0) {
         if (readOnly) {
