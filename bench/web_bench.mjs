@@ -271,6 +271,7 @@ try {
     accessibility: Math.round(100 * lhr.categories.accessibility.score),
     tbt: audit('total-blocking-time'), tti: audit('interactive'), fcp: audit('first-contentful-paint'),
     lcp: audit('largest-contentful-paint'),
+    error: lhr.runtimeError?.message,
     failing: Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 0.9 &&
       lhr.categories.accessibility.auditRefs.some((r) => r.id === a.id && r.weight > 0)).map((a) => a.id),
   };
@@ -290,8 +291,11 @@ console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: render
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);
 console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.frame).toFixed(2)} ms (median of ${runs})`);
 if (lighthouse) {
+  const ms = (v) => (v === undefined ? 'n/a' : `${v.toFixed(0)} ms`);
+  const sec = (v) => (v === undefined ? 'n/a' : `${(v / 1000).toFixed(1)} s`);
   console.log(`lighthouse (mobile): performance ${lighthouse.performance}, accessibility ${lighthouse.accessibility}; ` +
-              `total blocking time ${lighthouse.tbt.toFixed(0)} ms, interactive ${(lighthouse.tti / 1000).toFixed(1)} s, ` +
-              `first contentful paint ${(lighthouse.fcp / 1000).toFixed(1)} s, largest ${(lighthouse.lcp / 1000).toFixed(1)} s` +
+              `total blocking time ${ms(lighthouse.tbt)}, interactive ${sec(lighthouse.tti)}, ` +
+              `first contentful paint ${sec(lighthouse.fcp)}, largest ${sec(lighthouse.lcp)}` +
+              (lighthouse.error ? ` (${lighthouse.error})` : '') +
               (lighthouse.failing.length ? `; accessibility audits below 0.9: ${lighthouse.failing.join(', ')}` : ''));
 }
