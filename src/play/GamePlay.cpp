@@ -219,6 +219,11 @@ void GamePlay::SpeedUp() {
     Time::fixedDeltaTime = Time::timeScale / 60.0f;
 }
 
+void GamePlay::NormalSpeed() {
+    Time::timeScale = 1;
+    Time::fixedDeltaTime = Time::timeScale / 60.0f;
+}
+
 void GamePlay::TapEmptySpace() {
     if (won) return;
     if (level == 0) {
@@ -355,8 +360,7 @@ void GamePlay::doWin() {
         static const char* const kPraise[] = {"WELL DONE!", "AWESOME!", "AMAZING!", "GOOD JOB!"};
         finishText->text = kPraise[r];
     }
-    Time::timeScale = 1;
-    Time::fixedDeltaTime = 0.016666668f;
+    NormalSpeed();
 
     if (vicotryPS) vicotryPS->Play();
     SoundManager* sound = SoundManager::instance();
@@ -467,6 +471,7 @@ Tube* GamePlay::takeTube(int id) {
             play->CheckWin();
         }
     };
+    t->onRested = [] { NormalSpeed(); };
     t->plusOrder = [self] {
         const GamePlay* play = self.get();
         return play ? play->plusOrder : 0;

@@ -123,6 +123,8 @@ public:
     void calculateSpace();
     // Sets global speed-up when the player taps a busy tube.
     static void SpeedUp();
+    // Back to normal speed (time scale 1, the fixed step 1/60): a tube came back to rest, or a win.
+    static void NormalSpeed();
 
 private:
     void doWin();

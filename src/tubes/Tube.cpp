@@ -159,6 +159,7 @@ void Tube::Reset() {
     session.reset();
     onTapped = nullptr;
     onPourEnded = nullptr;
+    onRested = nullptr;
     plusOrder = nullptr;
 
     StopAllCoroutines();
@@ -226,9 +227,10 @@ void Tube::ReturnToIdle(float delay) {
     Handle<Tube> self(this);
     rotTweener =
         Tween::Rotate(gameObject(), 0, duration).SetEase(Ease::InOutQuad).SetDelay(delay).OnComplete([self] {
-            Time::timeScale = 1;
-            Time::fixedDeltaTime = Time::timeScale / 60.0f;
-            if (Tube* t = self.get(); t && t->sortingGroup) t->sortingGroup->sortingOrder = t->originOrder;
+            Tube* t = self.get();
+            if (!t) return;
+            if (t->sortingGroup) t->sortingGroup->sortingOrder = t->originOrder;
+            if (t->onRested) t->onRested();
         });
 }
 

@@ -55,9 +55,11 @@ public:
     // The session whose tube `id` this is; none for a tube on its own (tools, tests), which then
     // answers from its own slots.
     std::shared_ptr<PlaySession> session;
-    // News up to whoever wired them: the player pressed this tube; a pour from it has ended.
+    // News up to whoever wired them: the player pressed this tube; a pour from it has ended; it has
+    // come back to rest in its place (which ends a speed-up).
     std::function<void(Tube*)> onTapped;
     std::function<void()> onPourEnded;
+    std::function<void()> onRested;
     // Pours in flight, which stack a pouring tube in drawing order above its receiver.
     std::function<int()> plusOrder;
 

@@ -1,5 +1,7 @@
 // The level library and the progress store: loading in batches behind the progress bar, gaps and
 // unreadable levels, the return to the start scene, the balance's refusals and the current level.
+#include <sqlite3.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -431,6 +433,64 @@ TEST_F(DataManagerTest, AReplayWinSendsItsOwnEventAndTheDailyPuzzleItsOwn) {
     play->CheckWin();
     Seconds(2.0f);
     EXPECT_EQ(analytics->events().back(), "daily_puzzle");
+}
+
+// Everything a win stores is one step: when any of its writes is refused (a full disk, here a trigger
+// in the store), none of them is kept, neither the progress nor the stars, counts, streak or drops.
+TEST_F(DataManagerTest, AWinIsStoredWholeOrNotAtAll) {
+    Library({0, 1, 2, 3});
+    const fs::path store = folder / "prefs.sqlite3";
+    ASSERT_TRUE(Prefs::Open(store.string()));
+    Prefs::SetInt("currentLevel", 2);
+    Prefs::SetInt("waterDrop", 50);
+    Make();
+    LoadAll();
+    ASSERT_EQ(play->level, 2);
+    auto refuse = [&](const char* key) {
+        Prefs::Close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.string().c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            std::string("DROP TRIGGER IF EXISTS refuse; DROP TRIGGER IF EXISTS refuseUpdate;") +
+            (key ? std::string("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = '") + key +
+                       "' BEGIN SELECT RAISE(ABORT, 'refused'); END;" +
+                       "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON prefs WHEN NEW.key = '" + key +
+                       "' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                 : std::string());
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(Prefs::Open(store.string()));
+    };
+    // One write of each kind of win refused, in the middle of the win's writes.
+    refuse("winsCounted");
+    {
+        Prefs::Batch win;
+        data->RecordWin(2, 9, 9, 8);
+    }
+    EXPECT_EQ(Prefs::GetInt("currentLevel"), 2);
+    EXPECT_FALSE(Prefs::HasKey("stars2"));
+    EXPECT_FALSE(Prefs::HasKey("bestPours2"));
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 50);
+    refuse("dailyStreak");
+    ASSERT_TRUE(data->PlayDaily(900));
+    {
+        Prefs::Batch win;
+        data->RecordWin(-1, 20, 20, 8);
+    }
+    EXPECT_FALSE(Prefs::HasKey("dailyLastWon"));
+    EXPECT_FALSE(Prefs::HasKey("winsCounted"));
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 50);
+    // With the store writable again, the same day still pays, once.
+    refuse(nullptr);
+    ASSERT_TRUE(data->PlayDaily(900));
+    {
+        Prefs::Batch win;
+        EXPECT_EQ(data->RecordWin(-1, 20, 20, 8).paid, 108);
+    }
+    EXPECT_EQ(Prefs::GetInt("dailyLastWon"), 900);
+    EXPECT_EQ(Prefs::GetInt("dailyStreak"), 1);
+    EXPECT_EQ(Prefs::GetInt("waterDrop"), 158);
+    Prefs::Close();
 }
 
 // Read ahead on a worker or read frame by frame, the load ends with the same library, the same broken
