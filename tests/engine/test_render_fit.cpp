@@ -112,3 +112,43 @@ TEST(SoftwareRaster, TrianglesSharingAnEdgeCoverEveryPixelOnce) {
     for (int i = 0; i < W * H; ++i) ASSERT_EQ(px[i] & 0xFF, 128u) << "pixel " << i % W << "," << i / W;
 }
 }  // namespace
+
+// Stretched pictures are kept scaled between frames; what is kept never outlives the picture's pixels or
+// the place it was drawn at.
+TEST(SoftwareRaster, KeptScaledPicturesFollowNewPixelsAndNewPlaces) {
+    constexpr int W = 96, H = 96;
+    std::vector<uint32_t> px(W * H, 0xFF000000u);
+    const SoftwareRaster::Target target{px.data(), W, H, W};
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < 4; ++i) p.insert(p.end(), {r, g, b, 255});
+        return p;
+    };
+    auto tex = Texture::FromPixels(2, 2, solid(255, 0, 0), "stretched");
+    std::unique_ptr<SoftwareRaster::Picture> pic;
+    uint64_t version = 0;
+    auto picture = [&](Texture* t) {
+        if (!pic || version != t->version()) {
+            pic = SoftwareRaster::Picture::FromRGBA(t->width(), t->height(), t->pixels().data());
+            version = t->version();
+        }
+        return pic.get();
+    };
+    auto draw = [&](float x0, float y0, float size) {
+        std::fill(px.begin(), px.end(), 0xFF000000u);
+        DrawList list;
+        const Vec2 c[4] = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+        list.AddQuad(tex, c, Color::White());
+        SoftwareRaster::Draw(target, {0, 0, W, H}, {}, list, picture);
+    };
+    draw(10, 10, 60);
+    EXPECT_EQ(px[40 * W + 40], 0xFFFF0000u);
+    draw(10, 10, 60);  // drawn from what was kept
+    EXPECT_EQ(px[40 * W + 40], 0xFFFF0000u);
+    tex->SetPixels(2, 2, solid(0, 0, 255));
+    draw(10, 10, 60);
+    EXPECT_EQ(px[40 * W + 40], 0xFF0000FFu) << "new pixels, not the kept ones";
+    draw(30.5f, 20.25f, 60);
+    EXPECT_EQ(px[75 * W + 85], 0xFF0000FFu) << "drawn at its new place";
+    EXPECT_EQ(px[15 * W + 15], 0xFF000000u) << "nothing left at the old one";
+}
