@@ -8,7 +8,8 @@ namespace {
 constexpr float kHalf = TubeArt::kInnerHalfWidth;
 constexpr float kBottom = TubeArt::kInnerBottom;
 // Every style's pictures cover this part of the tube frame.
-constexpr Vec2 kFrameMin{-0.70f, -4.16f};
+// (Deep enough below the water for a heavy flask foot or a round potion bottom.)
+constexpr Vec2 kFrameMin{-0.70f, -4.34f};
 constexpr Vec2 kFrameMax{0.70f, 0.64f};
 
 const Color kInk{0.13f, 0.19f, 0.32f, 1.0f};  // outline and inner shadow: deep blue-grey, never black
@@ -54,8 +55,8 @@ const Shape kShapes[] = {
      0.05f,
      0.20f,
      false,
-     0.07f,
-     0.34f,
+     0.22f,
+     0.10f,
      0.52f,
      0.36f,
      0.67f,
@@ -88,9 +89,9 @@ const Shape kShapes[] = {
      0.125f,
      0.48f,
      0.38f,
-     0.645f,
+     0.668f,
      0.035f,
-     0.0f,
+     0.043f,
      {0.95f, 0.98f, 1.0f, 1.0f},
      0.08f,
      0.42f},
@@ -100,8 +101,8 @@ const Shape kShapes[] = {
      0.06f,
      0.20f,
      false,
-     0.12f,
-     0.42f,
+     0.20f,
+     0.62f,
      0.50f,
      0.32f,
      0.665f,
@@ -148,8 +149,8 @@ const Shape kShapes[] = {
      0.045f,
      0.20f,
      false,
-     0.0f,
-     0.50f,
+     0.14f,
+     0.62f,
      0.50f,
      0.40f,
      0.655f,
@@ -204,19 +205,59 @@ float Interior(const Shape& s, Vec2 p) {
     return std::max(InnerOpen(s, p), p.y - s.mouthY);
 }
 
+// How far the outside of the glass stands from the tube's axis at height y: each style's silhouette.
+// The inside never changes (the water and its slots are the same in every style); only the glass
+// around it takes the style's shape, within the 0.67 the tightest board spacing leaves.
+float OuterHalf(const Shape& s, float y) {
+    const float side = kHalf + s.wall;
+    switch (s.style) {
+        case Style::Flask:
+            // A wide, heavy base narrowing to a slim neck.
+            return side + (0.67f - side) * (1.0f - Sdf::SmoothStep(-3.3f, -1.2f, y));
+        case Style::Potion: {
+            // A round belly, shoulders and a narrow neck under the rolled lip.
+            const float belly = 0.67f, neck = kHalf + 0.032f;
+            return neck + (belly - neck) * (1.0f - Sdf::SmoothStep(-0.75f, -0.05f, y));
+        }
+        case Style::Bamboo: {
+            // A cane: a little narrower between the nodes, swelling at each node.
+            float w = side - 0.015f;
+            for (int i = 1; i <= 4; ++i) {
+                const float d = (y - (kBottom + i)) / 0.07f;
+                w += 0.035f * std::exp(-d * d);
+            }
+            return w;
+        }
+        case Style::Crystal:
+            // Cut glass: wider toward the top, like a tumbler.
+            return kHalf + 0.04f + (0.668f - kHalf - 0.04f) * Sdf::SmoothStep(-4.0f, 0.3f, y);
+        case Style::Frost:
+            // A gentle barrel, fullest in the middle.
+            return side + 0.032f * std::exp(-((y + 1.8f) * (y + 1.8f)) / 1.6f);
+        case Style::Lab:
+            // A slim test tube whose lip flares out to pour from.
+            return side;
+        case Style::Capsule:
+            // Two halves, the upper one a cap slid over the lower one.
+            return side + 0.035f * Sdf::SmoothStep(-1.72f, -1.66f, y);
+        default:
+            return side;
+    }
+}
+
 float Outer(const Shape& s, Vec2 p) {
     if (s.flare > 0) {
         // Widen the silhouette smoothly over the top of the tube.
         const float t = Sdf::SmoothStep(-0.6f, s.rimBottom, p.y);
-        const float k = (kHalf + s.wall) / (kHalf + s.wall + s.flare * t);
-        p.x *= k;
+        const float side = OuterHalf(s, p.y);
+        p.x *= side / (side + s.flare * t);
     }
     float d;
     if (s.chamfer) {
-        d = InnerOpen(s, p) - s.wall;
+        d = InnerOpen(s, p) - (OuterHalf(s, p.y) - kHalf);
     } else {
         const float bottom = kBottom - s.wall - s.baseExtra, top = s.mouthY + 3.0f;
-        d = Sdf::RoundedBox(p, {0, (bottom + top) * 0.5f}, {kHalf + s.wall, (top - bottom) * 0.5f},
+        d = Sdf::RoundedBox(p, {0, (bottom + top) * 0.5f}, {OuterHalf(s, p.y), (top - bottom) * 0.5f},
                             s.outerCorner);
     }
     return std::max(d, p.y - s.rimBottom - 0.03f);
@@ -277,7 +318,10 @@ void DrawFront(const Shape& s, PixelImage& img) {
              [&](Vec2 p) {
                  const float lit = p.x < 0 ? 1.0f : 0.8f;
                  const float v = Sdf::SmoothStep(kBottom - 0.1f, s.mouthY, p.y);
-                 return tint.WithAlpha(s.wallAlpha * lit * (0.85f + 0.25f * v));
+                 // Thick glass (a heavy base, a belly, a node) looks denser, so the shape reads.
+                 const float thick = std::clamp((-InnerOpen(s, p) - s.wall) / 0.12f, 0.0f, 1.0f);
+                 return tint.WithAlpha(
+                     std::min(1.0f, s.wallAlpha * lit * (0.85f + 0.25f * v) * (1.0f + 0.45f * thick)));
              });
 
     // Style touches on the body.
@@ -466,7 +510,9 @@ TubeStyleArt TubeArt::MakeStyle(int id, bool pictures) {
     art.bottoms[0] = {kHalf, kBottom};
     art.bottoms[1] = {-kHalf, kBottom};
     art.width = 2.0f * kHalf;
-    art.outerWidth = 2.0f * std::max({s.rimHalfWidth, kHalf + s.wall + s.flare});
+    float widest = std::max(s.rimHalfWidth, OuterHalf(s, s.rimBottom) + s.flare);
+    for (float y = kBottom; y < s.rimBottom; y += 0.01f) widest = std::max(widest, OuterHalf(s, y));
+    art.outerWidth = 2.0f * widest;
     return art;
 }
 

@@ -5,15 +5,18 @@
 #include "engine/AssetCache.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/Log.h"
@@ -27,6 +30,11 @@ constexpr uint64_t kMaxPayload = 256ull << 20;  // nothing the game makes comes 
 struct Config {
     std::mutex lock;
     std::string folder, version;
+    uint64_t minimumFree = 64ull << 20;
+    // Why writing stopped, once a write failed (nothing is written again until the next Open), and
+    // the causes already told, so a whole run says each once.
+    std::string stopped;
+    std::set<std::string> told;
 };
 Config& C() {
     static Config* c = new Config();  // workers may still use it while the program ends
@@ -120,6 +128,8 @@ void AssetCache::Open(const std::string& wanted, const std::string& version) {
         std::lock_guard<std::mutex> guard(c.lock);
         c.folder = folder;
         c.version = version;
+        c.stopped.clear();
+        c.told.clear();
     }
     // Half-written entries of runs that ended mid-write; a minute's grace for another running copy.
     std::error_code ec;
@@ -279,15 +289,43 @@ bool AssetCache::Store(const std::string& key, const std::vector<uint8_t>& bytes
     return Store(key, bytes.data(), bytes.size());
 }
 
+uint64_t AssetCache::MinimumFreeBytes() {
+    Config& c = C();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.minimumFree;
+}
+
+void AssetCache::SetMinimumFreeBytes(uint64_t bytes) {
+    Config& c = C();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.minimumFree = bytes;
+}
+
+namespace {
+// One line per cause per Open: a full disk must not turn into a line for every picture made.
+void TellOnce(const std::string& cause, const std::string& line) {
+    {
+        Config& c = C();
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (!c.told.insert(cause).second) return;
+    }
+    Log::Warning(line);
+}
+}  // namespace
+
 bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size) {
-    std::string folder, version;
+    std::string folder, version, stopped;
+    uint64_t minimumFree = 0;
     {
         Config& c = C();
         std::lock_guard<std::mutex> guard(c.lock);
         if (c.folder.empty()) return false;
         folder = c.folder;
         version = c.version;
+        stopped = c.stopped;
+        minimumFree = c.minimumFree;
     }
+    if (!stopped.empty()) return false;  // a failed write is not tried again and again
     std::vector<uint8_t> header(kMagic, kMagic + 8);
     PutString(header, version);
     PutString(header, key);
@@ -295,10 +333,24 @@ bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size
     PutU64(header, Fnv1a(bytes, size));
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // The cache can always be made again; the player's progress cannot. Leave the disk's last space
+    // to the preference store.
+    struct statvfs disk {};
+    const std::string probe = fs::is_directory(folder, ec) ? folder : fs::path(folder).parent_path().string();
+    if (statvfs(probe.c_str(), &disk) == 0) {
+        const uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+        if (free < minimumFree || free - minimumFree < header.size() + size) {
+            TellOnce("space", "cache: only " + std::to_string(free >> 20) + " MB free on the disk of " +
+                                  folder +
+                                  "; made pictures and sounds are not kept until there is more room");
+            return false;
+        }
+    }
     const std::string path = PathFor(key);
     // A name no other thread or process uses at the same moment.
     const std::string temp = path + ".tmp" + std::to_string(++g_tempCounter) + "-" +
                              std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    errno = 0;
     FILE* f = std::fopen(temp.c_str(), "wb");
     bool ok = f && std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
               (size == 0 || std::fwrite(bytes, 1, size, f) == size);
@@ -308,8 +360,16 @@ bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size
         ok = !ec;
     }
     if (!ok) {
+        const std::string why = errno ? std::strerror(errno) : "unknown reason";
         fs::remove(temp, ec);
-        Log::Info("cache: could not write " + path + "; \"" + key + "\" is made again next time");
+        {
+            Config& c = C();
+            std::lock_guard<std::mutex> guard(c.lock);
+            if (c.folder == folder) c.stopped = why;
+        }
+        TellOnce("write", "cache: could not write " + path + " (" + why +
+                              "); nothing more is kept in the cache this run, and what is not there is made "
+                              "again when needed");
     }
     return ok;
 }

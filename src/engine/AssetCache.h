@@ -48,9 +48,14 @@ public:
     static std::unique_ptr<Entry> OpenEntry(const std::string& key);
 
     // Writes the entry through a temporary file renamed into place, so a kill mid-write leaves the old
-    // entry or none, never half of one. False (with a log line) when the folder cannot be written.
+    // entry or none, never half of one. Progress comes first: nothing is written while the disk has
+    // less than MinimumFreeBytes() free beside the entry, and after a write fails none is tried again
+    // until the next Open. False when nothing was kept, with one log line per cause per Open.
     static bool Store(const std::string& key, const std::vector<uint8_t>& bytes);
     static bool Store(const std::string& key, const uint8_t* bytes, size_t size);
+    // The free space left on the cache's disk below which it writes nothing (64 MB unless set; tests).
+    static uint64_t MinimumFreeBytes();
+    static void SetMinimumFreeBytes(uint64_t bytes);
     // The file that holds `key` (its name is a hash of the key: keys never become paths).
     static std::string PathFor(const std::string& key);
 };

@@ -1,6 +1,7 @@
 // Diagnostic log: one line per message to stderr (and the data folder's log file when set).
 // Tests capture the lines to check what the game said. Depends on nothing.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
 
     // Quiet mode keeps Info lines off stderr (headless tools, tests); warnings and errors still print.
     static void SetQuiet(bool quiet);
-    // Optional file sink (the data folder's log), appended line by line.
-    static void SetFile(const std::string& path);
+    // Optional file sink (the data folder's log), appended line by line. It stays bounded: once it
+    // passes `maxBytes` it becomes `path` + ".1" (replacing the one before) and a new file starts, so
+    // the log of this run and the one before are kept and never more.
+    static constexpr size_t kDefaultFileLimit = size_t(1) << 20;
+    static void SetFile(const std::string& path, size_t maxBytes = kDefaultFileLimit);
 };

@@ -189,7 +189,8 @@ void OpenForPicture(const std::string& name, const Panels::ShopParts& shop, Game
     if (name == "backgrounds") shop.bgTab->SetIsOn(true);
     // The unlock panel as a random unlock shows it, without paying for one.
     if (name == "unlock" && shop.shop->tubeUIs.size() > 1)
-        shop.shop->unlockItemPanel->Show(Shop::kTubeUnlockedText, shop.shop->tubeUIs[1]->iconSpr);
+        shop.shop->unlockItemPanel->Show(Shop::kTubeUnlockedText, shop.shop->tubeUIs[1]->iconSpr,
+                                         shop.shop->tubeUIs[1]->gameObject()->name);
 }
 }  // namespace
 
@@ -266,12 +267,16 @@ void GameScene::Build() {
     shopBadge->notifiObj = top.shopBadge;
     // Why a help that asked for a video did nothing, over every panel.
     AdvertNotice* advertNotice = Hud::BuildAdvertNotice(Hud::MakeCanvas("NoticeCanvas", kNoticeCanvasOrder));
-    finish.panel->advertAnswered = advertNotice->answered();
+    // Each help's video mark greys while its video is not to be had.
+    auto markOf = [](GameObject* obj) { return [h = Handle<GameObject>(obj)] { return h.get(); }; };
+    finish.panel->advertAnswered =
+        advertNotice->answered(markOf(finish.panel->x4Btn->gameObject()->FindChild("X4Video")));
     // The board's counter of the level's drops follows the bonus, as the panel does.
     finish.panel->bonusShown = [counter = Handle<Text>(help.dropCountText)](int total) {
         if (Text* t = counter.get()) t->text = std::to_string(total);
     };
-    shop.shop->advertAnswered = advertNotice->answered();
+    shop.shop->advertAnswered =
+        advertNotice->answered(markOf(shop.shop->rewardBtn->gameObject()->FindChild("Icon")));
     GameObject* loadingCanvas = Hud::MakeCanvas("LoadingCanvas", kLoadingCanvasOrder);
     auto* loadingGroup = loadingCanvas->AddComponent<CanvasGroup>();
     loadingGroup->blocksRaycasts = true;
@@ -294,11 +299,13 @@ void GameScene::Build() {
     play->rewindAdsObj = help.rewindAdsObj;
     play->moreTubeAdsObj = help.moreTubeAdsObj;
     play->finishPanel = finish.panel;
+    // Rewind and the extra tube share the play controller's line: the help pressed last names the mark.
+    auto pressedHelp = std::make_shared<Handle<GameObject>>();
+    play->advertAnswered = advertNotice->answered([pressedHelp] { return pressedHelp->get(); });
     shop.shop->tubeStyle = [p = Handle<GamePlay>(play)] { return p.get() ? p->currentTubeID() : 0; };
     shop.shop->chooseTubeStyle = [p = Handle<GamePlay>(play)](int style) {
         if (GamePlay* gp = p.get()) gp->SelectTube(style);
     };
-    play->advertAnswered = advertNotice->answered();
     play->showFinishPanel = [panel = Handle<FinishPanel>(finish.panel),
                              line =
                                  Handle<PourScoreLine>(finish.pourLine)](const GamePlay::FinishShown& shown) {
@@ -318,7 +325,11 @@ void GameScene::Build() {
             if (GamePlay* p = playHandle.get()) (p->*action)();
         };
     };
+    help.rewindBtn->onClick.AddListener(
+        [pressedHelp, mark = Handle<GameObject>(help.rewindAdsObj)] { *pressedHelp = mark; });
     help.rewindBtn->onClick.AddListener(withPlay(&GamePlay::_Rewind));
+    help.moreTubeBtn->onClick.AddListener(
+        [pressedHelp, mark = Handle<GameObject>(help.moreTubeAdsObj)] { *pressedHelp = mark; });
     help.moreTubeBtn->onClick.AddListener(withPlay(&GamePlay::_MoreTube));
     top.replayBtn->onClick.AddListener(withPlay(&GamePlay::_ReplayOrNext));
 

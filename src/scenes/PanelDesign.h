@@ -21,7 +21,9 @@ constexpr const char* kBgObjectIDs[] = {"bg_morning_sky", "bg_lagoon",  "bg_lave
 // ---- shared look -------------------------------------------------------------------------------
 constexpr Color kSelectedRing = Color::RGB8(255, 176, 46);
 constexpr Color kTileFace = Color::RGB8(236, 243, 255);
-constexpr Color kLockCover = Color(0.16f, 0.22f, 0.40f, 0.5f);
+// A locked tile shows its item through a pale veil, with a small padlock chip in its corner.
+constexpr Color kLockCover = Color(0.93f, 0.95f, 1.0f, 0.55f);
+constexpr Color kLockChip = Color::RGB8(64, 78, 120);
 constexpr Color kTabOffInk = Color::RGB8(96, 110, 140);
 constexpr Color kRayColour = Color(1.0f, 0.86f, 0.45f, 0.65f);
 constexpr float kCloseButtonSize = 110;
@@ -47,7 +49,8 @@ constexpr float kShopIconHeight = 254;  // the tile's picture, above its name
 constexpr float kShopIconTop = 14;      // from the tile's top
 constexpr float kShopNameFontSize = 34;
 constexpr float kShopNameY = 30;  // the name's centre above the tile's bottom
-constexpr float kShopLockGlyph = 96;
+constexpr float kShopLockGlyph = 44;
+constexpr float kShopLockChip = 72;       // the padlock's round chip, in the tile's top-right corner
 constexpr float kShopLockNameStrip = 62;  // the bottom of a tile the lock leaves uncovered
 constexpr float kShopBottomRowY = 190;    // the buttons' centre above the card's bottom
 constexpr Vec2 kShopBuyButtonSize{360, 136};
@@ -60,13 +63,16 @@ constexpr float kShopNextFreeFontSize = 34;
 
 // ---- unlock and thank-you panels -------------------------------------------------------------------
 constexpr float kPopupCardWidth = 780;
-constexpr float kPopupCardHeight = 1000;
+constexpr float kPopupCardHeight = 1120;
 constexpr float kPopupRaysSize = 520;
 constexpr float kPopupIconY = -360;  // the item's centre from the card's top
 constexpr float kPopupTubeIconScale = 0.9f;
-constexpr float kPopupTextY = -740;
-constexpr float kPopupTextFontSize = 46;
-constexpr Vec2 kPopupTextSize{680, 200};
+// Under the item: its name, then the line of congratulations, all above the button.
+constexpr float kPopupNameY = -660;
+constexpr float kPopupNameFontSize = 60;
+constexpr float kPopupTextY = -810;
+constexpr float kPopupTextFontSize = 44;
+constexpr Vec2 kPopupTextSize{680, 170};
 constexpr Vec2 kPopupButtonSize{300, 130};
 constexpr float kPopupButtonY = 110;  // above the card's bottom
 constexpr float kThanksAmountFontSize = 110;

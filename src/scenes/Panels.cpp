@@ -178,8 +178,12 @@ Tile* MakeTile(GameObject* grid, const std::string& name, const std::string& obj
     cover->color = kLockCover;
     cover->cornerRadius = kShopTileRadius;
     cover->raycastTarget = false;
-    Image* glyph =
-        Hud::Picture(lockObj, "Padlock", ArtAssets::Glyph(IconKind::Lock, Px(kShopLockGlyph), kWhite));
+    Image* chip = Hud::Rounded(lockObj, "PadlockChip", kLockChip, kShopLockChip * 0.5f);
+    chip->raycastTarget = false;
+    Hud::Place(chip->gameObject(), kTopRight, kCentre, {kShopLockChip, kShopLockChip},
+               {-kShopLockChip * 0.5f - 8, -kShopLockChip * 0.5f - 8});
+    Image* glyph = Hud::Picture(chip->gameObject(), "Padlock",
+                                ArtAssets::Glyph(IconKind::Lock, Px(kShopLockGlyph), kWhite));
     Hud::Place(glyph->gameObject(), kCentre, kCentre, {kShopLockGlyph, kShopLockGlyph}, {0, 0});
     auto* lock = obj->AddComponent<LockUI>();
     lock->objectID = objectID;
@@ -238,6 +242,12 @@ UnlockItemPanel* BuildUnlockPanel(GameObject* canvas, float canvasHeight) {
     Image* icon = Hud::Picture(c.card, "Icon", nullptr);
     Hud::Place(icon->gameObject(), kTopCentre, kCentre, {100, 100}, {0, kPopupIconY});
     panel->iconImage = icon;
+    Text* name = Hud::Label(c.card, "ItemName", "", kPopupNameFontSize, true, kTitleInk);
+    name->bestFit = true;
+    name->wrap = false;
+    Hud::Place(name->gameObject(), kTopCentre, kCentre, {kPopupTextSize.x, kPopupNameFontSize * 1.4f},
+               {0, kPopupNameY});
+    panel->nameText = name;
     Text* text = Hud::Label(c.card, "Content", "", kPopupTextFontSize, true, kInk);
     Hud::Place(text->gameObject(), kTopCentre, kCentre, kPopupTextSize, {0, kPopupTextY});
     text->bestFit = true;

@@ -166,12 +166,13 @@ void Shop::SelectBG(BGUI* bgui) {
 }
 
 void Shop::sort() {
-    // From the last tile to the first, each owned tile goes to the front: owned tiles end up first in
-    // list order, locked ones after them in the order they had.
-    for (auto it = tubeUIs.rbegin(); it != tubeUIs.rend(); ++it)
-        if (*it && !(*it)->locked()) (*it)->gameObject()->SetAsFirstSibling();
-    for (auto it = BGUIs.rbegin(); it != BGUIs.rend(); ++it)
-        if (*it && !(*it)->locked()) (*it)->gameObject()->SetAsFirstSibling();
+    // Every tile keeps its own place, in list order, owned or not: a purchase unlocks a tile where it
+    // stands, so the grid never reshuffles under the player's finger and each item is always found
+    // where it was last seen.
+    for (ShopTile* tile : std::vector<ShopTile*>(tubeUIs.begin(), tubeUIs.end()))
+        if (tile) tile->gameObject()->SetAsLastSibling();
+    for (ShopTile* tile : std::vector<ShopTile*>(BGUIs.begin(), BGUIs.end()))
+        if (tile) tile->gameObject()->SetAsLastSibling();
 }
 
 // ---- random unlock -------------------------------------------------------------------------
@@ -204,7 +205,7 @@ void Shop::randomPick(const std::vector<Tile*>& tiles, const char* content) {
     Tile* tile = lockedTiles[Random::Range(0, static_cast<int>(lockedTiles.size()))];
     if (tile->lockUI) tile->lockUI->UnLock();
     sort();
-    if (unlockItemPanel) unlockItemPanel->Show(content, tile->iconSpr);
+    if (unlockItemPanel) unlockItemPanel->Show(content, tile->iconSpr, tile->gameObject()->name);
 }
 
 void Shop::randomTube() {

@@ -16,6 +16,9 @@ public:
     std::shared_ptr<AudioClip> appearClip;
     Image* iconImage = nullptr;
     Text* contentText = nullptr;
+    Text* nameText = nullptr;  // the new item's name, under its picture (optional)
 
     void Show(const std::string& content, const Sprite& iconSprite);
+    // The same, naming the item under its picture.
+    void Show(const std::string& content, const Sprite& iconSprite, const std::string& itemName);
 };

@@ -6,6 +6,7 @@
 
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 
@@ -24,10 +25,48 @@ void AdvertNotice::Show(const std::string& line) {
     _routine = StartCoroutine(showing());
 }
 
-AdvertAnswered AdvertNotice::answered() {
-    return [self = Handle<AdvertNotice>(this)](AdvertAnswer a) {
-        if (AdvertNotice* n = self.get()) n->Show(a);
+AdvertAnswered AdvertNotice::answered(std::function<GameObject*()> mark) {
+    return [self = Handle<AdvertNotice>(this), mark](AdvertAnswer a) {
+        AdvertNotice* n = self.get();
+        if (!n) return;
+        n->Show(a);
+        if (a == AdvertAnswer::NoVideo && mark) n->MarkUnavailable(mark());
     };
+}
+
+void AdvertNotice::MarkUnavailable(GameObject* mark) {
+    if (!mark) return;
+    const double until = Time::unscaledTime + unavailableSeconds;
+    for (Greyed& g : _greyed)
+        if (g.mark.get() == mark) {
+            g.until = until;  // pressed again while greyed: the time starts over
+            return;
+        }
+    std::vector<Image*> images;
+    mark->GetComponentsInChildren<Image>(images, true);
+    for (Image* image : images) {
+        _greyed.push_back({Handle<Image>(image), image->color, Handle<GameObject>(mark), until});
+        image->color = Color(image->color.r * unavailableTint.r, image->color.g * unavailableTint.g,
+                             image->color.b * unavailableTint.b, image->color.a * unavailableTint.a);
+    }
+}
+
+bool AdvertNotice::markedUnavailable(const GameObject* mark) const {
+    for (const Greyed& g : _greyed)
+        if (g.mark.get() == mark) return true;
+    return false;
+}
+
+void AdvertNotice::Update() {
+    for (size_t i = 0; i < _greyed.size();) {
+        Greyed& g = _greyed[i];
+        if (g.image.get() && Time::unscaledTime < g.until) {
+            ++i;
+            continue;
+        }
+        if (Image* image = g.image.get()) image->color = g.colour;
+        _greyed.erase(_greyed.begin() + static_cast<long>(i));
+    }
 }
 
 bool AdvertNotice::shown() const {

@@ -49,6 +49,40 @@ TEST(TubeArt, OffersAtLeastThreeNamedStyles) {
     EXPECT_EQ(TubeArt::MakeStyle(99).name, all.back().name);  // ids out of range clamp
 }
 
+// Each style reads as its own shape: the outline of its glass (where it starts, row by row, and how
+// far down it reaches) differs clearly from every other style's, while the inside is the same.
+TEST(TubeArt, EveryStyleHasItsOwnSilhouette) {
+    const auto all = TubeArt::MakeAll();
+    auto outline = [](const PixelImage& img) {
+        std::vector<int> first(static_cast<size_t>(img.height), -1);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width && first[static_cast<size_t>(y)] < 0; ++x)
+                if (img.Get(x, y).a > 0.05f) first[static_cast<size_t>(y)] = x;
+        return first;
+    };
+    // The outline over the height of the water and a little below it, as the eye compares shapes: each
+    // row's place against the style's own middle row, so a wall a pixel thicker is not a new shape.
+    std::vector<std::vector<int>> shapes;
+    for (const auto& a : all) {
+        const std::vector<int> first = outline(a.glass);
+        const float top = a.glassCenter.y + a.glassSize.y / 2;
+        const int from = static_cast<int>((top - 0.30f) * a.pixelsPerUnit);  // under the rim
+        const int to = static_cast<int>((top + 4.30f) * a.pixelsPerUnit);    // the base below the water
+        const int middle = first[static_cast<size_t>((from + to) / 2)];
+        std::vector<int> shape;
+        for (int y = from; y < to && y < a.glass.height; ++y)
+            shape.push_back(first[static_cast<size_t>(y)] < 0 ? 99 : first[static_cast<size_t>(y)] - middle);
+        shapes.push_back(shape);
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            int differing = 0;
+            for (size_t y = 0; y < shapes[i].size(); ++y)
+                differing += std::abs(shapes[i][y] - shapes[j][y]) >= 2;
+            EXPECT_GT(differing, 30) << all[i].name << " and " << all[j].name << " look alike";
+        }
+}
+
 TEST_P(TubeStyles, PicturesHaveTheDeclaredSizeAndRealAlpha) {
     const auto& a = art();
     const int w = static_cast<int>(std::lround(a.glassSize.x * a.pixelsPerUnit));

@@ -2,6 +2,8 @@
 // that is missing, damaged, stale, foreign or not a cache file at all reads as missing (never trusted),
 // is written afresh by the next store, and loads again after that.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/AssetCache.h"
+#include "engine/Log.h"
 #include "harness/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -147,4 +150,41 @@ TEST_F(AssetCacheTest, OffOrUnwritableItStoresNothingAndSaysSo) {
     AssetCache::Open((folder / "blocked").string(), "v1");
     EXPECT_FALSE(AssetCache::Store("picture logo", Payload()));
     EXPECT_FALSE(AssetCache::Load("picture logo"));
+}
+
+// Progress comes first on a nearly full disk: the cache writes nothing there, says so once, and a write
+// that failed is not tried again and again (one line for a whole run, not one per picture).
+TEST_F(AssetCacheTest, ALowDiskOrAFailedWriteKeepsNothingAndSaysSoOnce) {
+    const uint64_t usual = AssetCache::MinimumFreeBytes();
+    AssetCache::SetMinimumFreeBytes(uint64_t(1) << 62);  // more than any disk has
+    Log::StartCapture();
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(AssetCache::Store("picture " + std::to_string(i), Payload()));
+    EXPECT_FALSE(fs::exists(folder / "cache") && !fs::is_empty(folder / "cache"));
+    AssetCache::SetMinimumFreeBytes(usual);
+    EXPECT_TRUE(AssetCache::Store("picture room again", Payload())) << "space is looked at every time";
+
+    // A write that fails (here: a file-size limit, as a full disk would): none is tried after it.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_FALSE(AssetCache::Store("picture cut", Payload()));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(AssetCache::Store("picture after " + std::to_string(i), Payload()));
+    Log::StopCapture();
+    int lines = 0;
+    for (const std::string& l : Log::Captured()) lines += l.rfind("cache:", 0) == 0;
+    EXPECT_EQ(lines, 2) << "one line for the low disk, one for the failed write";
+    EXPECT_FALSE(AssetCache::Load("picture cut"));
+    EXPECT_FALSE(AssetCache::Load("picture after 0"));
+    EXPECT_TRUE(AssetCache::Load("picture room again"));
+    for (const auto& e : fs::directory_iterator(folder / "cache"))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << "no temporary left: " << e.path();
+
+    AssetCache::Open((folder / "cache").string(), "v1");  // the next run tries again
+    EXPECT_TRUE(AssetCache::Store("picture cut", Payload()));
 }

@@ -1,7 +1,9 @@
 // Platform services and the main-thread queue: threads handing work to the main thread, the address
 // rule, event files and uploads, configuration fetches and downloads against a loopback server.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +59,12 @@ fs::path MakeTempDir() {
     std::string tmpl = (fs::temp_directory_path() / "decant-svc-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return {};
     return tmpl;
+}
+
+int CountLogged(const std::string& fragment) {
+    int n = 0;
+    for (const std::string& line : Log::Captured()) n += line.find(fragment) != std::string::npos;
+    return n;
 }
 
 std::vector<std::string> Lines(const fs::path& p) {
@@ -391,18 +399,118 @@ TEST_F(EventFiles, EventsNotAcceptedBeforeAQuitAreSentAtTheNextStart) {
     EXPECT_EQ(offset, fs::file_size(dir_ / "analytics.jsonl"));
 }
 
-TEST_F(EventFiles, ALineTornByACrashDoesNotSwallowTheNextEvent) {
+// What a crash left at the end of the file never reaches a reader: a torn line is cut off, and a whole
+// event that only lacks its newline is ended.
+TEST_F(EventFiles, ALineTornByACrashIsDroppedAndAWholeOneKept) {
     const std::string file = (dir_ / "analytics.jsonl").string();
-    std::ofstream(file, std::ios::binary) << "{\"t\":1,\"event\":\"level_fin";  // killed mid-write
-    {
-        EventLog::Settings s;
-        s.filePath = file;
-        EventLog log(s);
-        log.Append("more_tube");
+    struct Case {
+        const char* what;
+        std::string left;
+        std::vector<std::string> events;  // in the file afterwards
+    } cases[] = {
+        {"torn", "{\"t\":1,\"event\":\"a\"}\n{\"t\":1,\"event\":\"level_fin", {"a", "more_tube"}},
+        {"torn alone", "{\"t\":1,\"ev", {"more_tube"}},
+        {"whole but unended",
+         "{\"t\":1,\"event\":\"a\"}\n{\"t\":1,\"event\":\"b\"}",
+         {"a", "b", "more_tube"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.left;  // killed mid-write
+        {
+            EventLog::Settings s;
+            s.filePath = file;
+            EventLog log(s);
+            log.Append("more_tube");
+        }
+        std::vector<std::string> events;
+        for (const std::string& line : Lines(file)) events.push_back(nlohmann::json::parse(line).at("event"));
+        EXPECT_EQ(events, c.events);
     }
-    const auto lines = Lines(file);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(nlohmann::json::parse(lines[1]).at("event"), "more_tube");
+}
+
+// A full disk cuts an append short: what was written of it is taken back, so the file never holds half
+// a line, and the next append after room came back starts a line of its own.
+TEST_F(EventFiles, AnAppendCutShortLeavesNoHalfLine) {
+    const std::string file = (dir_ / "analytics.jsonl").string();
+    EventLog::Settings s;
+    s.filePath = file;
+    Log::StartCapture();
+    EventLog log(s);
+    log.Append("first");
+    log.Flush();
+    const auto size = fs::file_size(file);
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = size + 20;  // room for a part of the next line only
+    setrlimit(RLIMIT_FSIZE, &small);
+    log.Append("second_event_that_does_not_fit");
+    log.Append("third_event_that_does_not_fit");
+    log.Flush();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(fs::file_size(file), size);
+    log.Append("fourth");
+    log.Flush();
+    Log::StopCapture();
+    std::vector<std::string> events;
+    for (const std::string& line : Lines(file)) events.push_back(nlohmann::json::parse(line).at("event"));
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "fourth"}));
+    EXPECT_EQ(CountLogged("Could not append"), 1);
+}
+
+// Lines the server accepted leave the file; while uploads fail the file stays under its limit, the
+// oldest events going first; and without any upload it is bounded the same way.
+TEST_F(EventFiles, TheFileStaysBoundedAcceptedLinesGoAndTheOldestGoFirst) {
+    LoopbackServer server;
+    server.Route("/collect", {200, "ok"});
+    const std::string file = (dir_ / "analytics.jsonl").string();
+    EventLog::Settings s;
+    s.filePath = file;
+    s.uploadUrl = server.Url("/collect");
+    s.batchSize = 5;
+    s.uploadInterval = 20ms;
+    s.compactAfterBytes = 1;
+    s.maxFileBytes = 4000;
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        return done();
+    };
+    Log::StartCapture();
+    {
+        EventLog log(s);
+        for (int i = 0; i < 20; ++i) log.Append("accepted_" + std::to_string(i));
+        ASSERT_TRUE(waitFor([&] { return log.uploaded() == 20 && fs::file_size(file) == 0; }))
+            << log.uploaded() << " uploaded, " << fs::file_size(file) << " bytes left";
+
+        server.Route("/collect", {500, "down"});
+        for (int i = 0; i < 300; ++i) log.Append("waiting_" + std::to_string(i));
+        log.Flush();
+        ASSERT_TRUE(waitFor([&] { return fs::file_size(file) <= s.maxFileBytes; }));
+        const auto lines = Lines(file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "waiting_299");
+        EXPECT_NE(nlohmann::json::parse(lines.front()).at("event"), "waiting_0");
+        EXPECT_LE(log.queued(), lines.size() + 5);  // the few appended since the last pass
+    }
+    EXPECT_EQ(CountLogged("reached its limit"), 1);
+
+    // No upload at all: the writer keeps the file bounded itself.
+    EventLog::Settings plain;
+    plain.filePath = (dir_ / "attribution.jsonl").string();
+    plain.maxFileBytes = 3000;
+    {
+        EventLog log(plain);
+        for (int i = 0; i < 300; ++i) log.Append("plain_" + std::to_string(i));
+    }
+    Log::StopCapture();
+    EXPECT_LE(fs::file_size(plain.filePath), plain.maxFileBytes);
+    const auto lines = Lines(plain.filePath);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "plain_299");
 }
 
 TEST_F(EventFiles, ADamagedCursorSendsEverythingAgainRatherThanLoseIt) {

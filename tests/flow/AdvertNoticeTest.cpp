@@ -58,27 +58,31 @@ struct HelpCase {
     const char* name;
     std::function<void()> open;  // brings the help's button on screen
     std::function<GameObject*()> button;
+    std::function<GameObject*()> mark;  // the help's video mark, greyed while no video is to be had
 };
 
 TEST_F(AdvertNoticeTest, EveryVideoHelpSaysWhyItDidNothing) {
     Shop* shop = Find("ShopPanel")->GetComponent<Shop>();
     FinishPanel* panel = play->finishPanel;
     const HelpCase helps[] = {
-        {"extra tube", [] {}, [] { return Find("MoreTube"); }},
-        {"rewind with none left", [&] { play->SetRewindRemain(0); }, [] { return Find("Rewind"); }},
+        {"extra tube", [] {}, [] { return Find("MoreTube"); }, [&] { return play->moreTubeAdsObj; }},
+        {"rewind with none left", [&] { play->SetRewindRemain(0); }, [] { return Find("Rewind"); },
+         [&] { return play->rewindAdsObj; }},
         {"free drops",
          [&] {
              shop->gameObject()->SetActive(true);
              Seconds(0.4f);
          },
-         [&] { return shop->rewardBtn->gameObject(); }},
+         [&] { return shop->rewardBtn->gameObject(); },
+         [&] { return shop->rewardBtn->gameObject()->FindChild("Icon"); }},
         {"x4 bonus",
          [&] {
              shop->gameObject()->SetActive(false);
              panel->Show(12, true);
              Seconds(1.0f);
          },
-         [&] { return panel->x4Btn->gameObject(); }},
+         [&] { return panel->x4Btn->gameObject(); },
+         [&] { return panel->x4Btn->gameObject()->FindChild("X4Video"); }},
     };
     for (const HelpCase& help : helps) {
         SCOPED_TRACE(help.name);
@@ -91,8 +95,14 @@ TEST_F(AdvertNoticeTest, EveryVideoHelpSaysWhyItDidNothing) {
         EXPECT_TRUE(notice->shown());
         EXPECT_EQ(notice->line(), "No video right now. Try again later.");
         EXPECT_EQ(client->rewardedRequests, 1);
+        EXPECT_TRUE(notice->markedUnavailable(help.mark())) << "the help reads as not available now";
+        for (const HelpCase& other : helps)
+            if (other.name != help.name) {
+                EXPECT_FALSE(notice->markedUnavailable(other.mark())) << other.name;
+            }
 
-        Seconds(3.0f);
+        Seconds(notice->unavailableSeconds + 0.1f);
+        EXPECT_FALSE(notice->markedUnavailable(help.mark())) << "and available again later";
         EXPECT_FALSE(notice->shown()) << "the line goes by itself";
         client->rewardedLoaded = true;
         Tap(help.button());

@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/World.h"
+#include "harness/CommitWatch.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "puzzle/LevelSolver.h"
@@ -229,6 +230,32 @@ TEST_F(WonLevelTest, AQuickBonusBringsTheNextButtonAtOnce) {
             << "frame " << frame << " after the bonus: a card with nothing to press";
     }
     EXPECT_EQ(panel->nextBtn->GetComponent<RectTransform>()->anchoredPosition, panel->nextPosAlone);
+}
+
+// A win's level advance and its drops are one commit: at every moment a kill could come, the file
+// holds the level before with the balance before, or the next level with the drops paid.
+TEST_F(WonLevelTest, AKillAtAnyCommitKeepsTheWinsLevelAndItsDropsTogether) {
+    CommitWatch watch({"currentLevel", "waterDrop"});
+    Prefs::SetInt("currentLevel", 4);
+    Prefs::SetInt("waterDrop", 100);
+    const size_t from = watch.commits().size();
+    StartGame();
+    WinByTaps();
+    ASSERT_TRUE(harness->StepUntil([&] { return play->finishPanel->gameObject()->activeSelf(); }, 4.0f));
+    const int paid = WaterDropCollect::instance()->collectAmount();
+    ASSERT_GT(paid, 0);
+    bool advanced = false;
+    for (size_t i = from; i < watch.commits().size(); ++i) {
+        const auto& s = watch.commits()[i];
+        if (s.at("currentLevel") == 5) {
+            advanced = true;
+            EXPECT_EQ(s.at("waterDrop"), 100 + paid)
+                << "commit " << i << ": the next level without its drops";
+        } else {
+            EXPECT_EQ(s.at("waterDrop"), 100) << "commit " << i << ": drops without the level's advance";
+        }
+    }
+    EXPECT_TRUE(advanced);
 }
 
 }  // namespace

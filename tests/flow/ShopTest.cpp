@@ -22,6 +22,7 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/Toggle.h"
+#include "harness/CommitWatch.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"
@@ -137,7 +138,7 @@ TEST_F(ShopTest, AFreshInstallOwnsExactlyTheFirstItemOfEachTabBeforeTheShopOpens
     EXPECT_FALSE(shop->tubeUIs[0]->lockUI->lockObj->activeSelf());
 }
 
-TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListOrder) {
+TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndTheTilesKeepTheirPlaces) {
     StartGame();
     OpenShop();
     for (int tab = 0; tab < 2; ++tab) {
@@ -160,19 +161,17 @@ TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListO
             const std::set<int> after = Owned(keys, n);
             ASSERT_EQ(after.size(), before.size() + 1);
             for (int i : before) EXPECT_TRUE(after.count(i));
-            // Owned tiles come first on screen, in list order; a tile still stands for its own item.
-            int place = 0;
-            for (int i = 0; i < n; ++i)
-                if (after.count(i)) {
-                    EXPECT_EQ(tiles[i]->gameObject()->GetSiblingIndex(), place++) << i;
-                }
+            // Every tile keeps its place on screen, owned or not, and still stands for its own item.
+            for (int i = 0; i < n; ++i) EXPECT_EQ(tiles[i]->gameObject()->GetSiblingIndex(), i) << i;
             for (int i = 0; i < n; ++i) EXPECT_EQ(tiles[i]->locked(), !after.count(i));
-            // The unlock panel showed the new item's own picture.
+            // The unlock panel showed the new item's own picture and its name.
             int added = -1;
             for (int i : after)
                 if (!before.count(i)) added = i;
             EXPECT_EQ(shop->unlockItemPanel->iconImage->sprite.texture, tiles[added]->iconSpr.texture);
             EXPECT_NE(tiles[added]->iconSpr.texture, nullptr);
+            EXPECT_EQ(shop->unlockItemPanel->nameText->text, tiles[added]->gameObject()->name);
+            EXPECT_FALSE(tiles[added]->gameObject()->name.empty());
         }
         // All owned: nothing left to buy, so neither the random unlock nor the free drops show here.
         EXPECT_FALSE(shop->rndBtn->gameObject()->activeSelf());
@@ -187,6 +186,44 @@ TEST_F(ShopTest, EveryUnlockPaysOnceAddsOneNewItemAndKeepsOwnedTilesFirstInListO
             EXPECT_TRUE(shop->rewardBtn->gameObject()->activeSelf());
         }
     }
+}
+
+// The unlock card holds its picture, the item's name under it and the congratulations above the
+// button, each inside the card, none over another.
+TEST_F(ShopTest, TheUnlockCardNamesTheItemAndKeepsItsTextAboveTheButton) {
+    StartGame();
+    OpenShop();
+    SetBalance(shop->rndTubePrice);
+    Tap(shop->rndBtn->gameObject());
+    GameObject* card = shop->unlockItemPanel->gameObject()->FindChild("Card");
+    ASSERT_TRUE(card->activeInHierarchy());
+    Seconds(0.4f);
+    struct Box {
+        float top, bottom, left, right;
+    };
+    auto box = [](GameObject* o) {
+        Vec2 c[4];
+        RectTransform::Of(o)->GetScreenCorners(c);
+        Box b{c[0].y, c[0].y, c[0].x, c[0].x};
+        for (const Vec2& p : c)
+            b = {std::min(b.top, p.y), std::max(b.bottom, p.y), std::min(b.left, p.x),
+                 std::max(b.right, p.x)};
+        return b;
+    };
+    const Box cardBox = box(card);
+    const char* order[] = {"Icon", "ItemName", "Content", "Ok"};
+    float above = cardBox.top;
+    for (const char* name : order) {
+        GameObject* piece = card->FindChild(name);
+        ASSERT_NE(piece, nullptr) << name;
+        const Box b = box(piece);
+        EXPECT_GE(b.left, cardBox.left) << name;
+        EXPECT_LE(b.right, cardBox.right) << name;
+        EXPECT_GE(b.top, above - 1) << name << " starts under what is above it";
+        EXPECT_LE(b.bottom, cardBox.bottom) << name;
+        above = b.bottom;
+    }
+    EXPECT_FALSE(card->FindChild("ItemName")->GetComponent<Text>()->text.empty());
 }
 
 TEST_F(ShopTest, WithOneItemLeftThePickIsAlwaysThatItem) {
@@ -502,6 +539,41 @@ TEST_F(ShopTest, TheBackKeyClosesTheFrontPanelFirst) {
     EXPECT_FALSE(settings->activeSelf());
     harness->PressKey(static_cast<int>(Key::Escape));  // nothing open: the board stays as it is
     EXPECT_TRUE(play->gameObject()->activeInHierarchy());
+}
+
+// An unlock and its price are one commit: at every moment a kill could come, the file holds both or
+// neither (a price paid for nothing, or an item for free, never).
+TEST_F(ShopTest, AKillAtAnyCommitKeepsAnUnlockAndItsPriceTogether) {
+    std::vector<std::string> keys{"waterDrop"};
+    for (const char* k : Design::kTubeObjectIDs) keys.push_back(k);
+    for (const char* k : Design::kBgObjectIDs) keys.push_back(k);
+    CommitWatch watch(keys);
+    StartGame();
+    SetBalance(100000);
+    OpenShop();
+    const size_t from = watch.commits().size();  // the first items are given, not bought
+    Buy();
+    Buy();
+    OpenBackgroundTab();
+    Buy();
+    auto unlocked = [](const CommitWatch::Snapshot& s) {
+        int n = 0;
+        for (const auto& [key, value] : s) n += key != "waterDrop" && value == LockUI::kUnlocked;
+        return n;
+    };
+    int purchases = 0;
+    ASSERT_GT(from, 0u);
+    for (size_t i = from; i < watch.commits().size(); ++i) {
+        const auto& before = watch.commits()[i - 1];
+        const auto& after = watch.commits()[i];
+        const bool paid = after.at("waterDrop") < before.at("waterDrop");
+        const bool gained = unlocked(after) > unlocked(before);
+        EXPECT_EQ(paid, gained) << "commit " << i << ": drops " << before.at("waterDrop") << " -> "
+                                << after.at("waterDrop") << ", items " << unlocked(before) << " -> "
+                                << unlocked(after);
+        purchases += paid && gained;
+    }
+    EXPECT_EQ(purchases, 3);
 }
 
 }  // namespace

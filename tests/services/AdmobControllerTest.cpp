@@ -282,6 +282,49 @@ TEST_F(AdmobTest, ARewardIsPaidOnlyForAVideoWatchedToTheEnd) {
     }
 }
 
+// One controller, many showings: each pays only for itself. A video watched to the end must not make
+// later ones closed early pay too, and one closed early must not cost the next its reward.
+TEST_F(AdmobTest, ASequenceOfShowingsPaysEachOnlyForItself) {
+    AdmobController* ads = Ready();
+    const struct {
+        double watchSeconds;
+        bool pays;
+    } showings[] = {{5.1, true}, {1.0, false}, {0.0, false}, {5.1, true}, {5.1, true}, {2.0, false}};
+    int rewarded = 0, closed = 0, expectedRewards = 0, expectedCloses = 0;
+    for (const auto& showing : showings) {
+        SCOPED_TRACE(showing.watchSeconds);
+        ASSERT_TRUE(StepUntil([&] { return ads->IsRewardVideoAvailable(); }, 3));
+        ASSERT_TRUE(ads->ShowRewarded(CallbackEvent([&] { ++rewarded; }), CallbackEvent([&] { ++closed; })));
+        Seconds(showing.watchSeconds);
+        ASSERT_TRUE(network->PressClose());
+        Seconds(1);
+        (showing.pays ? expectedRewards : expectedCloses) += 1;
+        EXPECT_EQ(rewarded, expectedRewards);
+        EXPECT_EQ(closed, expectedCloses);
+    }
+}
+
+// The interval restarts when an interstitial shows: the next one waits the whole interval from that
+// moment (read off the clock here, not from the controller).
+TEST_F(AdmobTest, AShownInterstitialRestartsTheInterval) {
+    AdmobController* ads = Ready();
+    Seconds(100 - Time::time);  // past the fresh install's 90 s
+    const double shownAt = Time::time;
+    ASSERT_TRUE(ads->ShowIntersitial(CallbackEvent()));
+    Seconds(3.1);
+    ASSERT_TRUE(network->PressClose());
+    ASSERT_TRUE(StepUntil([&] { return ads->IsInterstitialAvailable(); }, 2));
+    for (double after : {10.0, 50.0, 89.0}) {
+        Seconds(shownAt + after - Time::time);
+        int closed = 0;
+        EXPECT_FALSE(ads->ShowIntersitial(CallbackEvent([&] { ++closed; }))) << after << " s after the last";
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(network->showing());
+    }
+    Seconds(shownAt + 90.1 - Time::time);
+    EXPECT_TRUE(ads->ShowIntersitial(CallbackEvent()));
+}
+
 TEST_F(AdmobTest, NothingLoadedAnswersAtOnce) {
     SetNoFill({Format::Interstitial, Format::Rewarded});
     AdmobController* ads = MakeAds();

@@ -1,6 +1,10 @@
 // JSON-lines event log with batched upload. Only the upload address's scheme and host are ever logged.
 #include "engine/services/EventLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <utility>
 
 #include "engine/Log.h"
@@ -18,16 +23,70 @@ namespace {
 constexpr size_t kMaxBatch = 500;
 constexpr long kShutdownTimeoutMs = 3000;
 
-// A run cut short mid-line leaves the file without its last newline: end that line, so the next event
-// starts a line of its own instead of running on from the torn one.
-void EndTornLine(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0) return;
-    in.seekg(-1, std::ios::end);
-    char last = 0;
-    in.get(last);
-    in.close();
-    if (last != '\n') std::ofstream(path, std::ios::app | std::ios::binary) << '\n';
+std::string ReadFrom(const std::string& path, uint64_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    return rest.str();
+}
+
+uint64_t FileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// A run cut short mid-line leaves the file without its last newline. A whole event that only lacks
+// it is ended; a torn one is cut off, so no reader (the uploader, a later start, a person) meets it.
+void MendTornEnd(const std::string& path) {
+    const std::string text = ReadFrom(path, 0);
+    if (text.empty() || text.back() == '\n') return;
+    const size_t lineStart = text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1;
+    const auto last = nlohmann::json::parse(text.substr(lineStart), nullptr, false);
+    if (last.is_object()) {
+        std::ofstream(path, std::ios::app | std::ios::binary) << '\n';
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(path, lineStart, ec);
+    Log::Warning("Dropped a torn last line (" + std::to_string(text.size() - lineStart) + " bytes) from " +
+                 path + ", left by a run that ended mid-write.");
+}
+
+// Replaces the file with its bytes from `offset` on (a line start), written aside and renamed over.
+bool DropFront(const std::string& path, uint64_t offset) {
+    const std::string rest = ReadFrom(path, offset);
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << rest;
+        if (!out) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+// The first line start at or after `offset`.
+uint64_t LineStartFrom(const std::string& path, uint64_t offset) {
+    if (offset == 0) return 0;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset - 1));
+    std::string skipped;
+    std::getline(in, skipped);
+    return in ? offset - 1 + skipped.size() + 1 : FileSize(path);
+}
+
+size_t CountLines(const std::string& path, uint64_t from, uint64_t to) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    size_t n = 0;
+    uint64_t at = from;
+    for (std::string line; at < to && std::getline(in, line);) {
+        at += line.size() + 1;
+        if (!line.empty()) ++n;
+    }
+    return n;
 }
 }  // namespace
 
@@ -57,8 +116,12 @@ EventLog::EventLog(Settings settings)
     if (!settings_.uploadUrl.empty() && !uploading_)
         Log::Warning("Event upload address " + Url::ForLog(settings_.uploadUrl) +
                      " is not an http or https address; events are only written to the data folder.");
-    if (!settings_.filePath.empty()) EndTornLine(settings_.filePath);
+    if (!settings_.filePath.empty()) MendTornEnd(settings_.filePath);
     if (uploading_ && !settings_.filePath.empty()) LoadCursor();
+    if (!settings_.filePath.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Bound();
+    }
     if (uploading_ || !settings_.filePath.empty()) worker_ = std::thread([this] { RunWriter(); });
     if (uploading_) uploader_ = std::thread([this] { RunUploader(); });
 }
@@ -146,13 +209,12 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     bool ok = true;
     if (!settings_.filePath.empty()) {
-        std::ofstream out(settings_.filePath, std::ios::app | std::ios::binary);
-        for (const auto& l : lines) out << l << '\n';
-        out.flush();
-        ok = static_cast<bool>(out);
-        if (!ok)
+        ok = AppendLines(lines);
+        // Said once until appending works again, not once per event.
+        if (!ok && !appendFailing_)
             Log::Warning("Could not append " + std::to_string(lines.size()) + " events to " +
-                         settings_.filePath);
+                         settings_.filePath + "; events are not kept until it can be written again.");
+        appendFailing_ = !ok;
     }
     lock.lock();
     writing_ = 0;
@@ -161,12 +223,74 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
         if (settings_.filePath.empty()) {
             for (auto& l : lines) memory_.push_back(std::move(l));
             unsent_ += lines.size();
+            // Uploads failing for long: the oldest go first.
+            while (memory_.size() > settings_.maxMemoryLines) {
+                memory_.pop_front();
+                unsent_ -= std::min<size_t>(unsent_, 1);
+            }
         } else if (ok) {
             unsent_ += lines.size();
         }
     }
+    // Without an upload nobody else bounds the file.
+    if (!uploading_ && ok && FileSize(settings_.filePath) > settings_.maxFileBytes) Bound();
     written_.notify_all();
     uploadWake_.notify_all();
+}
+
+bool EventLog::AppendLines(const std::deque<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + '\n';
+    std::lock_guard<std::mutex> file(fileMutex_);
+    const int fd = ::open(settings_.filePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = written == text.size();
+    if (!ok && written > 0 && before >= 0 && ::ftruncate(fd, before) != 0) {
+        // Could not cut it back: the next start drops the torn line instead.
+    }
+    ::close(fd);
+    return ok;
+}
+
+void EventLog::Bound() {
+    const std::string& path = settings_.filePath;
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> file(fileMutex_);
+    const uint64_t size = FileSize(path);
+    uint64_t drop = cursor_ >= settings_.compactAfterBytes ? cursor_ : 0;
+    size_t droppedUnsent = 0;
+    if (size - std::min(size, drop) > settings_.maxFileBytes) {
+        // Keep the newest half of the limit, from a line start.
+        const uint64_t from = LineStartFrom(path, size - settings_.maxFileBytes / 2);
+        if (uploading_) droppedUnsent = CountLines(path, cursor_, from);
+        drop = std::max(drop, from);
+    }
+    if (drop == 0) return;
+    // The cursor first: a crash between the two sends accepted lines again rather than skip any.
+    const uint64_t cursorBefore = cursor_;
+    cursor_ = 0;
+    if (uploading_) SaveCursor();
+    if (!DropFront(path, drop)) {
+        cursor_ = cursorBefore;
+        if (uploading_) SaveCursor();
+        return;
+    }
+    unsent_ -= std::min(unsent_, droppedUnsent);
+    if (droppedUnsent > 0 || (!uploading_ && !toldDropped_)) {
+        if (!toldDropped_)
+            Log::Warning("The event file " + path + " reached its limit of " +
+                         std::to_string(settings_.maxFileBytes >> 10) + " KB; its oldest events are dropped" +
+                         (uploading_ ? " while uploads fail." : "."));
+        toldDropped_ = true;
+    }
 }
 
 void EventLog::RunWriter() {
@@ -204,7 +328,11 @@ void EventLog::Accept(size_t lines, uint64_t bytes) {
         return;
     }
     cursor_ += bytes;
-    // Written aside and renamed over, so a crash leaves either the old cursor or the new one.
+    SaveCursor();
+}
+
+// Written aside and renamed over, so a crash leaves either the old cursor or the new one.
+void EventLog::SaveCursor() {
     const std::string path = CursorPath(settings_.filePath);
     const std::string temp = path + ".tmp";
     {
@@ -276,6 +404,7 @@ void EventLog::RunUploader() {
             failing_ = true;
             backingOff = true;
         }
+        Bound();
         if (stop) return;  // one batch at the end; the rest waits in the file for the next start
     }
 }

@@ -2,6 +2,8 @@
 // file in the data folder by a worker thread (the caller never waits on the disk), and optionally the
 // same lines uploaded in batches by a second one. The file is the upload queue: a cursor file beside it
 // remembers how far the server has accepted, so a failed upload, a quit or a crash loses no event.
+// The file stays bounded: accepted lines are dropped from its front once there are enough of them, and
+// while uploads fail (or without any upload) the oldest lines go first beyond a size limit.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,9 @@ public:
         size_t batchSize = 20;  // a full batch goes at once, a partial one after `uploadInterval`
         std::chrono::milliseconds uploadInterval{30000};
         long timeoutMs = 10000;
+        uint64_t maxFileBytes = uint64_t(2) << 20;        // beyond this the oldest lines are dropped
+        uint64_t compactAfterBytes = uint64_t(64) << 10;  // accepted bytes that are then dropped
+        size_t maxMemoryLines = 10000;                    // without a file: unsent lines kept at most
     };
 
     explicit EventLog(Settings settings);
@@ -53,10 +58,17 @@ private:
     std::vector<std::string> NextBatch(size_t max, uint64_t& bytes);
     void Accept(size_t lines, uint64_t bytes);
     void LoadCursor();
+    void SaveCursor();
+    // Appends whole lines or nothing: a write cut short (a full disk) is cut back off the file.
+    bool AppendLines(const std::deque<std::string>& lines);
+    // Drops accepted lines from the front, and the oldest ones beyond the size limit. Caller holds
+    // mutex_; takes fileMutex_.
+    void Bound();
 
     const Settings settings_;
     const bool uploading_;
     mutable std::mutex mutex_;
+    std::mutex fileMutex_;  // the file's content: the writer's appends and the rewrites that bound it
     std::condition_variable wake_, uploadWake_;
     mutable std::condition_variable written_;
     std::deque<std::string> pending_;  // appended, not yet written
@@ -67,6 +79,8 @@ private:
     uint64_t writtenBatches_ = 0, appendedBatches_ = 0;
     bool stopping_ = false, uploadStopping_ = false;
     bool failing_ = false;
+    bool appendFailing_ = false;
+    bool toldDropped_ = false;
     uint64_t uploaded_ = 0;
     std::atomic<bool> abort_{false};
     std::thread worker_;    // writes the file

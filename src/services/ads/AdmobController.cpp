@@ -217,16 +217,19 @@ void AdmobController::LoadInterstitial() {
 void AdmobController::LoadRewardedVideo() {
     Log::Info("Admob Start Loading Rewarded Video");
     rewardedVideo = Services::adNetwork().CreateRewardedAd(rewardedVideoId);
+    const auto showing = loadedShowing_ = std::make_shared<RewardShowing>();
     const auto shared = shared_;
     const Handle<AdmobController> self(this);
     const bool retry = isLoadToFaild;
     rewardedVideo->OnAdLoaded = [shared] { shared->currentRetryRewardedVideo = 0; };
-    rewardedVideo->OnUserEarnedReward = [shared](const AdNetwork::Reward&) {
+    rewardedVideo->OnUserEarnedReward = [shared, showing](const AdNetwork::Reward&) {
         Log::Info("Admob RewardedVideoWatched");
+        showing->earned = true;
         shared->isrewardcompleted = true;
     };
-    rewardedVideo->OnAdClosed = [shared, self] {
+    rewardedVideo->OnAdClosed = [shared, showing, self] {
         Log::Info("Admob OnAdClosed");
+        showing->closed = true;
         shared->isrewardclose = true;
         OnMain(self, &AdmobController::LoadRewardedVideo);
     };
@@ -356,6 +359,7 @@ bool AdmobController::ShowRewarded(const CallbackEvent& onCompletedEvent, const 
     onRewardClose = onCloseEvent;
     if (IsRewardVideoAvailable()) {
         Log::Info("Admob Show Rewarded Video");
+        shownShowing_ = loadedShowing_;
         rewardedVideo->Show();
         return true;
     }
@@ -388,8 +392,12 @@ void AdmobController::Update() {
     if (s.rewardedVideoFailedToLoad.exchange(false))
         Invoke([this] { LoadRewardedVideo(); }, Backoff(s.currentRetryRewardedVideo));
     if (s.isinterstitialclosed.exchange(false)) onIntersitialClose.Invoke();
-    if (s.isrewardclose.exchange(false)) {
-        if (s.isrewardcompleted.exchange(false)) {
+    // The outcome is the shown video's own: a reward is paid for the showing that earned it, once.
+    if (shownShowing_ && shownShowing_->closed) {
+        const std::shared_ptr<RewardShowing> showing = std::move(shownShowing_);
+        s.isrewardclose = false;
+        s.isrewardcompleted = false;
+        if (showing->earned) {
             if (onRewardedComplete.Count() > 0) {
                 lastTimeShowAds = static_cast<float>(Time::time);
                 onRewardedComplete.Invoke();

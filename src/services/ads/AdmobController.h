@@ -30,6 +30,13 @@ public:
         std::atomic<int> currentRetryRewardInterstitial{0};
     };
 
+    // One showing of one rewarded video: whether its reward was earned and whether it was closed.
+    // Each loaded video has its own, so what one showing earned can never pay for another.
+    struct RewardShowing {
+        std::atomic<bool> earned{false};
+        std::atomic<bool> closed{false};
+    };
+
     static constexpr float reloadTime = 20.0f;
     static constexpr int maxRetryCount = 10;
 
@@ -97,6 +104,8 @@ private:
     void SubscribeRewardedInterstitial();
 
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::shared_ptr<RewardShowing> loadedShowing_;  // belongs to `rewardedVideo`
+    std::shared_ptr<RewardShowing> shownShowing_;   // the video on screen, until its close is handed over
 };
 
 }  // namespace TovrinMobileAds
