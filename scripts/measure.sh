@@ -41,6 +41,7 @@ echo "peak memory, headless offscreen OpenGL, 600 frames: $(peak_mb "$game" --he
 echo "peak memory, headless offscreen OpenGL, 10000 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl2" --frames 10000) MB"
 echo "peak memory, headless software, 600 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 600) MB"
 echo "peak memory, headless software, 3000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw3" --frames 3000) MB"
+echo "peak memory, headless software, 10000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw4" --frames 10000) MB"
 
 # ---- the benchmark programs behind the rest of the table ----
 if [ -d ./build/bench ]; then
@@ -137,7 +138,7 @@ sleep 5
 t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
 kill -TERM "$pid"
 wait "$tpid"
-echo "$(( (t1 - t0) * 100 / hz / 5 )) $(awk '{printf "%d", $1 / 1024}' "$CPU_TIME")"
+echo "$(( (t1 - t0) * 100 / hz / 5 )) $(awk 'END {printf "%d", $1 / 1024}' "$CPU_TIME")"  # the last line: time says first that the signal ended it
 EOF
   pour=() full=() minimal=() gamepeak=() minpeak=()
   for i in $(seq "$runs"); do

@@ -17,52 +17,17 @@ using Key = P::Key;
 
 enum : uint8_t { kUnknown = 0, kSolvable = 1, kDead = 2 };
 
-// Calls f(i, j, giverCode, receiverCode) for every pour that leads to another position: a complete tube
-// never gives (it could only move whole into a tube without water), of twin tubes only the first gives
-// or receives, a one-colour tube never goes into a tube without water (that only swaps two tubes), and
-// of the tubes without water only the first receives.
+// Every pour to another position, as the solver sees them (f returns nothing: all are wanted).
 template <typename F>
 void ForEachPour(const uint16_t* codes, int n, F&& f) {
-    const auto& info = P::Infos();
-    P::CodeInfo here[P::kMaxTubes];
-    uint32_t receivers[P::kMaxColors] = {};
-    int firstEmpty = -1;
-    for (int j = 0; j < n; ++j) {
-        here[j] = info[codes[j]];
-        if (codes[j] == 0) {
-            if (firstEmpty < 0) firstEmpty = j;
-        } else if (here[j].empty > 0) {
-            receivers[here[j].topColor] |= 1u << j;
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        const P::CodeInfo& gi = here[i];
-        if (codes[i] == 0 || gi.complete) continue;
-        if (i > 0 && codes[i] == codes[i - 1]) continue;
-        const TubeStatus gs{gi.empty, gi.topColor, gi.topLevel};
-        uint32_t targets = receivers[gi.topColor] & ~(1u << i);
-        if (firstEmpty >= 0 && !gi.single) targets |= 1u << firstEmpty;
-        for (; targets != 0; targets &= targets - 1) {
-            const int j = std::countr_zero(targets);
-            if (j > 0 && codes[j] == codes[j - 1] && j - 1 != i && codes[j] != 0) continue;
-            const P::CodeInfo& ti = here[j];
-            if (TubeRules::PourableAmount(gs, TubeStatus{ti.empty, ti.topColor, ti.topLevel}) == 0) continue;
-            int8_t a[4], b[4];
-            P::Decode(codes[i], a);
-            P::Decode(codes[j], b);
-            TubeRules::Pour(a, b);
-            f(i, j, P::Encode(a), P::Encode(b));
-        }
-    }
+    P::ForEachPour(codes, n, [&](int i, int j, uint16_t ng, uint16_t nt) {
+        f(i, j, ng, nt);
+        return true;
+    });
 }
 
-// The sorted codes after pour (i, j) that turned the two tubes into `ng` and `nt`.
 void After(const uint16_t* codes, int n, int i, int j, uint16_t ng, uint16_t nt, uint16_t* out) {
-    int m = 0;
-    for (int k = 0; k < n; ++k)
-        if (k != i && k != j) out[m++] = codes[k];
-    P::Insert(out, m++, ng);
-    P::Insert(out, m, nt);
+    P::After(codes, n, i, j, ng, nt, out);
 }
 
 // The board as tube codes with dense colour numbers, and each colour's whole tubes; false (and `error`
@@ -158,15 +123,7 @@ struct Difficulty::Graph {
         searchMark = 0;
     }
 
-    void Grow() {
-        table.assign(table.size() * 2, 0);
-        mask = table.size() - 1;
-        for (uint32_t i = 0; i < nodes.size(); ++i) {
-            uint64_t slot = P::HashKey(nodes[i].key) & mask;
-            while (table[slot] != 0) slot = (slot + 1) & mask;
-            table[slot] = i + 1;
-        }
-    }
+    void Grow() { P::GrowIndex(table, mask, nodes); }
 
     uint32_t FindOrAdd(const uint16_t* sorted) {
         const Key key = P::Pack(sorted, n);

@@ -2,7 +2,6 @@
 #include "puzzle/LevelSolver.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "puzzle/Board.h"
@@ -14,7 +13,6 @@
 namespace {
 
 using Key = PackedTubes::Key;
-using CodeInfo = PackedTubes::CodeInfo;
 using P = PackedTubes;
 
 }  // namespace
@@ -49,15 +47,7 @@ struct LevelSolver::Search {
         for (auto& b : buckets) b.clear();
     }
 
-    void Grow() {
-        table.assign(table.size() * 2, 0);
-        mask = table.size() - 1;
-        for (uint32_t i = 0; i < nodes.size(); ++i) {
-            uint64_t slot = P::HashKey(nodes[i].key) & mask;
-            while (table[slot] != 0) slot = (slot + 1) & mask;
-            table[slot] = i + 1;
-        }
-    }
+    void Grow() { P::GrowIndex(table, mask, nodes); }
 
     // Returns the node index of `key`, adding it when new (`added` tells which).
     uint32_t FindOrAdd(const Key& key, bool& added) {
@@ -94,8 +84,6 @@ struct LevelSolver::Search {
         minBucket = std::min(minBucket, b);
     }
 
-    static void Insert(uint16_t* codes, int m, uint16_t v) { PackedTubes::Insert(codes, m, v); }
-
     // Runs A* from the sorted start codes; returns the goal node, or -1 with `exhausted` telling
     // whether the whole reachable space was seen.
     int64_t Run(const uint16_t* start, bool& exhausted) {
@@ -124,77 +112,42 @@ struct LevelSolver::Search {
             for (int i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>(key[i >> 2] >> (16 * (i & 3)));
             if (Won(codes, n)) return idx;
             const Estimate parent = useHeuristic ? EstimateOf(codes) : Estimate{};
-            CodeInfo here[LevelSolver::kMaxTubes];  // the table is large; look each tube up once
-            // Candidate receivers by top colour (tubes with room), and the first tube without water;
-            // the tube rule still decides every pour.
-            uint32_t receivers[LevelSolver::kMaxColors] = {};
-            int firstEmpty = -1;
-            for (int j = 0; j < n; ++j) {
-                here[j] = info[codes[j]];
-                if (codes[j] == 0) {
-                    if (firstEmpty < 0) firstEmpty = j;
-                } else if (here[j].empty > 0) {
-                    receivers[here[j].topColor] |= 1u << j;
-                }
-            }
-            for (int i = 0; i < n; ++i) {
-                const CodeInfo& gi = here[i];
-                // A complete tube only ever moves whole into a tube without water: the same state.
-                if (codes[i] == 0 || gi.complete) continue;
-                if (i > 0 && codes[i] == codes[i - 1]) continue;  // a twin already gave
-                const TubeStatus gs{gi.empty, gi.topColor, gi.topLevel};
-                uint32_t targets = receivers[gi.topColor] & ~(1u << i);
-                // All tubes without water are alike, and moving a whole one-colour tube into one only
-                // swaps two tubes.
-                if (firstEmpty >= 0 && !gi.single) targets |= 1u << firstEmpty;
-                for (; targets != 0; targets &= targets - 1) {
-                    const int j = std::countr_zero(targets);
-                    if (j > 0 && codes[j] == codes[j - 1] && j - 1 != i && codes[j] != 0) continue;
-                    const CodeInfo& ti = here[j];
-                    const TubeStatus ts{ti.empty, ti.topColor, ti.topLevel};
-                    if (TubeRules::PourableAmount(gs, ts) == 0) continue;
-                    int8_t a[4], b[4];
-                    P::Decode(codes[i], a);
-                    P::Decode(codes[j], b);
-                    TubeRules::Pour(a, b);
-                    const uint16_t ng = P::Encode(a);
-                    const uint16_t nt = P::Encode(b);
-                    int m = 0;
-                    for (int k = 0; k < n; ++k)
-                        if (k != i && k != j) next[m++] = codes[k];
-                    Insert(next, m++, ng);
-                    Insert(next, m, nt);
-                    const Key nk = P::Pack(next, n);
-                    const uint32_t child = FindOrAdd(nk, added);
-                    Node& c = nodes[child];  // FindOrAdd may have moved the node array
-                    if (added) {
-                        int h = 0;
-                        if (useHeuristic) {
-                            Estimate e = parent;
-                            e.Add(gi, -1);
-                            e.Add(ti, -1);
-                            e.Add(info[ng], 1);
-                            e.Add(info[nt], 1);
-                            h = e.Value(need);
-                        }
-                        c.g = static_cast<uint8_t>(g + 1);
-                        c.h = static_cast<uint8_t>(h);
-                        c.parent = idx;
-                        c.move = static_cast<uint8_t>(i << 4 | j);
-                        Push(child);
-                    } else if (!c.closed && g + 1 < c.g) {
-                        c.g = static_cast<uint8_t>(g + 1);
-                        c.parent = idx;
-                        c.move = static_cast<uint8_t>(i << 4 | j);
-                        Push(child);
+            int64_t ended = 0;  // 0: go on; -1: out of room or stopped
+            P::ForEachPour(codes, n, [&](int i, int j, uint16_t ng, uint16_t nt) {
+                P::After(codes, n, i, j, ng, nt, next);
+                const Key nk = P::Pack(next, n);
+                const uint32_t child = FindOrAdd(nk, added);
+                Node& c = nodes[child];  // FindOrAdd may have moved the node array
+                if (added) {
+                    int h = 0;
+                    if (useHeuristic) {
+                        Estimate e = parent;
+                        e.Add(info[codes[i]], -1);
+                        e.Add(info[codes[j]], -1);
+                        e.Add(info[ng], 1);
+                        e.Add(info[nt], 1);
+                        h = e.Value(need);
                     }
-                    if (nodes.size() >= maxStates) return -1;
-                    if (stop && (nodes.size() & 1023) == 0 && stop->load(std::memory_order_relaxed)) {
-                        stopped = true;
-                        return -1;
-                    }
+                    c.g = static_cast<uint8_t>(g + 1);
+                    c.h = static_cast<uint8_t>(h);
+                    c.parent = idx;
+                    c.move = static_cast<uint8_t>(i << 4 | j);
+                    Push(child);
+                } else if (!c.closed && g + 1 < c.g) {
+                    c.g = static_cast<uint8_t>(g + 1);
+                    c.parent = idx;
+                    c.move = static_cast<uint8_t>(i << 4 | j);
+                    Push(child);
                 }
-            }
+                if (nodes.size() >= maxStates) {
+                    ended = -1;
+                } else if (stop && (nodes.size() & 1023) == 0 && stop->load(std::memory_order_relaxed)) {
+                    stopped = true;
+                    ended = -1;
+                }
+                return ended == 0;
+            });
+            if (ended != 0) return -1;
         }
         exhausted = true;
         return -1;

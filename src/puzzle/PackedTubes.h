@@ -3,6 +3,7 @@
 // still needed. The optimal solver and the difficulty measure search with these.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,18 @@ public:
         return h ^ (h >> 31);
     }
 
+    // Doubles an open-addressing index of node numbers + 1 (0: free) over nodes that carry a `key`.
+    template <typename Nodes>
+    static void GrowIndex(std::vector<uint32_t>& table, uint64_t& mask, const Nodes& nodes) {
+        table.assign(table.size() * 2, 0);
+        mask = table.size() - 1;
+        for (uint32_t i = 0; i < nodes.size(); ++i) {
+            uint64_t slot = HashKey(nodes[i].key) & mask;
+            while (table[slot] != 0) slot = (slot + 1) & mask;
+            table[slot] = i + 1;
+        }
+    }
+
     static Key Pack(const uint16_t* codes, int n) {
         Key key{0, 0, 0, 0};
         for (int i = 0; i < n; ++i) key[i >> 2] |= static_cast<uint64_t>(codes[i]) << (16 * (i & 3));
@@ -107,6 +120,55 @@ public:
             --m;
         }
         codes[m] = v;
+    }
+
+    // Calls f(i, j, giverCode, receiverCode) for every pour from the sorted codes that leads to another
+    // position, until f returns false: a complete tube never gives (with four units of a colour it could
+    // only move whole into a tube without water), of twin tubes only the first gives or receives, a
+    // one-colour tube never goes into a tube without water (that only swaps two tubes), and of the tubes
+    // without water only the first receives. The tube rule decides every pour.
+    template <typename F>
+    static void ForEachPour(const uint16_t* codes, int n, F&& f) {
+        const auto& info = Infos();
+        CodeInfo here[kMaxTubes];  // the table is large; look each tube up once
+        uint32_t receivers[kMaxColors] = {};
+        int firstEmpty = -1;
+        for (int j = 0; j < n; ++j) {
+            here[j] = info[codes[j]];
+            if (codes[j] == 0) {
+                if (firstEmpty < 0) firstEmpty = j;
+            } else if (here[j].empty > 0) {
+                receivers[here[j].topColor] |= 1u << j;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const CodeInfo& gi = here[i];
+            if (codes[i] == 0 || gi.complete) continue;
+            if (i > 0 && codes[i] == codes[i - 1]) continue;  // a twin already gave
+            const TubeStatus gs{gi.empty, gi.topColor, gi.topLevel};
+            uint32_t targets = receivers[gi.topColor] & ~(1u << i);
+            if (firstEmpty >= 0 && !gi.single) targets |= 1u << firstEmpty;
+            for (; targets != 0; targets &= targets - 1) {
+                const int j = std::countr_zero(targets);
+                if (j > 0 && codes[j] == codes[j - 1] && j - 1 != i && codes[j] != 0) continue;
+                const CodeInfo& ti = here[j];
+                if (TubeRules::PourableAmount(gs, TubeStatus{ti.empty, ti.topColor, ti.topLevel}) == 0)
+                    continue;
+                int8_t a[4], b[4];
+                Decode(codes[i], a);
+                Decode(codes[j], b);
+                TubeRules::Pour(a, b);
+                if (!f(i, j, Encode(a), Encode(b))) return;
+            }
+        }
+    }
+    // The sorted codes after pour (i, j) turned those two tubes into `ng` and `nt`.
+    static void After(const uint16_t* codes, int n, int i, int j, uint16_t ng, uint16_t nt, uint16_t* out) {
+        int m = 0;
+        for (int k = 0; k < n; ++k)
+            if (k != i && k != j) out[m++] = codes[k];
+        Insert(out, m++, ng);
+        Insert(out, m, nt);
     }
 
     static bool Won(const uint16_t* codes, int n) {

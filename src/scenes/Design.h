@@ -132,9 +132,9 @@ constexpr float kTutorialHeight = 170;
 // ---- level-complete panel ------------------------------------------------------------------------
 // The card is as tall as its content: the bonus row only takes room when it is offered.
 constexpr float kCardWidth = 860;
-constexpr float kCardHeight = 1180;      // with the bonus offer
-constexpr float kCardHeightAlone = 920;  // without it
-constexpr float kCardY = -20;            // card centre below the screen centre
+constexpr float kCardHeight = 1125;      // with the bonus offer
+constexpr float kCardHeightAlone = 865;  // without it
+constexpr float kCardY = 30;  // card centre above the screen centre, so an end-of-level video fits under it
 constexpr float kCardRadius = 64;
 constexpr float kCardSlice = 100;  // the card picture's corners and rim keep their size as it resizes
 constexpr float kCaptionFontSize = 50;
@@ -146,31 +146,33 @@ constexpr Color kPraiseRim = Color::RGB8(110, 40, 0);  // the orange alone is to
 constexpr float kPraiseRimWidth = 5.0f;
 constexpr Color kPraiseShadow = Color(0.6f, 0.3f, 0.05f, 0.25f);
 // The win's stars under the caption: the middle one larger and higher, as a podium.
-constexpr float kStarsY = -196;
-constexpr float kStarSize = 116;
-constexpr float kMiddleStarSize = 146;
-constexpr float kStarSpacing = 150;
-constexpr float kMiddleStarRise = 18;
+constexpr float kStarsY = -176;
+constexpr float kStarSize = 84;
+constexpr float kMiddleStarSize = 106;
+constexpr float kStarSpacing = 112;
+constexpr float kMiddleStarRise = 10;
 constexpr Color kStarGold = Color::RGB8(255, 196, 36);
 constexpr Color kStarEmpty = Color::RGB8(214, 222, 240);
-constexpr float kStarsRaisedY = -283;  // "NEW BEST!" between the stars and the praise
-constexpr float kStarsRaisedFontSize = 32;
-constexpr float kPraiseY = -352;
+// "NEW BEST!" as a tilted sticker beside the stars, right of the row.
+constexpr Vec2 kStarsRaisedPos{290, -170};
+constexpr float kStarsRaisedTilt = 12;  // degrees, anticlockwise
+constexpr float kStarsRaisedFontSize = 30;
+constexpr float kPraiseY = -277;
 constexpr float kAmountIconSize = 110;
 constexpr float kAmountFontSize = 96;
 constexpr float kAmountGap = 24;  // between the drop and the number
 constexpr float kAmountTextWidth = 360;
-constexpr float kAmountY = -508;
+constexpr float kAmountY = -455;
 // The bonus is a gold offer with its video mark; moving on is the green round button of the game.
-constexpr float kX4Y = -728;
+constexpr float kX4Y = -675;
 constexpr float kX4FontSize = 84;
 constexpr float kX4Radius = 60;
 constexpr float kX4BadgeSize = 96;
-constexpr float kPourLineY = -585;  // between the amount and the bonus (or next) row
+constexpr float kPourLineY = -532;  // between the amount and the bonus (or next) row
 constexpr float kPourLineFontSize = 36;
 constexpr Color kX4Rim = Color::RGB8(104, 44, 0);
 constexpr Color kX4Badge = Color::RGB8(178, 78, 8);  // the video mark, darker than the gold it sits on
-constexpr float kNextY = -988;
+constexpr float kNextY = -935;
 constexpr float kNextAloneY = kX4Y;  // without the offer the next button takes the bonus row
 constexpr float kPanelPopFrom = 0.9f;
 constexpr float kPanelPopSeconds = 0.25f;

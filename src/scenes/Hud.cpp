@@ -364,8 +364,9 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     card.stars->raisedText->outline = true;
     card.stars->raisedText->outlineColor = kPraiseRim;
     card.stars->raisedText->outlineWidth = 2.5f;
-    Place(card.stars->raisedText->gameObject(), kTopCentre, kCentre, {400, kStarsRaisedFontSize * 1.4f},
-          {0, kStarsRaisedY});
+    Place(card.stars->raisedText->gameObject(), kTopCentre, kCentre, {200, kStarsRaisedFontSize * 1.4f},
+          kStarsRaisedPos);
+    card.stars->raisedText->transform().SetLocalRotation(kStarsRaisedTilt);
     card.stars->raisedText->gameObject()->SetActive(false);
     starsObj->SetActive(false);
 
@@ -445,7 +446,7 @@ constexpr float kPickStepX = 300;
 constexpr float kPlayY = -800;
 constexpr float kPlaySize = 200;
 constexpr Vec2 kDoneListSize{480, 120};
-constexpr float kDoneListY = -1020;
+constexpr float kDoneListY = -990;
 constexpr float kDoneListFontSize = 52;
 constexpr float kNoticeWidth = 980;
 constexpr float kNoticeHeight = 150;

@@ -7,8 +7,11 @@
 #include "EngineFixture.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/SoftwareRaster.h"
@@ -78,6 +81,23 @@ TEST_P(RenderFit, TheBackgroundFillsTheWholeOutputAroundTheGamesColumn) {
     }
     // The game's own middle is where the fit puts it.
     EXPECT_EQ(at(w / 2, h / 2)[2], 255);
+
+    // A panel's dimming over the whole screen (bleeding a little past it) dims all of the output.
+    auto* canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    auto* dim = GameObject::Create("dim", canvas);
+    auto* rt = dim->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {8, 8};
+    rt->anchoredPosition = {0, 0};
+    dim->AddComponent<Image>()->color = Color(0, 0, 0, 0.5f);
+    App::Redraw();
+    App::DrawFrame();
+    ASSERT_TRUE(Renderer::ReadPixels(px, w, h));
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {w - 1, h - 1}, {0, h / 2}, {w - 1, h / 2}})
+        EXPECT_NEAR(at(x, y)[1], 100, 2) << "undimmed at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RenderFit,
@@ -112,3 +132,43 @@ TEST(SoftwareRaster, TrianglesSharingAnEdgeCoverEveryPixelOnce) {
     for (int i = 0; i < W * H; ++i) ASSERT_EQ(px[i] & 0xFF, 128u) << "pixel " << i % W << "," << i / W;
 }
 }  // namespace
+
+// Stretched pictures are kept scaled between frames; what is kept never outlives the picture's pixels or
+// the place it was drawn at.
+TEST(SoftwareRaster, KeptScaledPicturesFollowNewPixelsAndNewPlaces) {
+    constexpr int W = 96, H = 96;
+    std::vector<uint32_t> px(W * H, 0xFF000000u);
+    const SoftwareRaster::Target target{px.data(), W, H, W};
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < 4; ++i) p.insert(p.end(), {r, g, b, 255});
+        return p;
+    };
+    auto tex = Texture::FromPixels(2, 2, solid(255, 0, 0), "stretched");
+    std::unique_ptr<SoftwareRaster::Picture> pic;
+    uint64_t version = 0;
+    auto picture = [&](Texture* t) {
+        if (!pic || version != t->version()) {
+            pic = SoftwareRaster::Picture::FromRGBA(t->width(), t->height(), t->pixels().data());
+            version = t->version();
+        }
+        return pic.get();
+    };
+    auto draw = [&](float x0, float y0, float size) {
+        std::fill(px.begin(), px.end(), 0xFF000000u);
+        DrawList list;
+        const Vec2 c[4] = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+        list.AddQuad(tex, c, Color::White());
+        SoftwareRaster::Draw(target, {0, 0, W, H}, {}, list, picture);
+    };
+    draw(10, 10, 60);
+    EXPECT_EQ(px[40 * W + 40], 0xFFFF0000u);
+    draw(10, 10, 60);  // drawn from what was kept
+    EXPECT_EQ(px[40 * W + 40], 0xFFFF0000u);
+    tex->SetPixels(2, 2, solid(0, 0, 255));
+    draw(10, 10, 60);
+    EXPECT_EQ(px[40 * W + 40], 0xFF0000FFu) << "new pixels, not the kept ones";
+    draw(30.5f, 20.25f, 60);
+    EXPECT_EQ(px[75 * W + 85], 0xFF0000FFu) << "drawn at its new place";
+    EXPECT_EQ(px[15 * W + 15], 0xFF000000u) << "nothing left at the old one";
+}

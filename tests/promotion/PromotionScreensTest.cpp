@@ -7,6 +7,7 @@
 #include "engine/Image.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
+#include "engine/Screen.h"
 #include "engine/VideoPlayer.h"
 #include "engine/VideoStream.h"
 #include "levels/DataManager.h"
@@ -91,6 +92,19 @@ TEST_F(PromotionScreensTest, TheGameOpensOnTheStartVideoAndTheIconLeadsToTheStor
     EXPECT_FALSE(startPanel->activeSelf());
     TapButton(iconHolder);
     EXPECT_EQ(urls->opened.size(), 2u);
+}
+
+// On a phone's 9:16 screen the level-complete card, stars and all, leaves room under it for the
+// end-of-level video above the advert band.
+TEST_F(PromotionScreensTest, APhoneScreenHasRoomForTheEndVideoUnderTheLevelCompleteCard) {
+    harness->LoadScene(0);
+    ASSERT_TRUE(harness->StepUntil(
+        [] { return GamePlay::instance() && DataManager::instance() && DataManager::instance()->loaded(); },
+        10.0f));
+    ASSERT_EQ(Screen::height() * 9, Screen::width() * 16);
+    CrossPromotionManager* m = CrossPromotionManager::instance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m->videoPlayerEndGame, nullptr) << "no room for the end-of-level video";
 }
 
 TEST_F(PromotionScreensTest, WithoutAConfigurationNothingOfThePromotionShows) {
