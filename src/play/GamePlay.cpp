@@ -339,8 +339,8 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
-    const SolverHelp* help = SolverHelp::instance();
-    const int fewest = help ? help->fewestPours() : -1;
+    SolverHelp* help = SolverHelp::instance();
+    const int fewest = help ? help->FewestPoursForWin() : -1;
     const int previousBest = level >= 0 ? DataManager::BestPours(level) : -1;
     WaterDropCollect* collector = WaterDropCollect::instance();
     const int collected = collector ? collector->collectAmount() : 0;
