@@ -45,13 +45,15 @@ function processes(kind) {  // Chromium's processes of one kind (renderer, gpu-p
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
       if (!cmd.includes(`--type=${kind}`) || !cmd.includes('decant-bench')) continue;
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
-      const rss = Number(/VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'latin1'))?.[1] || 0) * 1024;
-      found.push({ pid, cpu: (Number(stat[11]) + Number(stat[12])) / TICK, rss });
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'latin1');
+      const kb = (key) => Number(new RegExp(`${key}:\\s+(\\d+) kB`).exec(status)?.[1] || 0) * 1024;
+      // RssAnon is the process's own memory; the rest is mostly Chromium's code, shared by its processes.
+      found.push({ pid, cpu: (Number(stat[11]) + Number(stat[12])) / TICK, rss: kb('VmRSS'), anon: kb('RssAnon') });
     } catch { /* the process ended */ }
   }
   return found;
 }
-const biggest = (kind) => processes(kind).sort((a, b) => b.rss - a.rss)[0] || { pid: 0, cpu: 0, rss: 0 };
+const biggest = (kind) => processes(kind).sort((a, b) => b.rss - a.rss)[0] || { pid: 0, cpu: 0, rss: 0, anon: 0 };
 // Share of one core the busiest process of `kind` used over `ms`.
 async function cpuShare(kind, ms) {
   const before = new Map(processes(kind).map((p) => [p.pid, p.cpu]));
@@ -160,7 +162,7 @@ function fifteenTubes() {
 
 const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
-const out = { slow: [], cold: [], warm: [], longest: [], rss: [], refRss: [], idle: [], idleGpu: [], refIdle: [],
+const out = { slow: [], cold: [], warm: [], longest: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [] };
 // Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
 const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
@@ -185,6 +187,7 @@ for (let i = 0; i < runs; i++) {
     const p = await referencePage(browser, false);
     await sleep(2000);
     out.refRss.push(biggest('renderer').rss);
+    out.refAnon.push(biggest('renderer').anon);
     const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
     out.refIdle.push(100 * await ren);
     out.refIdleGpu.push(100 * await gpu);
@@ -196,8 +199,12 @@ for (let i = 0; i < runs; i++) {
   }
   // Cold (a new profile: the offline worker is installed first), then warm (everything from its cache).
   const browser = await launch();
-  let peak = 0;
-  const sampler = setInterval(() => { peak = Math.max(peak, biggest('renderer').rss); }, 100);
+  let peak = 0, peakAnon = 0;
+  const sampler = setInterval(() => {
+    const r = biggest('renderer');
+    peak = Math.max(peak, r.rss);
+    peakAnon = Math.max(peakAnon, r.anon);
+  }, 100);
   {
     const p = await browser.newPage();
     await p.setViewport(phone);
@@ -216,6 +223,7 @@ for (let i = 0; i < runs; i++) {
     out.idleGpu.push(100 * await gpu);
     clearInterval(sampler);
     out.rss.push(peak);
+    out.anon.push(peakAnon);
     // A pour: the tutorial's first move, watched from the tap until the water is at rest.
     await p.touchscreen.tap(phone.width * tubes[0][0], phone.height * tubes[0][1]);
     await sleep(150);
@@ -263,6 +271,7 @@ try {
     accessibility: Math.round(100 * lhr.categories.accessibility.score),
     tbt: audit('total-blocking-time'), tti: audit('interactive'), fcp: audit('first-contentful-paint'),
     lcp: audit('largest-contentful-paint'),
+    error: lhr.runtimeError?.message,
     failing: Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 0.9 &&
       lhr.categories.accessibility.auditRefs.some((r) => r.id === a.id && r.weight > 0)).map((a) => a.id),
   };
@@ -277,13 +286,16 @@ console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb(raw)} MB as 
 console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
 console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms, warm ${median(out.warm).toFixed(0)} ms (medians of ${runs})`);
 console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms)`);
-console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB)`);
+console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB)`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)}, GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)})`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);
 console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.frame).toFixed(2)} ms (median of ${runs})`);
 if (lighthouse) {
+  const ms = (v) => (v === undefined ? 'n/a' : `${v.toFixed(0)} ms`);
+  const sec = (v) => (v === undefined ? 'n/a' : `${(v / 1000).toFixed(1)} s`);
   console.log(`lighthouse (mobile): performance ${lighthouse.performance}, accessibility ${lighthouse.accessibility}; ` +
-              `total blocking time ${lighthouse.tbt.toFixed(0)} ms, interactive ${(lighthouse.tti / 1000).toFixed(1)} s, ` +
-              `first contentful paint ${(lighthouse.fcp / 1000).toFixed(1)} s, largest ${(lighthouse.lcp / 1000).toFixed(1)} s` +
+              `total blocking time ${ms(lighthouse.tbt)}, interactive ${sec(lighthouse.tti)}, ` +
+              `first contentful paint ${sec(lighthouse.fcp)}, largest ${sec(lighthouse.lcp)}` +
+              (lighthouse.error ? ` (${lighthouse.error})` : '') +
               (lighthouse.failing.length ? `; accessibility audits below 0.9: ${lighthouse.failing.join(', ')}` : ''));
 }

@@ -2,14 +2,26 @@
 #include "engine/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/CanvasGroup.h"
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/Screen.h"
 #include "engine/World.h"
 
 namespace {
+// Whether `rect` in the space `m` maps to covers the whole screen, unrotated; `box` is where it lands.
+bool CoversScreen(const Affine2& m, const Rect& rect, int w, int h, float box[4]) {
+    if (std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f) return false;
+    const Vec2 a = m.Apply(rect.min()), b = m.Apply(rect.max());
+    box[0] = std::min(a.x, b.x), box[2] = std::max(a.x, b.x), box[1] = std::min(a.y, b.y),
+    box[3] = std::max(a.y, b.y);
+    return box[0] <= 0.5f && box[1] <= 0.5f && box[2] >= static_cast<float>(w) - 0.5f &&
+           box[3] >= static_cast<float>(h) - 0.5f;
+}
+
 int g_screenW = 1080;
 int g_screenH = 1920;
 
@@ -116,6 +128,10 @@ void Canvas::CollectElements(std::vector<Element>& out, bool withDrawScale) cons
 void Canvas::DrawAll(DrawList& list, int screenW, int screenH) {
     SetScreenSize(screenW, screenH);
     const Affine2 toScreen = canvasToScreen();
+    const Screen::Visible v = Screen::visible();
+    const float screen[4] = {0, 0, static_cast<float>(screenW), static_cast<float>(screenH)};
+    const float outer[4] = {v.x0, v.y0, v.x1, v.y1};
+    const bool wider = v.x0 < -0.5f || v.y0 < -0.5f || v.x1 > screen[2] + 0.5f || v.y1 > screen[3] + 0.5f;
     std::vector<Element> elements;
     for (Canvas* canvas : ActiveCanvases()) {
         elements.clear();
@@ -123,7 +139,18 @@ void Canvas::DrawAll(DrawList& list, int screenW, int screenH) {
         for (const Element& e : elements) {
             // A graphic may deactivate things while drawing (it should not); re-check each one.
             if (!e.graphic->isActiveAndEnabled() || e.alpha <= 0.0f) continue;
-            e.graphic->Populate(list, toScreen * e.toCanvas, e.rect, e.alpha);
+            const DrawList::Mark mark = list.End();
+            const Affine2 m = toScreen * e.toCanvas;
+            e.graphic->Populate(list, m, e.rect, e.alpha);
+            // A graphic over the whole screen (a panel's dimming) covers all the output shows, so the
+            // sides of a landscape window dim with the game.
+            float box[4];
+            if (wider && CoversScreen(m, e.rect, screenW, screenH, box)) {
+                // Its edges move out as far as the output reaches, keeping any bleed past the screen.
+                const float to[4] = {outer[0] + box[0], outer[1] + box[1], outer[2] + box[2] - screen[2],
+                                     outer[3] + box[3] - screen[3]};
+                list.MoveEdgesSince(mark, box, to);
+            }
         }
     }
 }

@@ -78,3 +78,20 @@ size_t DrawList::vertexCount() const {
     for (const auto& b : batches_) n += b.vertices.size();
     return n;
 }
+
+DrawList::Mark DrawList::End() const {
+    if (batches_.empty()) return {};
+    return {batches_.size() - 1, batches_.back().vertices.size()};
+}
+
+void DrawList::MoveEdgesSince(Mark mark, const float from[4], const float to[4]) {
+    constexpr float e = 0.5f;
+    for (size_t b = mark.batch; b < batches_.size(); ++b)
+        for (size_t v = b == mark.batch ? mark.vertex : 0; v < batches_[b].vertices.size(); ++v) {
+            Vec2& p = batches_[b].vertices[v].pos;
+            if (std::fabs(p.x - from[0]) < e) p.x = to[0];
+            if (std::fabs(p.x - from[2]) < e) p.x = to[2];
+            if (std::fabs(p.y - from[1]) < e) p.y = to[1];
+            if (std::fabs(p.y - from[3]) < e) p.y = to[3];
+        }
+}

@@ -33,6 +33,14 @@ public:
                           const std::shared_ptr<Texture>& texture = nullptr, const Vec2* uvs = nullptr);
 
     const std::vector<DrawBatch>& batches() const { return batches_; }
+    // Where the list ends now, and the vertices added since a mark that lie on an edge of the box
+    // (x0, y0)-(x1, y1) moved out to the same edge of the larger box (to): a screen-wide overlay made to
+    // reach past the screen.
+    struct Mark {
+        size_t batch = 0, vertex = 0;
+    };
+    Mark End() const;
+    void MoveEdgesSince(Mark mark, const float from[4], const float to[4]);
     void Clear() { batches_.clear(); }
     size_t vertexCount() const;
 

@@ -339,8 +339,8 @@ void GamePlay::CheckWin() {
 
 void GamePlay::doWin() {
     DataManager* data = DataManager::instance();
-    const SolverHelp* help = SolverHelp::instance();
-    const int fewest = help ? help->fewestPours() : -1;
+    SolverHelp* help = SolverHelp::instance();
+    const int fewest = help ? help->FewestPoursForWin() : -1;
     const int previousBest = level >= 0 ? DataManager::BestPours(level) : -1;
     WaterDropCollect* collector = WaterDropCollect::instance();
     const int collected = collector ? collector->collectAmount() : 0;
@@ -507,6 +507,8 @@ void GamePlay::AddHistory(const History& history) {
 }
 
 void GamePlay::_Rewind() {
+    // A won level is over: undoing its last pour would leave the board unsolved under the panel.
+    if (won) return;
     if (rewindRemain() == 0) {
         Handle<GamePlay> self(this);
         const CallbackEvent reward([self] {
@@ -531,7 +533,7 @@ void GamePlay::_Rewind() {
 }
 
 void GamePlay::_MoreTube() {
-    if (level == 0 || addedMoreTube()) return;
+    if (won || level == 0 || addedMoreTube()) return;
     BridgeController* bridge = BridgeController::instance();
     if (!bridge) return;
     Handle<GamePlay> self(this);

@@ -124,6 +124,7 @@ void SolverHelp::levelLoaded(GamePlay* play) {
     _seenLoads = play->levelLoads();
     _level = play->level;
     _fewestPours = -1;
+    _fewestPending = false;
     clearHint();
     showNotice(false, false);
     refreshPrice();
@@ -134,15 +135,28 @@ void SolverHelp::levelLoaded(GamePlay* play) {
     if (_advisor && play->session->startBoard().size() > 0) {
         Handle<SolverHelp> self(this);
         const int loads = _seenLoads;
+        _fewestPending = true;
         _advisor->Ask(play->session->startBoard(), 0, [self, loads](const BoardAdvisor::Advice& a) {
             SolverHelp* help = self.get();
-            if (!help || help->_seenLoads != loads) return;
+            if (!help || help->_seenLoads != loads || !help->_fewestPending) return;
+            help->_fewestPending = false;
             if (a.kind == BoardAdvisor::Kind::Winnable)
                 help->_fewestPours = a.pours;
             else if (a.kind == BoardAdvisor::Kind::Unknown)
                 Log::Info("solver help: no fewest pours for this level (" + a.error + ")");
         });
     }
+}
+
+int SolverHelp::FewestPoursForWin() {
+    GamePlay* play = GamePlay::instance();
+    if (_fewestPending && play && play->levelLoads() == _seenLoads) {
+        _fewestPending = false;  // the worker's late answer is dropped
+        LevelSolver solver(maxStates);
+        const BoardAdvisor::Advice a = BoardAdvisor::Work(solver, play->session->startBoard());
+        if (a.kind == BoardAdvisor::Kind::Winnable) _fewestPours = a.pours;
+    }
+    return _fewestPours;
 }
 
 void SolverHelp::Update() {

@@ -44,6 +44,9 @@ public:
     void _Hint();
     // Fewest pours that win the level being played, from its starting board; -1 until known.
     int fewestPours() const { return _fewestPours; }
+    // The same, for the win: when the worker has not answered yet (a loaded machine), the level's
+    // starting board is solved here and now, so a win's stars never depend on the worker's pace.
+    int FewestPoursForWin();
     // The price of the next hint in this level.
     int nextHintPrice() const;
     // The level (0-based) whose free hint was taken, stored plus one. One mark is enough: play moves on
@@ -93,6 +96,7 @@ private:
     int _level = -1;  // the level being played
     Handle<Tube> _hintGiver, _hintReceiver;
     int _fewestPours = -1;
+    bool _fewestPending = false;  // the starting board's question is still with the worker
     bool _noticeShown = false;
     bool _noticeExtraTube = false;
     float _pulseClock = 0;

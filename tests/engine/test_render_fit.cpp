@@ -7,8 +7,11 @@
 #include "EngineFixture.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/Screen.h"
 #include "engine/SoftwareRaster.h"
@@ -78,6 +81,23 @@ TEST_P(RenderFit, TheBackgroundFillsTheWholeOutputAroundTheGamesColumn) {
     }
     // The game's own middle is where the fit puts it.
     EXPECT_EQ(at(w / 2, h / 2)[2], 255);
+
+    // A panel's dimming over the whole screen (bleeding a little past it) dims all of the output.
+    auto* canvas = GameObject::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    auto* dim = GameObject::Create("dim", canvas);
+    auto* rt = dim->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {8, 8};
+    rt->anchoredPosition = {0, 0};
+    dim->AddComponent<Image>()->color = Color(0, 0, 0, 0.5f);
+    App::Redraw();
+    App::DrawFrame();
+    ASSERT_TRUE(Renderer::ReadPixels(px, w, h));
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {w - 1, h - 1}, {0, h / 2}, {w - 1, h / 2}})
+        EXPECT_NEAR(at(x, y)[1], 100, 2) << "undimmed at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RenderFit,

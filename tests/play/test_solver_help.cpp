@@ -269,6 +269,23 @@ TEST_F(SolverHelpTest, AHintForABoardThatChangedMeanwhileIsDroppedUnpaid) {
     EXPECT_EQ(Balance(), 100);
 }
 
+TEST_F(SolverHelpTest, AWinBeforeTheWorkerAnswersStillKnowsTheFewestPours) {
+    LoadWithHelp(kTwoPours, 0);
+    help->advisorForTests()->Hold(true);  // a loaded machine: the level's question stays with the worker
+    h.Frames(2);
+    ASSERT_GE(help->pendingQuestions(), 1);
+    EXPECT_EQ(help->fewestPours(), -1);
+    EXPECT_EQ(help->FewestPoursForWin(), 2) << "the win works the starting board out itself";
+    help->advisorForTests()->Hold(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (help->pendingQuestions() > 0 && std::chrono::steady_clock::now() < deadline) {
+        h.Frames(1);
+        MainThread::WaitForWork(std::chrono::milliseconds(5));
+    }
+    h.Frames(2);
+    EXPECT_EQ(help->fewestPours(), 2) << "the late answer changes nothing";
+}
+
 TEST_F(SolverHelpTest, TheDeadEndNoticeComesWithTheTrapAndARewindClearsIt) {
     LoadWithHelp(kTrap, 0);
     ASSERT_TRUE(Answered());

@@ -144,6 +144,13 @@ TEST_F(HelpsTest, AfterTheWinNoTapActsAndTheSequenceFollowsAtNormalSpeed) {
     const double wonAt = Time::time;
     Tap(2);
     EXPECT_EQ(play->giver, nullptr) << "taps are over once the level is won";
+    // So are the helps: the board stays won while its moment plays out before the panel.
+    play->_Rewind();
+    play->_MoreTube();
+    EXPECT_EQ(SlotsOf(1), (Slots{R, R, R, R}));
+    EXPECT_EQ(play->rewindRemain(), 5);
+    EXPECT_EQ(play->tubes.size(), kLastMove.size());
+    EXPECT_EQ(adverts->rewardedShown, 0);
     EXPECT_EQ(Prefs::GetInt("currentLevel"), 5) << "the level is finished only 1.8 s later";
     ASSERT_TRUE(h.StepUntil([&] { return Prefs::GetInt("currentLevel") == 6; }, 3));
     EXPECT_NEAR(Time::time - wonAt, 1.8, 2.5 * 2.0 / 60.0);

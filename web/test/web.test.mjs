@@ -410,3 +410,25 @@ test('the phone buzzes through the browser, and a device that cannot buzz has no
   }
   assert.deepEqual(problems, []);
 });
+
+test('storage the browser keeps only for a while is said once, with the browser asked to keep it', async () => {
+  const ctx = await browser.createBrowserContext();  // a private window: nothing is promised
+  try {
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    const answers = [];
+    p.on('console', (m) => { if (/persistent storage/.test(m.text())) answers.push(m.text()); });
+    await p.goto(url);
+    const note = await until(p, () => !document.getElementById('note').hidden && document.getElementById('note').textContent,
+                             'the note about storage kept for a while', 60);
+    assert.match(note, /only for a while/);
+    assert.deepEqual(answers, ['Decant: persistent storage not granted by the browser']);
+    await p.reload();
+    await until(p, () => window.decantStore && decantStore.persisted === false, 'the browser\'s second answer', 60);
+    await sleep(500);
+    assert.equal(await p.evaluate(() => document.getElementById('note').hidden), true, 'the note came again');
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
+});
