@@ -40,8 +40,13 @@ int GenerateCommand::Run(const std::vector<std::string>& args, const std::string
             return 0;
         }
         const bool takesValue = a == "--out" || a == "--seed" || a == "--from" || a == "--to";
+        if (a == "--jobs")
+            return CommandArgs::BadArgs(
+                "generate: --jobs goes with --graded (the random generator runs on one thread)",
+                Usage());
         if (!takesValue) return CommandArgs::BadArgs("generate: unknown argument " + a, Usage());
-        if (i + 1 >= args.size()) return CommandArgs::BadArgs("generate: " + a + " needs a value", Usage());
+        if (i + 1 >= args.size())
+            return CommandArgs::BadArgs("generate: " + a + " needs a value", Usage());
         const std::string& v = args[++i];
         if (a == "--out") {
             out = v;

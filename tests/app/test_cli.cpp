@@ -92,7 +92,15 @@ TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
                            "autoplay 1 --replay",
                            "autoplay 1 --replay 0",
                            "autoplay 1 --daily --replay 2",
-                           "autoplay 1 --weekly"};
+                           "autoplay 1 --weekly",
+                           // Numbers too long for their count wrap round nowhere: they are refused.
+                           "--frames 99999999999999999999",
+                           "--frames 4294967297",
+                           "--seed 99999999999999999999",
+                           "autoplay 4294967297",
+                           "--tap 1,2@4294967296",
+                           "--board x.txt --pour 0 1 --at nan",
+                           "--board x.txt --pour 0 1 --at inf"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
         EXPECT_EQ(r.code, 2) << c << "\n" << r.out;
