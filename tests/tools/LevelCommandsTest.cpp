@@ -12,7 +12,7 @@
 #include "harness/TestFiles.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelSolver.h"
-#include "tools/CurveFit.h"
+#include "leveltools/CurveFit.h"
 #include "tools/LevelCommands.h"
 
 namespace fs = std::filesystem;

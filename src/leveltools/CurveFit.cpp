@@ -1,5 +1,5 @@
 // Correlations of target and difficulty over the checked levels.
-#include "tools/CurveFit.h"
+#include "leveltools/CurveFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ std::vector<double> Ranks(const std::vector<double>& v) {
 
 }  // namespace
 
-CurveFit CurveFit::Of(const std::vector<LevelCommands::LevelCheck>& levels) {
+CurveFit CurveFit::Of(const std::vector<LevelTools::LevelCheck>& levels) {
     CurveFit fit;
     double sum = 0;
     std::vector<double> targets, scores;
