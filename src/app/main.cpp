@@ -276,18 +276,34 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
         return 0;
     }
     if (!SetUpDataFolder(o)) return 1;
-    Prefs::OpenInDataFolder();
-    const size_t count = Prefs::List().size();
+    // The question is asked over a store opened only to read: a "no" leaves a damaged store where it
+    // is, rather than moved aside by the opening that deletes.
+    const std::string path = Platform::DataPath() + "/" + Prefs::kFileName;
+    std::error_code ec;
+    std::string error;
+    const bool present = std::filesystem::exists(path, ec);
+    const bool readable = present && Prefs::OpenReadOnly(path, &error);
+    const size_t stored = readable ? Prefs::List().size() : 0;
+    Prefs::Close();
     if (!yes) {
-        std::fprintf(stderr,
-                     "Delete all %zu stored preferences in %s? Progress, drops and unlocks are lost. [y/N] ",
-                     count, Prefs::Path().c_str());
+        if (present && !readable)
+            std::fprintf(stderr,
+                         "The preference store cannot be read: %s.\nStart again with no stored preferences "
+                         "(the damaged file is kept beside it)? [y/N] ",
+                         error.c_str());
+        else
+            std::fprintf(
+                stderr,
+                "Delete all %zu stored preferences in %s? Progress, drops and unlocks are lost. [y/N] ",
+                stored, path.c_str());
         std::string answer;
         if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
             std::fprintf(stderr, "Nothing deleted.\n");
             return 1;
         }
     }
+    Prefs::OpenInDataFolder();
+    const size_t count = Prefs::List().size();
     Prefs::DeleteAll();
     std::printf("Deleted %zu preferences.\n", count);
     return 0;

@@ -152,6 +152,27 @@ TEST_F(Cli, PrefsListReportsWhatItCannotReadAndTouchesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// Asked whether to reset a damaged store, a "no" leaves the file as it is and where it is; a "yes"
+// starts again and keeps the damaged file beside the new store.
+TEST_F(Cli, PrefsResetOfADamagedStoreMovesNothingUntilAnsweredYes) {
+    { std::ofstream(dir_ / "prefs.sqlite3") << "not a database, but the player's file"; }
+    Outcome refused = Decant("prefs reset " + data(), "n\n");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.out.find("cannot be read"), std::string::npos) << refused.out;
+    EXPECT_EQ(Slurp(dir_ / "prefs.sqlite3"), "not a database, but the player's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(Decant("prefs reset " + data(), "y\n").code, 0);
+    Outcome list = Decant("prefs list " + data());
+    EXPECT_EQ(list.code, 0) << list.out;
+    EXPECT_EQ(list.out, "");
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(dir_))
+        kept = kept || (e.path().filename().string().rfind("prefs.sqlite3.damaged", 0) == 0 &&
+                        Slurp(e.path()) == "not a database, but the player's file");
+    EXPECT_TRUE(kept) << "the damaged file is kept";
+}
+
 // Outside level text never crashes a tool: each refusal exits 1 with a message naming the file.
 TEST_F(Cli, DamagedLevelFilesAreRefusedByEveryToolThatReadsThem) {
     struct Case {
