@@ -8,6 +8,7 @@
 
 #include "art/Music.h"
 #include "art/Sounds.h"
+#include "art/Synth.h"
 #include "engine/AssetCache.h"
 #include "scenes/ArtAssets.h"
 
@@ -66,9 +67,8 @@ bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines) 
     }
     return !lines.empty();
 }
-std::string SoundIndexLineOf(const SoundClipData& clip) {
-    return std::to_string(clip.sampleRate) + " " + std::to_string(clip.samples.size()) + " " + clip.name +
-           "\n";
+std::string SoundIndexLineOf(const SoundIndexLine& line) {
+    return std::to_string(line.rate) + " " + std::to_string(line.count) + " " + line.name + "\n";
 }
 std::string SamplesKey(const std::string& key, size_t i) {
     return key + " samples " + std::to_string(i);
@@ -132,7 +132,7 @@ std::vector<SoundClipData> ArtCacheEntries::Sounds(const std::string& key,
     if (AssetCache::enabled()) {
         std::string index;
         for (size_t i = 0; i < clips.size(); ++i) {
-            index += SoundIndexLineOf(clips[i]);
+            index += SoundIndexLineOf({clips[i].sampleRate, clips[i].samples.size(), clips[i].name});
             StoreSamples(key, i, clips[i]);
         }
         // The index goes last: a run killed before it finds no index and makes everything again.
@@ -162,18 +162,24 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
         if (clips.size() == lines.size()) return clips;
         clips.clear();
     }
+    // Each track is written to its file as it is made, a block at a time, so a whole track is never
+    // held in memory; only when its file cannot be written is it made again whole and held.
     std::string index;
     bool allStored = true;
     for (int i = 0; i < Music::TrackCount(); ++i) {
-        SoundClipData data = Music::MakeTrack(i);
-        index += SoundIndexLineOf(data);
-        const bool stored = StoreSamples(key, static_cast<size_t>(i), data);
+        const SoundIndexLine line{Synth::kRate, Music::TrackLength(i), Music::TrackName(i)};
+        index += SoundIndexLineOf(line);
+        const bool stored = AssetCache::Store(
+            SamplesKey(key, static_cast<size_t>(i)), line.count * sizeof(float),
+            [i](const AssetCache::Writer& write) {
+                return Music::MakeTrack(i, [&write](const float* samples, size_t n) {
+                    return write(reinterpret_cast<const uint8_t*>(samples), n * sizeof(float));
+                });
+            });
         allStored = allStored && stored;
         std::shared_ptr<AudioClip> clip;
-        if (stored)
-            clip =
-                StreamedClip(key, static_cast<size_t>(i), {data.sampleRate, data.samples.size(), data.name});
-        clips.push_back(clip ? clip : ArtAssets::ClipOf(std::move(data)));
+        if (stored) clip = StreamedClip(key, static_cast<size_t>(i), line);
+        clips.push_back(clip ? clip : ArtAssets::ClipOf(Music::MakeTrack(i)));
     }
     // The index goes last: a run killed before it finds no index and makes the music again.
     if (allStored) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
