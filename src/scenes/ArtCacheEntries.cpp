@@ -13,17 +13,22 @@
 #include "scenes/ArtAssets.h"
 
 namespace {
-// A picture: width and height (32-bit little-endian), then its RGBA bytes.
-std::vector<uint8_t> PackImage(const PixelImage& image) {
-    std::vector<uint8_t> out;
-    out.reserve(8 + image.rgba.size());
-    for (uint32_t v : {static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height)})
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    out.insert(out.end(), image.rgba.begin(), image.rgba.end());
-    return out;
+// A picture: width and height (32-bit little-endian), then its RGBA bytes, written straight from the
+// picture (no packed copy of it is made).
+bool StoreImage(const std::string& entry, const PixelImage& image) {
+    uint8_t size[8];
+    for (int i = 0; i < 4; ++i) {
+        size[i] = static_cast<uint8_t>(static_cast<uint32_t>(image.width) >> (8 * i));
+        size[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(image.height) >> (8 * i));
+    }
+    return AssetCache::Store(entry, 8 + image.rgba.size(), [&](const AssetCache::Writer& write) {
+        return write(size, 8) && (image.rgba.empty() || write(image.rgba.data(), image.rgba.size()));
+    });
 }
 
-std::optional<PixelImage> UnpackImage(const std::vector<uint8_t>& bytes) {
+// Unpacks in place: the pixels stay in the storage they were read into (moved down past the size), so
+// a large picture is never held twice while it loads.
+std::optional<PixelImage> UnpackImage(std::vector<uint8_t>&& bytes) {
     if (bytes.size() < 8) return std::nullopt;
     uint32_t w = 0, h = 0;
     for (int i = 0; i < 4; ++i) {
@@ -35,7 +40,8 @@ std::optional<PixelImage> UnpackImage(const std::vector<uint8_t>& bytes) {
     PixelImage image;
     image.width = static_cast<int>(w);
     image.height = static_cast<int>(h);
-    image.rgba.assign(bytes.begin() + 8, bytes.end());
+    bytes.erase(bytes.begin(), bytes.begin() + 8);
+    image.rgba = std::move(bytes);
     return image;
 }
 
@@ -102,9 +108,9 @@ std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const 
 PixelImage ArtCacheEntries::Image(const std::string& key, const std::function<PixelImage()>& make) {
     const std::string entry = "picture " + key;
     if (auto bytes = AssetCache::Load(entry))
-        if (auto image = UnpackImage(*bytes)) return std::move(*image);
+        if (auto image = UnpackImage(std::move(*bytes))) return std::move(*image);
     PixelImage image = make();
-    if (AssetCache::enabled()) AssetCache::Store(entry, PackImage(image));
+    if (AssetCache::enabled()) StoreImage(entry, image);
     return image;
 }
 
