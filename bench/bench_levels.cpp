@@ -1,6 +1,6 @@
 // Level tool speed: solving the whole shipped library on one core, generating the full level range,
 // and reading the library's texts. The library folder is $DECANT_ASSETS/Levels, else ../assets/Levels
-// beside this binary's folder.
+// beside this binary's folder. Linked with the puzzle alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,10 +9,9 @@
 #include <sstream>
 
 #include "BenchLibrary.h"
-#include "engine/Log.h"
+#include "puzzle/LevelCurve.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelSolver.h"
-#include "tools/LevelGenerator.h"
 
 namespace fs = std::filesystem;
 
@@ -87,20 +86,25 @@ void BM_SolveHardestLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveHardestLevel)->Unit(benchmark::kMillisecond);
 
-// Levels 2..2020 written to a temporary folder; argument 1 with the solver's check, 0 without.
+// Levels 2..2020 drawn on the level curve and written to a temporary folder, the work `decant generate`
+// does a level a frame; argument 1 with the solver's check, 0 without.
 void BM_GenerateFullRange(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / "decant_bench_levels";
-    LevelGenerator::Options options;
+    fs::create_directories(dir);
+    LevelCurve::Options options;
     options.checkSolvable = state.range(0) != 0;
-    Log::SetQuiet(true);
     for (auto _ : state) {
-        LevelGenerator generator(options);
-        generator.Begin(dir.string(), 2021);
-        while (generator.Step()) {
+        LevelCurve curve(options);
+        curve.Begin(2021);
+        for (int level = 2; level <= 2020; ++level) {
+            const std::string file = (dir / LevelFile::FileName(level)).string();
+            std::string error;
+            if (!LevelFile::WriteText(file, LevelFile::Write(curve.Next().level), &error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
         }
-        if (!generator.finished()) state.SkipWithError("generation stopped early");
     }
-    Log::SetQuiet(false);
     fs::remove_all(dir);
     state.counters["levels"] = 2019;
 }

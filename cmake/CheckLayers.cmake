@@ -1,12 +1,13 @@
 # Fails when a source file includes a layer above its own, or a platform library outside engine/.
 # The layers, lowest first (docs/architecture.md draws them):
-#   puzzle < engine < core < art < session < audio < levels < services < currency < tubes < shop
+#   puzzle < leveltools < engine < core < art < session < audio < levels < services < currency < tubes < shop
 #          < play < ui < tools < scenes < app
 # A folder includes only folders below it. The puzzle and the play session stand apart from the engine:
 # puzzle/ includes only itself (plus the standard library and nlohmann-json), session/ only the puzzle
-# and itself; of the puzzle the engine takes only its random stream.
+# and itself, leveltools/ (the puzzle-only level commands) only the puzzle and itself; of the puzzle the
+# engine takes only its random stream, and nothing of leveltools/.
 cmake_policy(SET CMP0057 NEW)
-set(order puzzle engine core art session audio levels services currency tubes shop play ui tools scenes app)
+set(order puzzle leveltools engine core art session audio levels services currency tubes shop play ui tools scenes app)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(errors "")
 foreach(f IN LISTS files)
@@ -24,7 +25,7 @@ foreach(f IN LISTS files)
     if(inc MATCHES "^(SDL|sqlite3|curl/|libav|libsw)" AND NOT layer STREQUAL "engine")
       list(APPEND errors "${f}: platform header ${inc} outside engine/")
     endif()
-    if(layer MATCHES "^(puzzle|session)$" AND line MATCHES "<" AND inc MATCHES "^(GL|gtest|benchmark|emscripten)")
+    if(layer MATCHES "^(puzzle|session|leveltools)$" AND line MATCHES "<" AND inc MATCHES "^(GL|gtest|benchmark|emscripten)")
       list(APPEND errors "${f}: ${inc} in ${layer}/, which builds on the standard library alone")
     endif()
     if(layer STREQUAL "session" AND inc MATCHES "^nlohmann")
@@ -37,10 +38,12 @@ foreach(f IN LISTS files)
     set(wrong FALSE)
     if(layer STREQUAL "puzzle")
       set(wrong TRUE)
-    elseif(layer STREQUAL "session")
+    elseif(layer MATCHES "^(session|leveltools)$")
       if(NOT top STREQUAL "puzzle")
         set(wrong TRUE)
       endif()
+    elseif(layer STREQUAL "engine" AND top STREQUAL "leveltools")
+      set(wrong TRUE)
     elseif(layer STREQUAL "engine" AND top STREQUAL "puzzle")
       if(NOT inc STREQUAL "puzzle/Rng.h")
         set(wrong TRUE)

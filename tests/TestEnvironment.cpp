@@ -8,6 +8,7 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("DECANT_ASSETS", DECANT_BUILD_ASSETS, 0);
         setenv("DECANT_BIN", DECANT_BUILD_BIN, 0);
+        setenv("DECANT_LEVELS_BIN", DECANT_BUILD_LEVELS_BIN, 0);
         setenv("MESA_SHADER_CACHE_DIR", DECANT_BUILD_MESA_CACHE, 0);
     }
 };

@@ -3,7 +3,9 @@
 //   decant autoplay N                 play N levels by solver-chosen taps
 //   decant generate|solve|check-levels  level tools
 //   decant prefs list|reset           inspect or wipe stored preferences
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -45,12 +47,14 @@ const char* kUsage =
     "                             play N levels from the current one by solver-chosen taps; first\n"
     "                             today's daily puzzle, or level L (won before) again\n"
     "                             (--screenshot PATH: the last level's level-complete panel)\n"
-    "  generate [--out DIR] [--seed S] [--from N --to M]\n"
-    "                             write random levels (default: levels 2..2020 into DATA/Levels)\n"
+    "  generate [--graded] [--out DIR] [--seed S] [--from N --to M] [--jobs J]\n"
+    "                             write random levels, or (--graded) levels on the difficulty curve\n"
+    "                             on J threads (default: levels 2..2020 into DATA/Levels)\n"
     "  solve FILE                 print the fewest pours that win a level file\n"
-    "  check-levels DIR [--report OUT]\n"
-    "                             check every level file in a folder (layout, colours, solvable);\n"
-    "                             the report and chart go into OUT or the data folder\n"
+    "  check-levels DIR [--report OUT] [--jobs J] [--lookahead K] [--weight W]\n"
+    "                             check every level file in a folder (layout, colours, solvable)\n"
+    "                             and measure its difficulty; the report and chart go into OUT or\n"
+    "                             the data folder\n"
     "  editor [--level N]         the level editor (opening level N, 1-based, from DATA/Levels)\n"
     "  ad-picture KIND [--at S] --screenshot PATH\n"
     "                             picture the game with a test advert (interstitial, rewarded,\n"
@@ -99,10 +103,13 @@ int BadArguments(const std::string& why) {
     return 2;
 }
 
-bool ParseInt(const std::string& s, long long& out) {
+// A whole number, by default one that fits an int: a longer one would wrap round to a negative
+// count or frame.
+bool ParseInt(const std::string& s, long long& out, long long most = INT_MAX) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0';
+    return !s.empty() && end && *end == '\0' && errno == 0 && out >= -most && out <= most;
 }
 
 // Global options may stand anywhere; everything else is the mode and its arguments, kept in order.
@@ -145,7 +152,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.app.screenshot = *v;
         } else if (w == "--seed") {
             auto v = value("N");
-            if (!v || !ParseInt(*v, n) || n < 0)
+            if (!v || !ParseInt(*v, n, LLONG_MAX) || n < 0)
                 return BadArguments("--seed needs a non-negative whole number");
             o.seed = static_cast<unsigned long long>(n);
         } else if (w == "--size") {
@@ -206,7 +213,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             char* end = nullptr;
             if (!v) return BadArguments("--at needs seconds");
             o.pourAt = std::strtof(v->c_str(), &end);
-            if (!end || *end != '\0' || o.pourAt < 0)
+            if (!end || *end != '\0' || !std::isfinite(o.pourAt) || o.pourAt < 0)
                 return BadArguments("--at needs a non-negative number of seconds");
         } else {
             o.words.push_back(w);

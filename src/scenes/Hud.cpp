@@ -450,7 +450,7 @@ constexpr float kDoneListY = -990;
 constexpr float kDoneListFontSize = 52;
 constexpr float kNoticeWidth = 980;
 constexpr float kNoticeHeight = 150;
-constexpr float kNoticeY = 90;  // above the bottom edge
+constexpr float kNoticeY = kBottomBannerHeight + 30;  // its bottom, clear of the advert banner
 constexpr float kNoticeFontSize = 40;
 constexpr Color kNoticeColour = Color(0.12f, 0.1f, 0.16f, 0.82f);
 // The advert line sits over the lower board, clear of the banner, wide enough for its longer text.

@@ -13,25 +13,12 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "tools/CommandArgs.h"
-#include "tools/GradedGenerateCommand.h"
+#include "leveltools/CommandArgs.h"
+#include "leveltools/GradedGenerateCommand.h"
 #include "tools/LevelGenerator.h"
 
-namespace {
-
-const char* const kGenerateUsage =
-    "usage: decant generate [--graded] [--out DIR] [--seed S] [--from N --to M] [--jobs J]\n"
-    "  Writes random levels N..M (default 2..2020) as NNNN.txt into DIR (default: the data folder's\n"
-    "  Levels folder), replacing files of the same names. Every level is checked by the solver and\n"
-    "  drawn again when it cannot be won. Without --seed a random seed is used and printed.\n"
-    "  --graded: the graded generator of the shipped library instead; each level aims at the\n"
-    "  difficulty curve's target and is made from the seed and its own number alone, on J worker\n"
-    "  threads (default: every core); the output does not depend on J.\n";
-
-}  // namespace
-
 const char* GenerateCommand::Usage() {
-    return kGenerateUsage;
+    return GradedGenerateCommand::Usage();
 }
 
 int GenerateCommand::Run(const std::vector<std::string>& args, const std::string& dataDir) {
@@ -49,34 +36,36 @@ int GenerateCommand::Run(const std::vector<std::string>& args, const std::string
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (CommandArgs::IsHelp(a)) {
-            std::fputs(kGenerateUsage, stdout);
+            std::fputs(Usage(), stdout);
             return 0;
         }
         const bool takesValue = a == "--out" || a == "--seed" || a == "--from" || a == "--to";
-        if (!takesValue) return CommandArgs::BadArgs("generate: unknown argument " + a, kGenerateUsage);
+        if (a == "--jobs")
+            return CommandArgs::BadArgs(
+                "generate: --jobs goes with --graded (the random generator runs on one thread)",
+                Usage());
+        if (!takesValue) return CommandArgs::BadArgs("generate: unknown argument " + a, Usage());
         if (i + 1 >= args.size())
-            return CommandArgs::BadArgs("generate: " + a + " needs a value", kGenerateUsage);
+            return CommandArgs::BadArgs("generate: " + a + " needs a value", Usage());
         const std::string& v = args[++i];
         if (a == "--out") {
             out = v;
         } else if (a == "--seed") {
             if (!CommandArgs::ParseNumber(v, seed))
-                return CommandArgs::BadArgs("generate: --seed wants a whole number, not " + v,
-                                            kGenerateUsage);
+                return CommandArgs::BadArgs("generate: --seed wants a whole number, not " + v, Usage());
             seeded = true;
         } else {
             int n = 0;
             if (!CommandArgs::ParseNumber(v, n) || n < 0)
                 return CommandArgs::BadArgs("generate: " + a + " wants a level number (0 or more), not " + v,
-                                            kGenerateUsage);
+                                            Usage());
             (a == "--from" ? options.firstLevel : options.lastLevel) = n;
             (a == "--from" ? hasFrom : hasTo) = true;
         }
     }
-    if (hasFrom != hasTo)
-        return CommandArgs::BadArgs("generate: give --from and --to together", kGenerateUsage);
+    if (hasFrom != hasTo) return CommandArgs::BadArgs("generate: give --from and --to together", Usage());
     if (options.firstLevel > options.lastLevel)
-        return CommandArgs::BadArgs("generate: --from must not be above --to", kGenerateUsage);
+        return CommandArgs::BadArgs("generate: --from must not be above --to", Usage());
     if (!seeded) seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
 
     // The generator runs as the component of its own scene, one level a frame, on the fixed clock with

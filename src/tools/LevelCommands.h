@@ -1,53 +1,17 @@
-// The level tools on the command line: `decant generate [--graded]`, `decant solve FILE` and
-// `decant check-levels DIR`. Each takes the arguments after its mode word and returns the exit code:
-// 0 done, 1 a failure (unsolvable level, failed check, unreadable file), 2 bad arguments. Each command
-// lives in a file of its own; this is the one door the app and the tests use.
+// The level tools of the game's command line: `decant generate [--graded]`, `decant solve FILE` and
+// `decant check-levels DIR`. The puzzle-only ones come from LevelTools (leveltools/, shared with the
+// SDL-free `decant-levels`); this adds the plain generator, which runs as a component in its own scene.
 #pragma once
-#include <cstddef>
 #include <string>
 #include <vector>
 
-class Difficulty;
-class LevelSolver;
+#include "leveltools/LevelTools.h"
 
-class LevelCommands {
+class LevelCommands : public LevelTools {
 public:
     // `decant generate` runs the generator as the one component of this scene.
     static constexpr int kGeneratorScene = 20;
 
     // decant generate [--graded] [--out DIR] [--seed S] [--from N --to M] [--jobs J]
     static int RunGenerate(const std::vector<std::string>& args, const std::string& dataDir);
-    // decant solve FILE
-    static int RunSolve(const std::vector<std::string>& args);
-    // decant check-levels DIR [--report OUT] [--no-generated-rules] [--jobs J]: the report and the chart
-    // go into OUT, or into `dataDir` without it.
-    static int RunCheckLevels(const std::vector<std::string>& args, const std::string& dataDir);
-    static constexpr const char* kReportFile = "levels_report.csv";
-    static constexpr const char* kPlotFile = "levels_plot.svg";
-
-    // The verdict on one level text; `problems` empty means it passes.
-    struct LevelCheck {
-        int number = 0;
-        int tubeCount = 0;
-        int empty = 0;
-        int optimalPours = -1;  // -1: not solved
-        size_t states = 0;
-        double deadEnds = -1;    // T, -1: not measured
-        double difficulty = -1;  // D, -1: not measured
-        double target = -1;      // the curve's target for a generated level, -1: none
-        bool onTarget = false;
-        std::vector<std::string> problems;
-        std::vector<std::string> warnings;
-        bool ok() const { return problems.empty(); }
-    };
-    // Checks one level: exact layout, positions, no water over a free slot, four units per colour,
-    // spare tubes empty, not won at the start, solvable; the tutorial's first pour on level 0; and with
-    // `generatedRules` the generator's shape (colour ids 0..tube_count-1, every colour tube full,
-    // 3 to 12 colour tubes). With `meter` it also measures the difficulty, and with `generatedRules`
-    // compares it with the curve's target (a miss is a warning).
-    static LevelCheck CheckLevel(const std::string& text, int number, bool generatedRules,
-                                 LevelSolver& solver, Difficulty* meter = nullptr);
-
-    // The chart of difficulty (or, unmeasured, optimal pours) against level number, as an SVG document.
-    static std::string PlotSvg(const std::vector<LevelCheck>& levels);
 };

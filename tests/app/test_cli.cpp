@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -22,8 +23,7 @@ struct Outcome {
 };
 
 // Runs the binary with `args` (shell words), stdin from `input`, stderr folded into the output.
-Outcome Decant(const std::string& args, const std::string& input = "") {
-    const std::string bin = std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant";
+Outcome Run(const std::string& bin, const std::string& args, const std::string& input = "") {
     const std::string cmd =
         "printf '%s' '" + input + "' | SDL_VIDEODRIVER=dummy " + bin + " " + args + " 2>&1";
     Outcome r;
@@ -35,6 +35,15 @@ Outcome Decant(const std::string& args, const std::string& input = "") {
     const int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+Outcome Decant(const std::string& args, const std::string& input = "") {
+    return Run(std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant", args, input);
+}
+
+// The SDL-free level tool beside the game.
+Outcome DecantLevels(const std::string& args) {
+    return Run(std::getenv("DECANT_LEVELS_BIN") ? std::getenv("DECANT_LEVELS_BIN") : "decant-levels", args);
 }
 
 class Cli : public ::testing::Test {
@@ -83,7 +92,15 @@ TEST_F(Cli, BadArgumentsPrintUsageAndExitTwo) {
                            "autoplay 1 --replay",
                            "autoplay 1 --replay 0",
                            "autoplay 1 --daily --replay 2",
-                           "autoplay 1 --weekly"};
+                           "autoplay 1 --weekly",
+                           // Numbers too long for their count wrap round nowhere: they are refused.
+                           "--frames 99999999999999999999",
+                           "--frames 4294967297",
+                           "--seed 99999999999999999999",
+                           "autoplay 4294967297",
+                           "--tap 1,2@4294967296",
+                           "--board x.txt --pour 0 1 --at nan",
+                           "--board x.txt --pour 0 1 --at inf"};
     for (const char* c : cases) {
         const Outcome r = Decant(c);
         EXPECT_EQ(r.code, 2) << c << "\n" << r.out;
@@ -159,6 +176,65 @@ TEST_F(Cli, DamagedLevelFilesAreRefusedByEveryToolThatReadsThem) {
             EXPECT_NE(r.out.find(fs::path(c.file).stem().string()), std::string::npos) << run;
         }
     }
+}
+
+// decant-levels answers each puzzle-only level command as the game's binary does: the same output, exit
+// code and files, for a shipped level, an unsolvable and a damaged one, a folder check and graded levels.
+TEST_F(Cli, LevelToolWithoutTheGameAnswersAsTheGameDoes) {
+    const std::string assets = std::getenv("DECANT_ASSETS");
+    const fs::path unsolvable = dir_ / "stuck.txt";
+    // Two full tubes of alternating colours and no spare: not one pour is possible.
+    {
+        std::ofstream(unsolvable)
+            << R"({"tube_count":2,"empty":0,"balls":[{"color_id":0,"pos_x":0,"pos_y":0},{"color_id":1,"pos_x":0,"pos_y":1},{"color_id":0,"pos_x":0,"pos_y":2},{"color_id":1,"pos_x":0,"pos_y":3},{"color_id":1,"pos_x":1,"pos_y":0},{"color_id":0,"pos_x":1,"pos_y":1},{"color_id":1,"pos_x":1,"pos_y":2},{"color_id":0,"pos_x":1,"pos_y":3}]})";
+    }
+    const fs::path damaged = dir_ / "damaged.txt";
+    { std::ofstream(damaged) << R"({"tube_count":3,"unread":1e309})"; }
+    const fs::path levels = dir_ / "levels";
+    fs::create_directories(levels);
+    for (const char* name : {"0002.txt", "0003.txt", "0004.txt"})
+        fs::copy_file(assets + "/Levels/" + name, levels / name);
+    struct Case {
+        std::string args;
+        int code;
+        std::string files;  // what the run writes, below the run's own data folder
+    };
+    const Case cases[] = {
+        {"solve " + assets + "/Levels/0005.txt", 0, ""},
+        {"solve " + unsolvable.string(), 1, ""},
+        {"solve " + damaged.string(), 1, ""},
+        {"solve", 2, ""},
+        {"check-levels " + levels.string() + " --jobs 1", 0, "levels_report.csv"},
+        {"--seed 7 generate --graded --from 2 --to 5 --jobs 1", 0, "Levels/0005.txt"},
+        {"generate --graded --from 5", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path game = dir_ / "game", tool = dir_ / "tool";
+        const Outcome g = Decant("--data-dir " + game.string() + " " + c.args);
+        const Outcome t = DecantLevels("--data-dir " + tool.string() + " " + c.args);
+        EXPECT_EQ(g.code, c.code) << c.args << "\n" << g.out.substr(0, 400);
+        EXPECT_EQ(t.code, g.code) << c.args << "\n" << t.out.substr(0, 400);
+        // The data folders differ by name; the time a run took and how often its progress bar was
+        // drawn are its own.
+        auto same = [&](std::string out) {
+            for (const std::string& from : {game.string(), tool.string()})
+                for (size_t at; (at = out.find(from)) != std::string::npos;)
+                    out.replace(at, from.size(), "DATA");
+            out = std::regex_replace(out, std::regex("\r\\[[# ]*\\] [0-9]+/[0-9]+"), "");
+            return std::regex_replace(out, std::regex("[0-9.]+ s on"), "T s on");
+        };
+        EXPECT_EQ(same(t.out), same(g.out)) << c.args;
+        if (!c.files.empty()) {
+            ASSERT_TRUE(fs::exists(game / c.files)) << c.args;
+            EXPECT_EQ(Slurp(tool / c.files), Slurp(game / c.files)) << c.args;
+        }
+        fs::remove_all(game);
+        fs::remove_all(tool);
+    }
+    // The plain generator drives a scene of the game: the tool sends it there.
+    const Outcome plain = DecantLevels("--data-dir " + (dir_ / "tool").string() + " generate");
+    EXPECT_EQ(plain.code, 2);
+    EXPECT_NE(plain.out.find("decant generate"), std::string::npos) << plain.out;
 }
 
 // With every level won there is nothing to autoplay: it says so and fails at once.

@@ -102,6 +102,11 @@ TEST_P(ScreenShapesTest, BoardWholeHeadsUpClearPanelsWholeBackgroundUndistorted)
             for (size_t i = 0; i < hud.size(); ++i)
                 EXPECT_FALSE(tb.Overlaps(hud[i])) << "tube " << t->id << ", hud " << i;
         }
+        // The line that says progress cannot be saved is not covered by the banner.
+        GameObject* saveNotice = GameObject::Find("SaveNotice")->FindChild("Box");
+        saveNotice->SetActive(true);
+        EXPECT_LE(ScreenBox(saveNotice).y1, H - banner + 0.5f) << "the save notice reaches under the banner";
+        saveNotice->SetActive(false);
         // The background keeps its 9:16 shape and covers the view.
         auto* bg = GameObject::Find("ThemeManager")->FindChild("Background")->GetComponent<SpriteRenderer>();
         EXPECT_NEAR(bg->size.x * 16, bg->size.y * 9, 1e-3f);

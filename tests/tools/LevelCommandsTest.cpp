@@ -12,6 +12,7 @@
 #include "harness/TestFiles.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelSolver.h"
+#include "leveltools/CurveFit.h"
 #include "tools/LevelCommands.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,34 @@ TEST(CheckLevels, TheShippedLibraryPasses) {
     EXPECT_NE(svg.find("optimal pours"), std::string::npos);
     EXPECT_GT(std::count(svg.begin(), svg.end(), '\n'), 2000);
     fs::remove_all(out);
+}
+
+// A correlation needs two levels or more with some spread; fewer say so instead of printing r 0.
+TEST(CheckLevels, TheSummaryGivesACorrelationOnlyWhereOneExists) {
+    auto level = [](double target, double difficulty) {
+        LevelCommands::LevelCheck c;
+        c.optimalPours = 10;
+        c.target = target;
+        c.difficulty = difficulty;
+        c.onTarget = true;
+        return c;
+    };
+    const struct {
+        std::vector<LevelCommands::LevelCheck> levels;
+        bool correlated;
+    } cases[] = {
+        {{level(10, 10)}, false},
+        {{level(10, 10), level(10, 10.5)}, false},
+        {{level(10, 10), level(20, 19), level(30, 31)}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string said = CurveFit::Of(c.levels).Describe();
+        EXPECT_EQ(said.find("Pearson") != std::string::npos, c.correlated) << said;
+        EXPECT_EQ(said.find("no correlation (too few levels, or all alike)") != std::string::npos,
+                  !c.correlated)
+            << said;
+    }
+    EXPECT_NE(CurveFit::Of(cases[2].levels).Describe().find("Pearson r 0.99"), std::string::npos);
 }
 
 TEST(CheckLevels, TheTutorialIsWonByTwoPoursFromTubeZero) {

@@ -1,6 +1,6 @@
 // `decant check-levels`: arguments, the per-level checks on a pool of workers, the printed verdicts
 // and summary, and the report files.
-#include "tools/CheckLevelsCommand.h"
+#include "leveltools/CheckLevelsCommand.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,20 +11,19 @@
 #include <sstream>
 #include <thread>
 
-#include "core/Extension.h"
+#include "leveltools/CommandArgs.h"
+#include "leveltools/CurveFit.h"
+#include "leveltools/LevelPlotSvg.h"
+#include "leveltools/LevelReportCsv.h"
 #include "puzzle/Difficulty.h"
 #include "puzzle/DifficultyCurve.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelRules.h"
 #include "puzzle/LevelSolver.h"
 #include "puzzle/TubeRules.h"
-#include "tools/CommandArgs.h"
-#include "tools/CurveFit.h"
-#include "tools/LevelPlotSvg.h"
-#include "tools/LevelReportCsv.h"
 
 namespace fs = std::filesystem;
-using LevelCheck = LevelCommands::LevelCheck;
+using LevelCheck = LevelTools::LevelCheck;
 
 namespace {
 
@@ -69,11 +68,11 @@ void CheckLevelsCommand::Measure(LevelCheck& check, const LevelSolver::Board& bo
     }
 }
 
-LevelCommands::LevelCheck CheckLevelsCommand::Check(const std::string& text, int number, bool generatedRules,
-                                                    LevelSolver& solver, Difficulty* meter) {
+LevelTools::LevelCheck CheckLevelsCommand::Check(const std::string& text, int number, bool generatedRules,
+                                                 LevelSolver& solver, Difficulty* meter) {
     LevelCheck check;
     check.number = number;
-    const std::string name = Extension::ConvertToStt(number, 4);
+    const std::string name = LevelFile::ConvertToStt(number, 4);
     const LevelParseResult parsed = LevelFile::Parse(text, name);
     if (!parsed) {
         check.problems.push_back(parsed.error);
@@ -235,7 +234,7 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
         std::error_code fileError;
         for (size_t k = next++; k < files.size(); k = next++) {
             const auto& [number, file] = files[k];
-            const std::string name = Extension::ConvertToStt(number, 4);
+            const std::string name = LevelFile::ConvertToStt(number, 4);
             LevelCheck& c = checks[k];
             c.number = number;
             // Far too large a file is refused before it is read.
@@ -259,7 +258,7 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
 
     int failed = 0, warned = 0;
     for (const LevelCheck& c : checks) {
-        const std::string name = Extension::ConvertToStt(c.number, 4);
+        const std::string name = LevelFile::ConvertToStt(c.number, 4);
         if (c.ok()) {
             std::printf("%s ok    %2d+%d tubes  %2d pours  %7zu states", name.c_str(), c.tubeCount, c.empty,
                         c.optimalPours, c.states);
@@ -284,8 +283,8 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
         if (files[i].first != files[i - 1].first + 1) {
             ++failed;
             std::printf("numbering: %s is missing, so levels from %s on are never loaded\n",
-                        Extension::ConvertToStt(files[i - 1].first + 1, 4).c_str(),
-                        Extension::ConvertToStt(files[i].first, 4).c_str());
+                        LevelFile::ConvertToStt(files[i - 1].first + 1, 4).c_str(),
+                        LevelFile::ConvertToStt(files[i].first, 4).c_str());
         }
     }
     if (files.empty() && misnamed.empty()) {
@@ -307,9 +306,8 @@ int CheckLevelsCommand::Run(const std::vector<std::string>& args, const std::str
     bool wrote = true;
     fs::create_directories(outDir.empty() ? "." : outDir, ec);
     const std::string reportPath =
-        (fs::path(outDir.empty() ? "." : outDir) / LevelCommands::kReportFile).string();
-    const std::string plotPath =
-        (fs::path(outDir.empty() ? "." : outDir) / LevelCommands::kPlotFile).string();
+        (fs::path(outDir.empty() ? "." : outDir) / LevelTools::kReportFile).string();
+    const std::string plotPath = (fs::path(outDir.empty() ? "." : outDir) / LevelTools::kPlotFile).string();
     if (CommandArgs::WriteWhole(reportPath, LevelReportCsv::Write(checks))) {
         std::printf("report: %s\n", reportPath.c_str());
     } else {

@@ -1,5 +1,5 @@
 // `decant generate --graded`: arguments, the pool's progress bar, writing the levels and the summary.
-#include "tools/GradedGenerateCommand.h"
+#include "leveltools/GradedGenerateCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,15 +7,30 @@
 #include <random>
 #include <thread>
 
-#include "core/Extension.h"
+#include "leveltools/CommandArgs.h"
 #include "puzzle/DifficultyCurve.h"
 #include "puzzle/GradedGenerator.h"
 #include "puzzle/LevelFile.h"
-#include "tools/CommandArgs.h"
-#include "tools/GenerateCommand.h"
+
+namespace {
+
+const char* const kGenerateUsage =
+    "usage: decant generate [--graded] [--out DIR] [--seed S] [--from N --to M] [--jobs J]\n"
+    "  Writes random levels N..M (default 2..2020) as NNNN.txt into DIR (default: the data folder's\n"
+    "  Levels folder), replacing files of the same names. Every level is checked by the solver and\n"
+    "  drawn again when it cannot be won. Without --seed a random seed is used and printed.\n"
+    "  --graded: the graded generator of the shipped library instead; each level aims at the\n"
+    "  difficulty curve's target and is made from the seed and its own number alone, on J worker\n"
+    "  threads (default: every core); the output does not depend on J.\n";
+
+}  // namespace
+
+const char* GradedGenerateCommand::Usage() {
+    return kGenerateUsage;
+}
 
 int GradedGenerateCommand::Run(const std::vector<std::string>& args, const std::string& dataDir) {
-    const char* usage = GenerateCommand::Usage();
+    const char* usage = Usage();
     std::string out = dataDir + "/Levels";
     GradedGenerator::Options options;
     bool seeded = false, hasFrom = false, hasTo = false;
@@ -77,7 +92,7 @@ int GradedGenerateCommand::Run(const std::vector<std::string>& args, const std::
     long long dealt = 0, measured = 0;
     std::string off;
     for (const auto& level : levels) {
-        const std::string name = Extension::ConvertToStt(level.number, 4);
+        const std::string name = LevelFile::ConvertToStt(level.number, 4);
         if (level.optimalPours < 0) {
             std::fprintf(stderr, "generate: no solvable board found for level %s\n", name.c_str());
             return 1;
@@ -100,8 +115,8 @@ int GradedGenerateCommand::Run(const std::vector<std::string>& args, const std::
         }
     }
     std::printf("wrote %d level files (%s..%s) to %s, seed %llu\n", written,
-                Extension::ConvertToStt(options.firstLevel, 4).c_str(),
-                Extension::ConvertToStt(options.lastLevel, 4).c_str(), out.c_str(),
+                LevelFile::ConvertToStt(options.firstLevel, 4).c_str(),
+                LevelFile::ConvertToStt(options.lastLevel, 4).c_str(), out.c_str(),
                 static_cast<unsigned long long>(options.seed));
     std::printf(
         "graded: %d of %d on target (within %.0f%%), %lld boards dealt, %lld measured, %.2f s on %d "

@@ -1,22 +1,22 @@
 // Axes, grid, the level dots (peaks and rests of the saw-tooth in their own colours), the target line
 // and the fit line of the check-levels chart.
-#include "tools/LevelPlotSvg.h"
+#include "leveltools/LevelPlotSvg.h"
 
 #include <algorithm>
 #include <sstream>
 
+#include "leveltools/CurveFit.h"
 #include "puzzle/DifficultyCurve.h"
-#include "tools/CurveFit.h"
 
 namespace {
 constexpr double kW = 960, kH = 540, kLeft = 70, kRight = 24, kTop = 64, kBottom = 64;
 // A value to plot: the difficulty where measured, otherwise the optimal pours; -1 for none.
-double ValueOf(const LevelCommands::LevelCheck& l) {
+double ValueOf(const LevelTools::LevelCheck& l) {
     return l.difficulty >= 0 ? l.difficulty : l.optimalPours;
 }
 }  // namespace
 
-std::string LevelPlotSvg::Write(const std::vector<LevelCommands::LevelCheck>& levels) {
+std::string LevelPlotSvg::Write(const std::vector<LevelTools::LevelCheck>& levels) {
     int minLevel = 0, maxLevel = 1;
     double maxValue = 10;
     bool any = false, measured = false;
@@ -76,7 +76,7 @@ std::string LevelPlotSvg::Write(const std::vector<LevelCommands::LevelCheck>& le
 
     // The target: one thin line for each step of the saw-tooth (level numbers alike modulo 10), so the
     // rise and the tooth both show.
-    std::vector<const LevelCommands::LevelCheck*> targeted;
+    std::vector<const LevelTools::LevelCheck*> targeted;
     for (const auto& l : levels)
         if (l.target >= 0) targeted.push_back(&l);
     std::sort(targeted.begin(), targeted.end(), [](auto* a, auto* b) { return a->number < b->number; });

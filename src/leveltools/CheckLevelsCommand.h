@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "leveltools/LevelTools.h"
 #include "puzzle/LevelSolver.h"
-#include "tools/LevelCommands.h"
 
 class CheckLevelsCommand {
 public:
     static int Run(const std::vector<std::string>& args, const std::string& dataDir);
-    static LevelCommands::LevelCheck Check(const std::string& text, int number, bool generatedRules,
-                                           LevelSolver& solver, Difficulty* meter);
+    static LevelTools::LevelCheck Check(const std::string& text, int number, bool generatedRules,
+                                        LevelSolver& solver, Difficulty* meter);
 
 private:
-    static void Measure(LevelCommands::LevelCheck& check, const LevelSolver::Board& board, Difficulty& meter,
+    static void Measure(LevelTools::LevelCheck& check, const LevelSolver::Board& board, Difficulty& meter,
                         bool generatedRules);
 };

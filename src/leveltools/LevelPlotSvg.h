@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/LevelCommands.h"
+#include "leveltools/LevelTools.h"
 
 class LevelPlotSvg {
 public:
-    static std::string Write(const std::vector<LevelCommands::LevelCheck>& levels);
+    static std::string Write(const std::vector<LevelTools::LevelCheck>& levels);
 };

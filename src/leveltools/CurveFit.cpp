@@ -1,5 +1,5 @@
 // Correlations of target and difficulty over the checked levels.
-#include "tools/CurveFit.h"
+#include "leveltools/CurveFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ std::vector<double> Ranks(const std::vector<double>& v) {
 
 }  // namespace
 
-CurveFit CurveFit::Of(const std::vector<LevelCommands::LevelCheck>& levels) {
+CurveFit CurveFit::Of(const std::vector<LevelTools::LevelCheck>& levels) {
     CurveFit fit;
     double sum = 0;
     std::vector<double> targets, scores;
@@ -60,6 +60,10 @@ CurveFit CurveFit::Of(const std::vector<LevelCommands::LevelCheck>& levels) {
         }
     }
     if (fit.solved) fit.meanPours = sum / fit.solved;
+    const auto spread = [](const std::vector<double>& v) {
+        return v.size() >= 2 && *std::min_element(v.begin(), v.end()) < *std::max_element(v.begin(), v.end());
+    };
+    fit.correlated = spread(targets) && spread(scores);
     fit.pearson = Pearson(targets, scores);
     fit.spearman = Pearson(Ranks(targets), Ranks(scores));
     return fit;
@@ -67,6 +71,14 @@ CurveFit CurveFit::Of(const std::vector<LevelCommands::LevelCheck>& levels) {
 
 std::string CurveFit::Describe() const {
     char line[200];
+    // One level, or levels all alike, have no correlation to speak of; 0 would read as "unrelated".
+    if (!correlated) {
+        std::snprintf(
+            line, sizeof line,
+            "%d of %d levels on target (within %.0f%%); no correlation (too few levels, or all alike)",
+            onTarget, targeted, DifficultyCurve::kTolerance * 100);
+        return line;
+    }
     std::snprintf(line, sizeof line,
                   "%d of %d levels on target (within %.0f%%); target and difficulty: Pearson r %.3f, "
                   "Spearman %.3f",

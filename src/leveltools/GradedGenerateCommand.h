@@ -8,4 +8,6 @@ class GradedGenerateCommand {
 public:
     // The arguments of `decant generate` without the word --graded.
     static int Run(const std::vector<std::string>& args, const std::string& dataDir);
+    // The usage of `generate` as a whole: the plain generator shares it.
+    static const char* Usage();
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/LevelCommands.h"
+#include "leveltools/LevelTools.h"
 
 struct CurveFit {
     int solved = 0;
@@ -13,8 +13,9 @@ struct CurveFit {
     int targeted = 0;  // levels with a target and a measured difficulty
     int onTarget = 0;
     double pearson = 0, spearman = 0;
+    bool correlated = false;  // two or more levels with spread in both: a correlation means something
 
-    static CurveFit Of(const std::vector<LevelCommands::LevelCheck>& levels);
+    static CurveFit Of(const std::vector<LevelTools::LevelCheck>& levels);
     // "2019 of 2019 levels on target (within 8%); target and difficulty: Pearson r 0.99, Spearman 0.99"
     std::string Describe() const;
 };

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/LevelCommands.h"
+#include "leveltools/LevelTools.h"
 
 class LevelReportCsv {
 public:
     static constexpr const char* kHeader =
         "level,tube_count,empty,optimal_pours,dead_ends,difficulty,target,on_target\n";
-    static std::string Write(const std::vector<LevelCommands::LevelCheck>& levels);
+    static std::string Write(const std::vector<LevelTools::LevelCheck>& levels);
 };

@@ -1,11 +1,11 @@
 // `decant solve FILE`: reads the level, runs the optimal solver and prints its pours.
-#include "tools/SolveCommand.h"
+#include "leveltools/SolveCommand.h"
 
 #include <cstdio>
 
+#include "leveltools/CommandArgs.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelSolver.h"
-#include "tools/CommandArgs.h"
 
 namespace {
 

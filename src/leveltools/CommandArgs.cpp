@@ -1,15 +1,15 @@
 // Level file names, whole-file writes and the progress bar of the level commands.
-#include "tools/CommandArgs.h"
+#include "leveltools/CommandArgs.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "core/Extension.h"
+#include "puzzle/LevelFile.h"
 
 bool CommandArgs::LevelNumberOf(const std::filesystem::path& file, int& number) {
     if (file.extension() != ".txt") return false;
     const std::string stem = file.stem().string();
-    return ParseNumber(stem, number) && Extension::ConvertToStt(number, 4) == stem;
+    return ParseNumber(stem, number) && LevelFile::ConvertToStt(number, 4) == stem;
 }
 
 std::string CommandArgs::Join(const std::vector<std::string>& parts) {

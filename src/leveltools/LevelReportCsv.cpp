@@ -1,10 +1,10 @@
 // Numbers of the CSV report, written with fixed decimals so the file reads the same on every machine.
-#include "tools/LevelReportCsv.h"
+#include "leveltools/LevelReportCsv.h"
 
 #include <cstdio>
 #include <sstream>
 
-std::string LevelReportCsv::Write(const std::vector<LevelCommands::LevelCheck>& levels) {
+std::string LevelReportCsv::Write(const std::vector<LevelTools::LevelCheck>& levels) {
     std::ostringstream csv;
     csv << kHeader;
     char number[32];
