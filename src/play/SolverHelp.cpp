@@ -262,7 +262,8 @@ void SolverHelp::deliverHint(GamePlay* play) {
     }
     play->session->HintShown();
     // The free one is spent for this level for good: a restart or a relaunch does not give it back.
-    if (price == 0) Prefs::SetInt(kFreeHintKey, _level + 1);
+    // The daily puzzle (no level of the progress) leaves the progress level's record alone.
+    if (price == 0 && _level >= 0) Prefs::SetInt(kFreeHintKey, _level + 1);
     refreshPrice();
     play->LiftForHint(giver);
     _hintGiver = giver;

@@ -198,6 +198,24 @@ TEST_F(SolverHelpTest, TheFreeHintStaysTakenAfterARelaunch) {
     EXPECT_EQ(row.hintPriceText->text, "25");
 }
 
+// The daily puzzle (level -1) is no level of the progress: its free hint leaves the record of the
+// progress level's free hint as it was.
+TEST_F(SolverHelpTest, TheDailyPuzzlesFreeHintLeavesTheLevelsOwnTaken) {
+    LoadWithHelp(kTwoPours, 30, 5, 25, true);
+    ASSERT_TRUE(Answered());
+    TapButton(row.hintBtn);
+    ASSERT_TRUE(help->hintShown());
+    LoadWithHelp(kTwoPours, 30, -1, 25, true);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(row.hintPriceText->text, "FREE");
+    TapButton(row.hintBtn);
+    ASSERT_TRUE(help->hintShown());
+    EXPECT_EQ(Balance(), 30);
+    LoadWithHelp(kTwoPours, 30, 5, 25, true);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(row.hintPriceText->text, "25") << "the daily's hint gave level 6 its free one back";
+}
+
 TEST_F(SolverHelpTest, NoHintAndNoChargeWhenTheBalanceIsShortOrNoPourCanBeShown) {
     struct Case {
         const char* name;
