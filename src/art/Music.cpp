@@ -3,6 +3,7 @@
 #include "art/Music.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "art/Synth.h"
 #include "engine/Random.h"
@@ -147,22 +148,29 @@ std::vector<std::vector<Note>> Phrase(const Song& s, Rng& rng) {
     return bars;
 }
 
-SoundClipData Render(const Song& s) {
+constexpr float kTail = 3.5f;   // the closing chord rings out and the room fades
+constexpr float kLead = 0.25f;  // a breath of silence before the first chord
+// Pads and bass hold nothing above about 2 kHz, so they are made at a quarter of the rate; the melody
+// and arpeggio stay under 9 kHz and are made at half the rate.
+constexpr int kLowFactor = 4, kMidFactor = 2;
+
+size_t Length(const Song& s) {
+    const float bar = 60.0f / s.bpm * 4;
+    return Synth::Samples(kLead + (s.cycles * 4 + 1) * bar + kTail);
+}
+
+// The two layers at their own rates, before they meet in the room.
+struct Layers {
+    std::vector<float> low, melody;
+};
+
+Layers MakeLayers(const Song& s) {
     const float beat = 60.0f / s.bpm, bar = beat * 4;
     const int bars = s.cycles * 4 + 1;
-    const float tail = 3.5f;   // the closing chord rings out and the room fades
-    const float lead = 0.25f;  // a breath of silence before the first chord
-    SoundClipData clip;
-    clip.name = s.name;
-    clip.sampleRate = Synth::kRate;
-    const size_t length = Synth::Samples(lead + bars * bar + tail);
-    // Pads and bass hold nothing above about 2 kHz, so they are made at a quarter of the rate; the
-    // melody and arpeggio stay under 9 kHz and are made at half the rate. The two layers are made one
-    // after the other and each goes into the mix as soon as it is done, so only one is held beside the
-    // mix at a time.
-    constexpr int kLowFactor = 4, kMidFactor = 2;
+    const float lead = kLead;
+    const size_t length = Length(s);
     constexpr int kLowRate = Synth::kRate / kLowFactor, kMidRate = Synth::kRate / kMidFactor;
-    auto& mix = clip.samples;
+    Layers layers;
 
     Rng rng(s.seed);
     const auto phraseA = Phrase(s, rng), phraseB = Phrase(s, rng);
@@ -175,7 +183,8 @@ SoundClipData Render(const Song& s) {
         }
     };
 
-    std::vector<float> low(length / kLowFactor + 4, 0.0f);
+    auto& low = layers.low;
+    low.assign(length / kLowFactor + 4, 0.0f);
     eachBar([&](int, bool closing, const Chord& ch, int cycle, float t0) {
         // Pads: long swells, the closing chord held into the tail.
         const float hold = closing ? bar * 0.6f : bar - 0.35f;
@@ -195,11 +204,8 @@ SoundClipData Render(const Song& s) {
                            kBass, 0.02f, 0.0f, 0.0f, kLowRate);
         }
     });
-    mix.assign(length, 0.0f);
-    Synth::AddUpsampled(mix, low, kLowFactor);
-    std::vector<float>().swap(low);
-
-    std::vector<float> melody(length / kMidFactor + 4, 0.0f);
+    auto& melody = layers.melody;
+    melody.assign(length / kMidFactor + 4, 0.0f);
     eachBar([&](int b, bool closing, const Chord& ch, int cycle, float t0) {
         // Broken chords in eighths once the intro is over.
         if (s.arpeggio && cycle > 0 && !closing) {
@@ -232,14 +238,38 @@ SoundClipData Render(const Song& s) {
     });
     // A dotted-eighth echo on the melody, then the shared room.
     Synth::Echo(melody, beat * 0.75f, 0.32f, 0.35f, kMidRate);
-    Synth::AddUpsampled(mix, melody, kMidFactor);
-    std::vector<float>().swap(melody);
-    Synth::Reverb(mix, 0.28f, 0.80f, 0.4f);
-    Synth::LowPass(mix, 9000.0f);
-    // Start and end in true silence.
-    Synth::Fade(mix, lead, tail * 0.9f);
-    Synth::Loudness(mix, Music::kLoudnessDb, Music::kPeakDb);
-    return clip;
+    return layers;
+}
+
+// The finished track a block at a time: the layers meet, then the shared room, a gentle low-pass, the
+// fades to true silence at both ends and the level. The level needs the whole track's loudness first,
+// so the blocks are made twice: once to measure, once to hand out. Only the layers (at their lower
+// rates) and one block are ever held, instead of the whole track at full rate.
+bool Finish(const Song& s, const Layers& layers, const std::function<bool(const float*, size_t)>& put) {
+    constexpr size_t kBlock = 16384;
+    const size_t length = Length(s);
+    Synth::Leveller level(Music::kLoudnessDb, Music::kPeakDb);
+    std::vector<float> block(kBlock);
+    for (int pass = 0; pass < 2; ++pass) {
+        Synth::Room room(0.28f, 0.80f, 0.4f);
+        float lowPass = 0.0f;
+        for (size_t first = 0; first < length; first += kBlock) {
+            const size_t n = std::min(kBlock, length - first);
+            std::fill(block.begin(), block.begin() + n, 0.0f);
+            Synth::AddUpsampled(block.data(), first, n, layers.low, kLowFactor);
+            Synth::AddUpsampled(block.data(), first, n, layers.melody, kMidFactor);
+            room.Process(block.data(), n);
+            Synth::LowPass(block.data(), n, 9000.0f, lowPass);
+            Synth::Fade(block.data(), first, n, length, kLead, kTail * 0.9f);
+            if (pass == 0) {
+                level.Measure(block.data(), n);
+            } else {
+                level.Apply(block.data(), n);
+                if (!put(block.data(), n)) return false;
+            }
+        }
+    }
+    return true;
 }
 }  // namespace
 
@@ -255,5 +285,27 @@ int Music::TrackCount() {
 
 SoundClipData Music::MakeTrack(int index) {
     if (index < 0 || index >= TrackCount()) return {};
-    return Render(kSongs[index]);
+    SoundClipData clip;
+    clip.name = kSongs[index].name;
+    clip.sampleRate = Synth::kRate;
+    clip.samples.reserve(Length(kSongs[index]));
+    MakeTrack(index, [&clip](const float* samples, size_t n) {
+        clip.samples.insert(clip.samples.end(), samples, samples + n);
+        return true;
+    });
+    return clip;
+}
+
+bool Music::MakeTrack(int index, const std::function<bool(const float* samples, size_t n)>& put) {
+    if (index < 0 || index >= TrackCount()) return false;
+    const Layers layers = MakeLayers(kSongs[index]);
+    return Finish(kSongs[index], layers, put);
+}
+
+size_t Music::TrackLength(int index) {
+    return index < 0 || index >= TrackCount() ? 0 : Length(kSongs[index]);
+}
+
+std::string Music::TrackName(int index) {
+    return index < 0 || index >= TrackCount() ? "" : kSongs[index].name;
 }

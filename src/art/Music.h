@@ -1,6 +1,9 @@
 // The background music: calm tracks composed by rule from a chord loop and a seeded melody, played by
 // synthesised pads, bass and mallets. Each starts and ends in silence so tracks can follow each other.
 #pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "art/SoundClipData.h"
@@ -16,4 +19,10 @@ public:
     // One track at a time, so only one is ever in memory while the music is made.
     static int TrackCount();
     static SoundClipData MakeTrack(int index);
+    // The same track handed to `put` a block of samples at a time, in order, without the whole of it
+    // ever in memory (the cache writes it to its file this way). False when `put` refuses a block.
+    static bool MakeTrack(int index, const std::function<bool(const float* samples, size_t n)>& put);
+    // Its length in samples and its name, known before it is made.
+    static size_t TrackLength(int index);
+    static std::string TrackName(int index);
 };

@@ -150,6 +150,10 @@ void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp,
 }
 
 void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor) {
+    AddUpsampled(out.data(), 0, out.size(), low, factor);
+}
+
+void Synth::AddUpsampled(float* out, size_t first, size_t count, const std::vector<float>& low, int factor) {
     // Cubic (Catmull-Rom) interpolation; the four weights of each sub-position are worked out once.
     constexpr int kMaxFactor = 8;
     factor = std::clamp(factor, 1, kMaxFactor);
@@ -163,50 +167,44 @@ void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low,
     }
     const int m = static_cast<int>(low.size());
     auto at = [&](int i) { return low[std::clamp(i, 0, m - 1)]; };
-    const size_t n = out.size();
-    for (int j = 0; j < m; ++j) {
+    for (size_t i = first; i < first + count; ++i) {
+        const int j = static_cast<int>(i / static_cast<size_t>(factor));
+        if (j >= m) break;
+        const int f = static_cast<int>(i % static_cast<size_t>(factor));
         const float p0 = at(j - 1), p1 = low[j], p2 = at(j + 1), p3 = at(j + 2);
-        const size_t base = static_cast<size_t>(j) * factor;
-        if (base >= n) break;
-        const int count = static_cast<int>(std::min<size_t>(factor, n - base));
-        for (int f = 0; f < count; ++f)
-            out[base + f] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
+        out[i - first] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
     }
 }
 
-void Synth::Reverb(std::vector<float>& buf, float mix, float feedback, float damping) {
-    // Comb lengths in samples, mutually prime, around 30-45 ms: a small, soft room. The three combs and
-    // the all-pass after them run in one pass, so no second buffer the length of the sound is needed:
-    // each sample is read dry by the combs before the all-pass writes it back.
-    static const int kCombs[3] = {1327, 1613, 1949};
-    struct Comb {
-        std::vector<float> line;
-        float lp = 0.0f;
-        int pos = 0;
-    };
-    Comb combs[3];
-    for (int c = 0; c < 3; ++c) combs[c].line.assign(kCombs[c], 0.0f);
-    // One all-pass smooths the comb's metallic ring.
-    const int apLen = 389;
-    std::vector<float> ap(apLen, 0.0f);
-    int apPos = 0;
-    for (size_t i = 0; i < buf.size(); ++i) {
+Synth::Room::Room(float mix, float feedback, float damping)
+    : mix_(mix), feedback_(feedback), damping_(damping) {
+    for (int c = 0; c < 3; ++c) combs_[c].line.assign(kCombs[c], 0.0f);
+    ap_.assign(kAllPass, 0.0f);
+}
+
+void Synth::Room::Process(float* buf, size_t n) {
+    // Each sample is read dry by the combs before the all-pass writes it back.
+    for (size_t i = 0; i < n; ++i) {
         float wet = 0.0f;
         for (int c = 0; c < 3; ++c) {
-            Comb& k = combs[c];
+            Comb& k = combs_[c];
             const float out = k.line[k.pos];
-            k.lp = out + (k.lp - out) * damping;
-            k.line[k.pos] = buf[i] + k.lp * feedback;
+            k.lp = out + (k.lp - out) * damping_;
+            k.line[k.pos] = buf[i] + k.lp * feedback_;
             wet += out;
             if (++k.pos == kCombs[c]) k.pos = 0;
         }
         const float x = wet * (1.0f / 3.0f);
-        const float d = ap[apPos];
+        const float d = ap_[apPos_];
         const float y = -0.5f * x + d;
-        ap[apPos] = x + 0.5f * y;
-        if (++apPos == apLen) apPos = 0;
-        buf[i] = buf[i] * (1.0f - mix * 0.5f) + y * mix;
+        ap_[apPos_] = x + 0.5f * y;
+        if (++apPos_ == kAllPass) apPos_ = 0;
+        buf[i] = buf[i] * (1.0f - mix_ * 0.5f) + y * mix_;
     }
+}
+
+void Synth::Reverb(std::vector<float>& buf, float mix, float feedback, float damping) {
+    Room(mix, feedback, damping).Process(buf.data(), buf.size());
 }
 
 void Synth::Echo(std::vector<float>& buf, float delaySec, float feedback, float mix, int rate) {
@@ -224,15 +222,23 @@ void Synth::Echo(std::vector<float>& buf, float delaySec, float feedback, float 
 }
 
 void Synth::Fade(std::vector<float>& buf, float inSec, float outSec) {
-    const int n = static_cast<int>(buf.size());
+    Fade(buf.data(), 0, buf.size(), buf.size(), inSec, outSec);
+}
+
+void Synth::Fade(float* buf, size_t first, size_t count, size_t total, float inSec, float outSec) {
+    const int n = static_cast<int>(total);
     const int fi = std::min(n, Samples(inSec)), fo = std::min(n, Samples(outSec));
-    for (int i = 0; i < fi; ++i) {
-        const float u = static_cast<float>(i) / fi;
-        buf[i] *= u * u * (3 - 2 * u);
-    }
-    for (int i = 0; i < fo; ++i) {
-        const float u = static_cast<float>(i) / fo;  // 0 at the very end
-        buf[n - 1 - i] *= u * u * (3 - 2 * u);
+    for (int g = static_cast<int>(first); g < static_cast<int>(first + count); ++g) {
+        float& s = buf[g - static_cast<int>(first)];
+        if (g < fi) {
+            const float u = static_cast<float>(g) / fi;
+            s *= u * u * (3 - 2 * u);
+        }
+        const int i = n - 1 - g;  // 0 at the very end
+        if (i < fo) {
+            const float u = static_cast<float>(i) / fo;
+            s *= u * u * (3 - 2 * u);
+        }
     }
 }
 
@@ -245,14 +251,24 @@ void Synth::Normalize(std::vector<float>& buf, float peakDb) {
 }
 
 void Synth::Loudness(std::vector<float>& buf, float rmsDb, float ceilingDb) {
-    double sum = 0;
-    for (float s : buf) sum += double(s) * s;
-    if (buf.empty() || sum <= 0) return;
-    const float rms = static_cast<float>(std::sqrt(sum / static_cast<double>(buf.size())));
-    const float k = std::pow(10.0f, rmsDb / 20.0f) / rms;
-    const float ceiling = std::pow(10.0f, ceilingDb / 20.0f);
+    Leveller level(rmsDb, ceilingDb);
+    level.Measure(buf.data(), buf.size());
+    level.Apply(buf.data(), buf.size());
+}
+
+void Synth::Leveller::Measure(const float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i) sum_ += double(buf[i]) * buf[i];
+    count_ += n;
+}
+
+void Synth::Leveller::Apply(float* buf, size_t n) const {
+    if (count_ == 0 || sum_ <= 0) return;
+    const float rms = static_cast<float>(std::sqrt(sum_ / static_cast<double>(count_)));
+    const float k = std::pow(10.0f, rmsDb_ / 20.0f) / rms;
+    const float ceiling = std::pow(10.0f, ceilingDb_ / 20.0f);
     const float knee = ceiling * 0.5f;  // 6 dB under the ceiling
-    for (float& s : buf) {
+    for (size_t i = 0; i < n; ++i) {
+        float& s = buf[i];
         const float a = std::fabs(s * k);
         // Above the knee the curve bends toward the ceiling: same value and slope at the knee.
         const float out = a <= knee ? a : knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee));
@@ -261,10 +277,14 @@ void Synth::Loudness(std::vector<float>& buf, float rmsDb, float ceilingDb) {
 }
 
 void Synth::LowPass(std::vector<float>& buf, float cutoffHz) {
-    const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
     float y = 0.0f;
-    for (float& s : buf) {
-        y += (s - y) * a;
-        s = y;
+    LowPass(buf.data(), buf.size(), cutoffHz, y);
+}
+
+void Synth::LowPass(float* buf, size_t n, float cutoffHz, float& y) {
+    const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
+    for (size_t i = 0; i < n; ++i) {
+        y += (buf[i] - y) * a;
+        buf[i] = y;
     }
 }

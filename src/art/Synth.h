@@ -2,6 +2,7 @@
 // decaying multi-partial tones, a light reverb, fades and normalisation. Everything is deterministic.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,17 +56,59 @@ public:
                         float release = 0.0f, int rate = kRate);
     // Adds `low`, made at 1/`factor` of the rate of `out`, into `out` with cubic interpolation.
     static void AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor);
+    // The same for `count` samples of the output from sample `first` on, added into `out[0..count)`:
+    // long sounds are finished a block at a time, sample for sample as when made whole.
+    static void AddUpsampled(float* out, size_t first, size_t count, const std::vector<float>& low,
+                             int factor);
 
     // Light mono reverb: three damped feedback combs and an all-pass, mixed in by `mix`.
     static void Reverb(std::vector<float>& buf, float mix, float feedback = 0.78f, float damping = 0.35f);
+    // The same reverb a block at a time: its combs carry over from one block to the next.
+    class Room {
+    public:
+        Room(float mix, float feedback, float damping);
+        void Process(float* buf, size_t n);
+
+    private:
+        // Comb lengths in samples, mutually prime, around 30-45 ms: a small, soft room. One all-pass
+        // after them smooths the combs' metallic ring.
+        static constexpr int kCombs[3] = {1327, 1613, 1949};
+        static constexpr int kAllPass = 389;
+        struct Comb {
+            std::vector<float> line;
+            float lp = 0.0f;
+            int pos = 0;
+        };
+        float mix_, feedback_, damping_;
+        Comb combs_[3];
+        std::vector<float> ap_;
+        int apPos_ = 0;
+    };
     // Echo of `delaySec` with `feedback`, mixed by `mix`, darkened each repeat.
     static void Echo(std::vector<float>& buf, float delaySec, float feedback, float mix, int rate = kRate);
     static void Fade(std::vector<float>& buf, float inSec, float outSec);
+    // The same fades on samples `first..first+count` of a sound `total` samples long, held in `buf`.
+    static void Fade(float* buf, size_t first, size_t count, size_t total, float inSec, float outSec);
     // Scales so the highest absolute sample sits at `peakDb` dBFS.
     static void Normalize(std::vector<float>& buf, float peakDb);
     // Scales so the whole buffer's RMS sits at `rmsDb` dBFS, then rounds off what would rise above
     // `ceilingDb` with a soft knee (6 dB wide), so the loud moments lose a little of their edge, not
     // their shape.
     static void Loudness(std::vector<float>& buf, float rmsDb, float ceilingDb);
+    // The same in two passes over a sound made a block at a time: Measure every block in order, then
+    // Apply to every block.
+    class Leveller {
+    public:
+        Leveller(float rmsDb, float ceilingDb) : rmsDb_(rmsDb), ceilingDb_(ceilingDb) {}
+        void Measure(const float* buf, size_t n);
+        void Apply(float* buf, size_t n) const;
+
+    private:
+        float rmsDb_, ceilingDb_;
+        double sum_ = 0;
+        size_t count_ = 0;
+    };
     static void LowPass(std::vector<float>& buf, float cutoffHz);
+    // The same a block at a time: `y` carries the filter from one block to the next (0 at the start).
+    static void LowPass(float* buf, size_t n, float cutoffHz, float& y);
 };

@@ -314,6 +314,11 @@ void TellOnce(const std::string& cause, const std::string& line) {
 }  // namespace
 
 bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size) {
+    return Store(key, size, [bytes, size](const Writer& write) { return size == 0 || write(bytes, size); });
+}
+
+bool AssetCache::Store(const std::string& key, uint64_t size,
+                       const std::function<bool(const Writer&)>& make) {
     std::string folder, version, stopped;
     uint64_t minimumFree = 0;
     {
@@ -330,7 +335,9 @@ bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size
     PutString(header, version);
     PutString(header, key);
     PutU64(header, size);
-    PutU64(header, Fnv1a(bytes, size));
+    // The checksum is written over this placeholder once the whole payload has gone by.
+    const size_t checksumAt = header.size();
+    PutU64(header, 0);
     std::error_code ec;
     fs::create_directories(folder, ec);
     // The cache can always be made again; the player's progress cannot. Leave the disk's last space
@@ -352,9 +359,47 @@ bool AssetCache::Store(const std::string& key, const uint8_t* bytes, size_t size
                              std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     errno = 0;
     FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f && std::fwrite(header.data(), 1, header.size(), f) == header.size() &&
-              (size == 0 || std::fwrite(bytes, 1, size, f) == size);
+    bool ok = f && std::fwrite(header.data(), 1, header.size(), f) == header.size();
+    bool made = false;
+    if (ok) {
+        // The payload goes through a staging buffer so the checksum runs over whole 8-byte words
+        // however the maker cuts its pieces.
+        constexpr size_t kStage = 64 * 1024;  // a multiple of 8
+        std::vector<uint8_t> staged;
+        staged.reserve(kStage);
+        uint64_t h = kFnvStart, written = 0;
+        auto flush = [&]() {
+            h = Fnv1a(staged.data(), staged.size(), h);
+            ok = ok && std::fwrite(staged.data(), 1, staged.size(), f) == staged.size();
+            written += staged.size();
+            staged.clear();
+            return ok;
+        };
+        const Writer write = [&](const uint8_t* piece, size_t n) {
+            while (n > 0) {
+                const size_t take = std::min(n, kStage - staged.size());
+                staged.insert(staged.end(), piece, piece + take);
+                piece += take;
+                n -= take;
+                if (staged.size() == kStage && !flush()) return false;
+            }
+            return true;
+        };
+        // A maker that stops or gives another length than it promised leaves nothing behind, but
+        // only a refused write stops the cache.
+        made = make(write) && written + staged.size() == size;
+        ok = ok && (!made || flush());
+        std::vector<uint8_t> sum;
+        PutU64(sum, h);
+        if (made)
+            ok = ok && std::fseek(f, static_cast<long>(checksumAt), SEEK_SET) == 0 &&
+                 std::fwrite(sum.data(), 1, sum.size(), f) == sum.size();
+    }
     if (f) ok = std::fclose(f) == 0 && ok;
+    if (ok && !made) {
+        fs::remove(temp, ec);
+        return false;
+    }
     if (ok) {
         fs::rename(temp, path, ec);
         ok = !ec;

@@ -53,6 +53,11 @@ public:
     // until the next Open. False when nothing was kept, with one log line per cause per Open.
     static bool Store(const std::string& key, const std::vector<uint8_t>& bytes);
     static bool Store(const std::string& key, const uint8_t* bytes, size_t size);
+    // The same for a payload of `size` bytes made while it is written: `make` hands it to the writer it
+    // is given a piece at a time (the writer is false once the disk refuses), so a long sound never has
+    // to be held whole. Nothing is kept unless `make` succeeds and gave exactly `size` bytes.
+    using Writer = std::function<bool(const uint8_t* piece, size_t n)>;
+    static bool Store(const std::string& key, uint64_t size, const std::function<bool(const Writer&)>& make);
     // The free space left on the cache's disk below which it writes nothing (64 MB unless set; tests).
     static uint64_t MinimumFreeBytes();
     static void SetMinimumFreeBytes(uint64_t bytes);

@@ -8,21 +8,27 @@
 
 #include "art/Music.h"
 #include "art/Sounds.h"
+#include "art/Synth.h"
 #include "engine/AssetCache.h"
 #include "scenes/ArtAssets.h"
 
 namespace {
-// A picture: width and height (32-bit little-endian), then its RGBA bytes.
-std::vector<uint8_t> PackImage(const PixelImage& image) {
-    std::vector<uint8_t> out;
-    out.reserve(8 + image.rgba.size());
-    for (uint32_t v : {static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height)})
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    out.insert(out.end(), image.rgba.begin(), image.rgba.end());
-    return out;
+// A picture: width and height (32-bit little-endian), then its RGBA bytes, written straight from the
+// picture (no packed copy of it is made).
+bool StoreImage(const std::string& entry, const PixelImage& image) {
+    uint8_t size[8];
+    for (int i = 0; i < 4; ++i) {
+        size[i] = static_cast<uint8_t>(static_cast<uint32_t>(image.width) >> (8 * i));
+        size[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(image.height) >> (8 * i));
+    }
+    return AssetCache::Store(entry, 8 + image.rgba.size(), [&](const AssetCache::Writer& write) {
+        return write(size, 8) && (image.rgba.empty() || write(image.rgba.data(), image.rgba.size()));
+    });
 }
 
-std::optional<PixelImage> UnpackImage(const std::vector<uint8_t>& bytes) {
+// Unpacks in place: the pixels stay in the storage they were read into (moved down past the size), so
+// a large picture is never held twice while it loads.
+std::optional<PixelImage> UnpackImage(std::vector<uint8_t>&& bytes) {
     if (bytes.size() < 8) return std::nullopt;
     uint32_t w = 0, h = 0;
     for (int i = 0; i < 4; ++i) {
@@ -34,7 +40,8 @@ std::optional<PixelImage> UnpackImage(const std::vector<uint8_t>& bytes) {
     PixelImage image;
     image.width = static_cast<int>(w);
     image.height = static_cast<int>(h);
-    image.rgba.assign(bytes.begin() + 8, bytes.end());
+    bytes.erase(bytes.begin(), bytes.begin() + 8);
+    image.rgba = std::move(bytes);
     return image;
 }
 
@@ -66,9 +73,8 @@ bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines) 
     }
     return !lines.empty();
 }
-std::string SoundIndexLineOf(const SoundClipData& clip) {
-    return std::to_string(clip.sampleRate) + " " + std::to_string(clip.samples.size()) + " " + clip.name +
-           "\n";
+std::string SoundIndexLineOf(const SoundIndexLine& line) {
+    return std::to_string(line.rate) + " " + std::to_string(line.count) + " " + line.name + "\n";
 }
 std::string SamplesKey(const std::string& key, size_t i) {
     return key + " samples " + std::to_string(i);
@@ -102,9 +108,9 @@ std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const 
 PixelImage ArtCacheEntries::Image(const std::string& key, const std::function<PixelImage()>& make) {
     const std::string entry = "picture " + key;
     if (auto bytes = AssetCache::Load(entry))
-        if (auto image = UnpackImage(*bytes)) return std::move(*image);
+        if (auto image = UnpackImage(std::move(*bytes))) return std::move(*image);
     PixelImage image = make();
-    if (AssetCache::enabled()) AssetCache::Store(entry, PackImage(image));
+    if (AssetCache::enabled()) StoreImage(entry, image);
     return image;
 }
 
@@ -132,7 +138,7 @@ std::vector<SoundClipData> ArtCacheEntries::Sounds(const std::string& key,
     if (AssetCache::enabled()) {
         std::string index;
         for (size_t i = 0; i < clips.size(); ++i) {
-            index += SoundIndexLineOf(clips[i]);
+            index += SoundIndexLineOf({clips[i].sampleRate, clips[i].samples.size(), clips[i].name});
             StoreSamples(key, i, clips[i]);
         }
         // The index goes last: a run killed before it finds no index and makes everything again.
@@ -162,18 +168,24 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
         if (clips.size() == lines.size()) return clips;
         clips.clear();
     }
+    // Each track is written to its file as it is made, a block at a time, so a whole track is never
+    // held in memory; only when its file cannot be written is it made again whole and held.
     std::string index;
     bool allStored = true;
     for (int i = 0; i < Music::TrackCount(); ++i) {
-        SoundClipData data = Music::MakeTrack(i);
-        index += SoundIndexLineOf(data);
-        const bool stored = StoreSamples(key, static_cast<size_t>(i), data);
+        const SoundIndexLine line{Synth::kRate, Music::TrackLength(i), Music::TrackName(i)};
+        index += SoundIndexLineOf(line);
+        const bool stored = AssetCache::Store(
+            SamplesKey(key, static_cast<size_t>(i)), line.count * sizeof(float),
+            [i](const AssetCache::Writer& write) {
+                return Music::MakeTrack(i, [&write](const float* samples, size_t n) {
+                    return write(reinterpret_cast<const uint8_t*>(samples), n * sizeof(float));
+                });
+            });
         allStored = allStored && stored;
         std::shared_ptr<AudioClip> clip;
-        if (stored)
-            clip =
-                StreamedClip(key, static_cast<size_t>(i), {data.sampleRate, data.samples.size(), data.name});
-        clips.push_back(clip ? clip : ArtAssets::ClipOf(std::move(data)));
+        if (stored) clip = StreamedClip(key, static_cast<size_t>(i), line);
+        clips.push_back(clip ? clip : ArtAssets::ClipOf(Music::MakeTrack(i)));
     }
     // The index goes last: a run killed before it finds no index and makes the music again.
     if (allStored) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));

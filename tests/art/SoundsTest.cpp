@@ -160,3 +160,19 @@ TEST(Sounds, WavFileHasAValidHeader) {
     EXPECT_EQ(u32(40), c->samples.size() * 2);
     std::remove(path.c_str());
 }
+
+// The music's samples, bit for bit, as the tracks have always been made: however the making is
+// arranged (all at once or a block at a time), players hear the same music and caches stay valid.
+TEST(Music, TheTracksAreTheSameSamplesAsEver) {
+    auto fnv = [](const std::vector<float>& s) {
+        uint64_t h = 1469598103934665603ull;
+        const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+        for (size_t i = 0; i < s.size() * sizeof(float); ++i) h = (h ^ b[i]) * 1099511628211ull;
+        return h;
+    };
+    const uint64_t expected[] = {0xae3543d687bcd9c7ull, 0x8de709c5ccebc84dull};
+    ASSERT_EQ(Tracks().size(), std::size(expected));
+    for (size_t t = 0; t < Tracks().size(); ++t) {
+        EXPECT_EQ(fnv(Tracks()[t].samples), expected[t]) << Tracks()[t].name;
+    }
+}

@@ -188,3 +188,36 @@ TEST_F(AssetCacheTest, ALowDiskOrAFailedWriteKeepsNothingAndSaysSoOnce) {
     AssetCache::Open((folder / "cache").string(), "v1");  // the next run tries again
     EXPECT_TRUE(AssetCache::Store("picture cut", Payload()));
 }
+
+// A payload made while it is written (a long sound a block at a time) is the same entry as one
+// stored whole, however it is cut; a maker that stops or falls short leaves nothing, and the cache
+// goes on keeping what comes next.
+TEST_F(AssetCacheTest, APayloadWrittenInPiecesIsTheSameEntryAsOneStoredWhole) {
+    std::vector<uint8_t> big(200 * 1024 + 13);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    ASSERT_TRUE(AssetCache::Store("whole", big));
+    const std::string whole = Read(AssetCache::PathFor("whole"));
+    for (size_t piece : {size_t(1), size_t(5), size_t(4096), size_t(70000), big.size()}) {
+        ASSERT_TRUE(AssetCache::Store("whole", big.size(), [&](const AssetCache::Writer& write) {
+            for (size_t at = 0; at < big.size(); at += piece)
+                if (!write(big.data() + at, std::min(piece, big.size() - at))) return false;
+            return true;
+        })) << piece;
+        EXPECT_EQ(Read(AssetCache::PathFor("whole")), whole) << "pieces of " << piece;
+    }
+    auto entry = AssetCache::OpenEntry("whole");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->size(), big.size());
+
+    EXPECT_FALSE(AssetCache::Store("short", big.size(), [&](const AssetCache::Writer& write) {
+        return write(big.data(), big.size() - 1);
+    }));
+    EXPECT_FALSE(AssetCache::Store("stopped", big.size(), [](const AssetCache::Writer&) { return false; }));
+    EXPECT_FALSE(AssetCache::Load("short"));
+    EXPECT_FALSE(AssetCache::Load("stopped"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder / "cache"))
+        if (e.path().string().find(".tmp") != std::string::npos) left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(AssetCache::Store("after", Payload())) << "a maker's stop is not a full disk";
+}

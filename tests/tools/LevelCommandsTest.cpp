@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "harness/TestFiles.h"
+#include "leveltools/CurveFit.h"
 #include "puzzle/LevelFile.h"
 #include "puzzle/LevelSolver.h"
-#include "leveltools/CurveFit.h"
 #include "tools/LevelCommands.h"
 
 namespace fs = std::filesystem;
