@@ -218,6 +218,9 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     writing_ = 0;
+    writingInFile_ = false;
+    const bool counted = writingCounted_;
+    writingCounted_ = false;
     writtenBatches_ += lines.size();
     if (uploading_) {
         if (settings_.filePath.empty()) {
@@ -228,7 +231,7 @@ void EventLog::WritePending(std::unique_lock<std::mutex>& lock) {
                 memory_.pop_front();
                 unsent_ -= std::min<size_t>(unsent_, 1);
             }
-        } else if (ok) {
+        } else if (ok && !counted) {
             unsent_ += lines.size();
         }
     }
@@ -253,6 +256,7 @@ bool EventLog::AppendLines(const std::deque<std::string>& lines) {
         written += static_cast<size_t>(n);
     }
     const bool ok = written == text.size();
+    writingInFile_ = ok;
     if (!ok && written > 0 && before >= 0 && ::ftruncate(fd, before) != 0) {
         // Could not cut it back: the next start drops the torn line instead.
     }
@@ -283,7 +287,12 @@ void EventLog::Bound() {
         if (uploading_) SaveCursor();
         return;
     }
-    unsent_ -= std::min(unsent_, droppedUnsent);
+    if (uploading_) {
+        // Counted again from what the file holds now, lines the writer has just appended included
+        // (the drop may have taken some of them), so the count never runs ahead of the file.
+        unsent_ = CountLines(path, 0, FileSize(path));
+        if (writingInFile_) writingCounted_ = true;
+    }
     if (droppedUnsent > 0 || (!uploading_ && !toldDropped_)) {
         if (!toldDropped_)
             Log::Warning("The event file " + path + " reached its limit of " +

@@ -74,6 +74,11 @@ private:
     std::deque<std::string> pending_;  // appended, not yet written
     std::deque<std::string> memory_;   // without a file: written, not yet uploaded
     size_t writing_ = 0;               // taken from pending_, being written
+    // The lines being written are in the file already but not yet in unsent_ (set under fileMutex_,
+    // cleared under mutex_: Bound, which holds both, sees it exactly). When Bound counts them (what
+    // is left of them) itself, the writer must not add them again.
+    bool writingInFile_ = false;
+    bool writingCounted_ = false;
     size_t unsent_ = 0;                // lines after the cursor
     uint64_t cursor_ = 0;              // bytes of the file the server has accepted
     uint64_t writtenBatches_ = 0, appendedBatches_ = 0;
