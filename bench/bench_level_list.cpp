@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchLibrary.h"
+#include "BenchWorld.h"
 #include "engine/AudioMixer.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -53,16 +54,7 @@ LevelListPanel* GameWithList() {
             for (int level = 0; level < 2020; ++level)
                 Prefs::SetInt("stars" + std::to_string(level), 1 + level % 3);
         }
-        Random::Seed(7);
-        Screen::SetResolution(1080, 1920, false);
-        AudioMixer::Init(false);
-        world.frameStartHooks.push_back([] { MainThread::Drain(); });
-        world.inputPhase = [] {
-            Input::BeginFrame();
-            EventSystem::ProcessInput();
-        };
-        world.frameEndHooks.push_back(&AudioMixer::Step);
-        RegisterGameScenes();
+        StartHeadlessGameWorld(world);
         SceneManager::LoadScene(0);
         for (int i = 0; i < 10000; ++i) {
             const DataManager* data = DataManager::instance();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/Extension.h"
+#include "BenchWorld.h"
 #include "engine/AudioMixer.h"
 #include "engine/EventSystem.h"
 #include "engine/Input.h"
@@ -64,17 +65,8 @@ void FreshWorld() {
     MainThread::Clear();
     Prefs::Close();
     Prefs::DeleteAll();
-    Random::Seed(7);
-    Screen::SetResolution(1080, 1920, false);
-    AudioMixer::Init(false);
     Log::SetQuiet(true);
-    world.frameStartHooks.push_back([] { MainThread::Drain(); });
-    world.inputPhase = [] {
-        Input::BeginFrame();
-        EventSystem::ProcessInput();
-    };
-    world.frameEndHooks.push_back(&AudioMixer::Step);
-    RegisterGameScenes();
+    StartHeadlessGameWorld(world);
 }
 
 struct StartupRun {

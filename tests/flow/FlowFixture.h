@@ -9,6 +9,7 @@
 
 #include "engine/AudioClip.h"
 #include "engine/Platform.h"
+#include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "engine/services/FakeRemoteConfigClient.h"
@@ -75,6 +76,25 @@ protected:
     }
 
     void Frames(int n) { harness->Frames(n); }
+    // Objects by name, hidden ones too.
+    static GameObject* Find(const std::string& name) {
+        for (GameObject* root : World::Get().roots())
+            if (GameObject* o = FindIn(root, name)) return o;
+        return nullptr;
+    }
+    static GameObject* FindIn(GameObject* obj, const std::string& name) {
+        if (obj->name == name) return obj;
+        for (GameObject* c : obj->children())
+            if (GameObject* o = FindIn(c, name)) return o;
+        return nullptr;
+    }
+    // A tap in the middle of a UI object, and two frames for it to be answered.
+    void Tap(GameObject* obj) {
+        Vec2 c[4];
+        RectTransform::Of(obj)->GetScreenCorners(c);
+        harness->TapScreen((c[0] + c[2]) * 0.5f);
+        Frames(2);
+    }
     void Seconds(float s) { harness->Seconds(s); }
     bool Logged(const std::string& fragment) const { return harness->Logged(fragment); }
     int CountLogged(const std::string& fragment) const { return harness->CountLogged(fragment); }

@@ -59,24 +59,6 @@ protected:
         ASSERT_NE(shopRoot, nullptr);
         shop = shopRoot->GetComponent<Shop>();
     }
-    // Objects by name, hidden ones too.
-    static GameObject* Find(const std::string& name) {
-        for (GameObject* root : World::Get().roots())
-            if (GameObject* o = FindIn(root, name)) return o;
-        return nullptr;
-    }
-    static GameObject* FindIn(GameObject* obj, const std::string& name) {
-        if (obj->name == name) return obj;
-        for (GameObject* c : obj->children())
-            if (GameObject* o = FindIn(c, name)) return o;
-        return nullptr;
-    }
-    void Tap(GameObject* obj) {
-        Vec2 c[4];
-        RectTransform::Of(obj)->GetScreenCorners(c);
-        harness->TapScreen((c[0] + c[2]) * 0.5f);
-        Frames(2);
-    }
     void OpenShop() {
         Tap(GameObject::Find("Top")->FindChild("Shop"));
         Seconds(0.4f);  // the entrance has finished
