@@ -392,6 +392,17 @@ struct GameRun {
         code = Scenes::RunAutoplay(r.autoplayLevels, r.o.dev, r.autoplayDaily, r.autoplayReplay);
     } else {
         Scenes::RegisterAll(r.o.dev);
+#ifdef __EMSCRIPTEN__
+        // The start scene is built in a task of its own, apart from the graphics context's; the
+        // page's loop then runs the game for good (App::Run does not return there).
+        emscripten_async_call(
+            [](void*) {
+                SceneManager::LoadScene(Scenes::kStartScene);
+                App::Run();
+            },
+            nullptr, 0);
+        emscripten_exit_with_live_runtime();
+#endif
         SceneManager::LoadScene(Scenes::kStartScene);
         code = App::Run();
     }
