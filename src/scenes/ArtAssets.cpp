@@ -125,7 +125,12 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
                                             const std::function<PixelImage()>& make) {
     // A worker makes its pictures itself: it is off the main thread already, and queueing behind the
     // picture worker could only make it wait longer.
-    if (!g_ahead || std::this_thread::get_id() != g_aheadThread) return Picture(key, make);
+    if (!g_ahead || std::this_thread::get_id() != g_aheadThread) {
+        // A picture already in the cache is read when first drawn, not held from now on: the many a
+        // scene builds that are not shown yet (panels, lists, the shop) cost nothing until they are.
+        if (ArtCacheEntries::HasImage(key)) return LazyPicture(key, w, h, make);
+        return Picture(key, make);
+    }
     return Remembered(key, [&key, &make, w, h] {
         auto made = std::make_shared<std::promise<PixelImage>>();
         auto pixels = std::make_shared<std::future<PixelImage>>(made->get_future());
