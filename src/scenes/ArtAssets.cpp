@@ -225,18 +225,27 @@ Sprite ArtAssets::Background(int id) {
     static std::vector<Sprite> sprites(static_cast<size_t>(Backgrounds::Count()));
     const size_t i = static_cast<size_t>(std::clamp(id, 0, Backgrounds::Count() - 1));
     std::call_once(made[i], [i] {
+        const std::string key = "background " + std::to_string(i);
+        auto remake = [i, key] {
+            return ArtCacheEntries::Image(key, [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
+                .rgba;
+        };
+        // All of them are asked for by the game (the shop, the themes) and one is shown: a kept one is
+        // read when first drawn.
+        if (ArtCacheEntries::HasImage(key)) {
+            auto texture = Texture::Deferred(Backgrounds::kWidth, Backgrounds::kHeight, remake, key);
+            texture->smooth = true;
+            sprites[i] = SpriteOf(texture, 100.0f);
+            return;
+        }
         std::string name;
-        const PixelImage image = ArtCacheEntries::Image("background " + std::to_string(i), [i, &name] {
+        const PixelImage image = ArtCacheEntries::Image(key, [i, &name] {
             BackgroundArt art = Backgrounds::Make(static_cast<int>(i));
             name = art.name;
             return std::move(art.image);
         });
         auto texture = Upload(image, "background " + (name.empty() ? std::to_string(i) : name));
-        texture->SetRemake([i] {
-            return ArtCacheEntries::Image("background " + std::to_string(i),
-                                          [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
-                .rgba;
-        });
+        texture->SetRemake(remake);
         texture->smooth = true;
         sprites[i] = SpriteOf(texture, 100.0f);
     });
