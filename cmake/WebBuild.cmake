@@ -39,8 +39,21 @@ function(decant_web_app target)
     # shell quoting, so it comes from a response file.
     "@${CMAKE_SOURCE_DIR}/web/link-flags.rsp"
     "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
-    "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
+    "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets"
+    "--exclude-file=${CMAKE_BINARY_DIR}/assets/Levels")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
+  # The level library goes in as one pack (web/levelpack.mjs) in place of its few thousand files.
+  find_program(DECANT_NODE node REQUIRED)
+  set(pack "${CMAKE_BINARY_DIR}/assets/Levels.pack")
+  file(GLOB level_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/Levels/*.txt")
+  add_custom_command(OUTPUT "${pack}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/assets"
+    COMMAND ${DECANT_NODE} "${CMAKE_SOURCE_DIR}/web/levelpack.mjs" "${CMAKE_SOURCE_DIR}/assets/Levels" "${pack}"
+    DEPENDS ${level_files} "${CMAKE_SOURCE_DIR}/web/levelpack.mjs"
+    COMMENT "Packing the level library")
+  add_custom_target(decant_level_pack DEPENDS "${pack}")
+  add_dependencies(${target} decant_level_pack)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${pack}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/
     COMMENT "Copying the web app files")

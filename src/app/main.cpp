@@ -382,6 +382,11 @@ int main(int argc, char** argv) {
     Log::SetFile(Platform::DataPath() + "/decant.log");
     Prefs::OpenInDataFolder();
     ArtAssets::UseCache(Platform::DataPath() + "/cache");
+#ifdef __EMSCRIPTEN__
+    // The game runs on the page's own thread: the pictures a scene asks for are made on a worker
+    // while it is built, so building it never holds the page up for long.
+    ArtAssets::MakeAhead(true);
+#endif
     Random::Seed(o.seed ? *o.seed : static_cast<unsigned long long>(std::time(nullptr)));
     if (o.app.headless) Log::SetQuiet(true);
     if (o.board.empty() && !editor && adPicture.empty()) StartScene::PrepareArt();  // while the window opens
@@ -397,8 +402,17 @@ int main(int argc, char** argv) {
     World::Get().frameEndHooks.push_back(&AudioMixer::Step);
     App::InstallFrameHooks();
     if (!o.app.headless) {
-        World::Get().frameEndHooks.push_back([opened = false]() mutable {
+        World::Get().frameEndHooks.push_back([opened = false, touched = false]() mutable {
             if (opened || App::drawnFrames() == 0) return;
+#ifdef __EMSCRIPTEN__
+            // A browser lets sound start only after the player's first tap or key, so the device (an
+            // audio context, a few tens of milliseconds of the page's thread to open and some of its
+            // time ever after) waits for that. Until then the game's sounds play to no device.
+            touched = touched || !Input::pointerEvents().empty() || !Input::keyEvents().empty();
+            if (!touched) return;
+#else
+            (void)touched;
+#endif
             opened = true;
             AudioMixer::Init(true);
         });

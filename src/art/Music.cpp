@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "art/Synth.h"
 #include "engine/Random.h"
@@ -159,12 +160,22 @@ size_t Length(const Song& s) {
     return Synth::Samples(kLead + (s.cycles * 4 + 1) * bar + kTail);
 }
 
-// The two layers at their own rates, before they meet in the room.
-struct Layers {
-    std::vector<float> low, melody;
+// A layer at its own rate: its tones in the order they are added (each sample sums them in that order)
+// and, for the melody, the echo over the sum.
+struct LayerPlan {
+    size_t total = 0;
+    std::vector<Synth::Tone> tones;
+    bool echo = false;
+    float echoDelay = 0, echoFeedback = 0, echoMix = 0;
+    int rate = Synth::kRate;
 };
 
-Layers MakeLayers(const Song& s) {
+// The two layers, before they meet in the room.
+struct Layers {
+    LayerPlan low, melody;
+};
+
+Layers PlanLayers(const Song& s) {
     const float beat = 60.0f / s.bpm, bar = beat * 4;
     const int bars = s.cycles * 4 + 1;
     const float lead = kLead;
@@ -183,8 +194,13 @@ Layers MakeLayers(const Song& s) {
         }
     };
 
-    auto& low = layers.low;
-    low.assign(length / kLowFactor + 4, 0.0f);
+    LayerPlan& low = layers.low;
+    low.total = length / kLowFactor + 4;
+    low.rate = kLowRate;
+    auto addLow = [&low](float start, float freq, float amp, const Partials& partials, float attack,
+                         float hold, float release) {
+        low.tones.emplace_back(start, freq, amp, partials, attack, hold, release, low.rate, low.total);
+    };
     eachBar([&](int, bool closing, const Chord& ch, int cycle, float t0) {
         // Pads: long swells, the closing chord held into the tail.
         const float hold = closing ? bar * 0.6f : bar - 0.35f;
@@ -192,20 +208,23 @@ Layers MakeLayers(const Song& s) {
             // Two voices a few cents apart beat slowly against each other, which keeps the pad alive.
             const float f = Synth::MidiToHz(static_cast<float>(ch.pad[i]));
             for (float detune : {0.9983f, 1.0017f}) {
-                Synth::AddTone(low, t0 + 0.02f * i, f * detune, 0.03f, kPad, closing ? 0.9f : 1.1f, hold,
-                               closing ? 2.6f : 1.6f, kLowRate);
+                addLow(t0 + 0.02f * i, f * detune, 0.03f, kPad, closing ? 0.9f : 1.1f, hold,
+                       closing ? 2.6f : 1.6f);
             }
         }
         // Bass on the first beat, a softer touch on the third.
-        Synth::AddTone(low, t0, Synth::MidiToHz(static_cast<float>(ch.bass)), 0.20f, kBass, 0.012f, 0.0f,
-                       0.0f, kLowRate);
+        addLow(t0, Synth::MidiToHz(static_cast<float>(ch.bass)), 0.20f, kBass, 0.012f, 0.0f, 0.0f);
         if (!closing && cycle > 0) {
-            Synth::AddTone(low, t0 + beat * 2, Synth::MidiToHz(static_cast<float>(ch.bass + 12)), 0.07f,
-                           kBass, 0.02f, 0.0f, 0.0f, kLowRate);
+            addLow(t0 + beat * 2, Synth::MidiToHz(static_cast<float>(ch.bass + 12)), 0.07f, kBass, 0.02f,
+                   0.0f, 0.0f);
         }
     });
-    auto& melody = layers.melody;
-    melody.assign(length / kMidFactor + 4, 0.0f);
+    LayerPlan& melody = layers.melody;
+    melody.total = length / kMidFactor + 4;
+    melody.rate = kMidRate;
+    auto addMelody = [&melody](float start, float freq, float amp, const Partials& partials) {
+        melody.tones.emplace_back(start, freq, amp, partials, 0.004f, 0.0f, 0.0f, melody.rate, melody.total);
+    };
     eachBar([&](int b, bool closing, const Chord& ch, int cycle, float t0) {
         // Broken chords in eighths once the intro is over.
         if (s.arpeggio && cycle > 0 && !closing) {
@@ -213,8 +232,7 @@ Layers MakeLayers(const Song& s) {
             for (int e = 0; e < 8; ++e) {
                 const int n = ch.pad[order[e]] + 12;
                 const float vel = (e % 2 == 0 ? 0.075f : 0.05f);
-                Synth::AddTone(melody, t0 + e * beat * 0.5f, Synth::MidiToHz(static_cast<float>(n)), vel,
-                               kMallet, 0.004f, 0.0f, 0.0f, kMidRate);
+                addMelody(t0 + e * beat * 0.5f, Synth::MidiToHz(static_cast<float>(n)), vel, kMallet);
             }
         }
         // The melody: silent in the first cycle, phrases A and B alternating after, sparser in the last.
@@ -224,27 +242,74 @@ Layers MakeLayers(const Song& s) {
             for (const Note& n : phrase[b % 4]) {
                 if (sparse && n.beat != 0.0f && n.beat != 2.0f) continue;
                 const float vel = (n.beat == 0.0f ? 0.30f : 0.22f) * (s.arpeggio ? 0.8f : 1.0f);
-                Synth::AddTone(melody, t0 + n.beat * beat, Synth::MidiToHz(static_cast<float>(n.midi)), vel,
-                               *s.lead, 0.004f, 0.0f, 0.0f, kMidRate);
+                addMelody(t0 + n.beat * beat, Synth::MidiToHz(static_cast<float>(n.midi)), vel, *s.lead);
             }
         }
         if (closing) {
             // Home: the tonic on top, softly.
             int top = s.melodyLow;
             while (PitchClass(top) != PitchClass(ch.bass)) ++top;
-            Synth::AddTone(melody, t0, Synth::MidiToHz(static_cast<float>(top + 12)), 0.2f, *s.lead, 0.004f,
-                           0.0f, 0.0f, kMidRate);
+            addMelody(t0, Synth::MidiToHz(static_cast<float>(top + 12)), 0.2f, *s.lead);
         }
     });
     // A dotted-eighth echo on the melody, then the shared room.
-    Synth::Echo(melody, beat * 0.75f, 0.32f, 0.35f, kMidRate);
+    melody.echo = true;
+    melody.echoDelay = beat * 0.75f;
+    melody.echoFeedback = 0.32f;
+    melody.echoMix = 0.35f;
     return layers;
+}
+
+// A layer made a block at a time from its plan, holding only the samples still to be read: sample for
+// sample the layer made whole (every tone added in order, then the echo).
+class LayerStream {
+public:
+    explicit LayerStream(const LayerPlan& plan) : plan_(plan), tones_(plan.tones) {
+        if (plan.echo) echo_.emplace(plan.echoDelay, plan.echoFeedback, plan.echoMix, plan.rate);
+    }
+    // Samples [from, to) of the layer (`to` at most its length), made as far as needed; the samples
+    // before `from` are let go, so `from` never goes back. Points at sample `from`.
+    const float* Span(size_t from, size_t to) {
+        to = std::min(to, plan_.total);
+        while (first_ + window_.size() < to) MakeBlock();
+        if (from > first_) {
+            const size_t drop = std::min(from - first_, window_.size());
+            window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
+            first_ += drop;
+        }
+        return window_.data();
+    }
+
+private:
+    static constexpr size_t kBlock = 4096;
+    void MakeBlock() {
+        const size_t at = first_ + window_.size(), n = std::min(kBlock, plan_.total - at);
+        window_.resize(window_.size() + n, 0.0f);
+        float* out = window_.data() + window_.size() - n;
+        for (size_t t = live_; t < tones_.size(); ++t) tones_[t].AddTo(out, at, n);
+        while (live_ < tones_.size() && tones_[live_].finished()) ++live_;
+        if (echo_) echo_->Process(out, n);
+    }
+    const LayerPlan& plan_;
+    std::vector<Synth::Tone> tones_;
+    std::optional<Synth::EchoLine> echo_;
+    std::vector<float> window_;
+    size_t first_ = 0;  // the sample window_ starts at
+    size_t live_ = 0;   // tones before this one are finished
+};
+
+// Adds output samples [first, first + n) of a layer made at 1/`factor` of the rate into `out`.
+void AddLayer(float* out, size_t first, size_t n, LayerStream& layer, size_t total, int factor) {
+    const size_t f = static_cast<size_t>(factor);
+    const size_t from = first / f > 0 ? first / f - 1 : 0;
+    const size_t to = std::min(total, (first + n - 1) / f + 3);
+    Synth::AddUpsampled(out, first, n, layer.Span(from, to), from, total, factor);
 }
 
 // The finished track a block at a time: the layers meet, then the shared room, a gentle low-pass, the
 // fades to true silence at both ends and the level. The level needs the whole track's loudness first,
-// so the blocks are made twice: once to measure, once to hand out. Only the layers (at their lower
-// rates) and one block are ever held, instead of the whole track at full rate.
+// so the blocks are made twice: once to measure, once to hand out. The layers are made a block at a
+// time along with them, so only a few blocks are ever held, never a whole layer.
 bool Finish(const Song& s, const Layers& layers, const std::function<bool(const float*, size_t)>& put) {
     constexpr size_t kBlock = 16384;
     const size_t length = Length(s);
@@ -252,12 +317,13 @@ bool Finish(const Song& s, const Layers& layers, const std::function<bool(const 
     std::vector<float> block(kBlock);
     for (int pass = 0; pass < 2; ++pass) {
         Synth::Room room(0.28f, 0.80f, 0.4f);
+        LayerStream low(layers.low), melody(layers.melody);
         float lowPass = 0.0f;
         for (size_t first = 0; first < length; first += kBlock) {
             const size_t n = std::min(kBlock, length - first);
             std::fill(block.begin(), block.begin() + n, 0.0f);
-            Synth::AddUpsampled(block.data(), first, n, layers.low, kLowFactor);
-            Synth::AddUpsampled(block.data(), first, n, layers.melody, kMidFactor);
+            AddLayer(block.data(), first, n, low, layers.low.total, kLowFactor);
+            AddLayer(block.data(), first, n, melody, layers.melody.total, kMidFactor);
             room.Process(block.data(), n);
             Synth::LowPass(block.data(), n, 9000.0f, lowPass);
             Synth::Fade(block.data(), first, n, length, kLead, kTail * 0.9f);
@@ -298,7 +364,7 @@ SoundClipData Music::MakeTrack(int index) {
 
 bool Music::MakeTrack(int index, const std::function<bool(const float* samples, size_t n)>& put) {
     if (index < 0 || index >= TrackCount()) return false;
-    const Layers layers = MakeLayers(kSongs[index]);
+    const Layers layers = PlanLayers(kSongs[index]);
     return Finish(kSongs[index], layers, put);
 }
 

@@ -60,93 +60,121 @@ template <int K>
     return sum;
 }
 
-// The inner loop of AddTone for exactly K partials, so the phasors stay in registers.
-template <int K>
-void RunPhasors(float* __restrict out, int n, const float* zr, const float* zi, const float* wr,
-                const float* wi, int attackN, int holdN, float relK, float quiet) {
-    float r[K], im[K], cr[K], ci[K];
-    for (int j = 0; j < K; ++j) {
-        r[j] = zr[j];
-        im[j] = zi[j];
-        cr[j] = wr[j];
-        ci[j] = wi[j];
-    }
-    int i = 0;
-    for (; i < attackN; ++i) {
-        const float u = static_cast<float>(i) / attackN;
-        out[i] += PhasorStep<K>(r, im, cr, ci) * (u * u * (3 - 2 * u));
-    }
-    constexpr int kBlock = 256;
-    bool released = holdN < 0;
-    while (i < n) {
-        if (!released && i >= holdN) {
-            for (int j = 0; j < K; ++j) {
-                cr[j] *= relK;
-                ci[j] *= relK;
-            }
-            released = true;
-        }
-        const int end = std::min(n, released ? i + kBlock : std::min(holdN, i + kBlock));
-        for (; i < end; ++i) out[i] += PhasorStep<K>(r, im, cr, ci);
-        if (released) {
-            float e = 0.0f;
-            for (int j = 0; j < K; ++j) e += r[j] * r[j] + im[j] * im[j];
-            if (e < quiet * quiet) break;
-        }
-    }
-}
 }  // namespace
 
-void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp,
-                    const std::vector<Partial>& partials, float attack, float hold, float release, int rate) {
-    const int s0 = static_cast<int>(start * rate + 0.5f);
-    if (s0 >= static_cast<int>(buf.size()) || amp <= 0) return;
+// The inner loop of a tone for exactly K partials, so the phasors stay in registers: samples from the
+// tone's start up to `upto`, written to out[i - offset]. The quiet check falls after the same stretches
+// however the tone is cut into pieces.
+template <int K>
+void Synth::Tone::Run(float* __restrict out, int offset, int upto) {
+    float r[K], im[K], cr[K], ci[K];
+    for (int j = 0; j < K; ++j) {
+        r[j] = r_[j];
+        im[j] = im_[j];
+        cr[j] = cr_[j];
+        ci[j] = ci_[j];
+    }
+    int i = i_;
+    const int attackEnd = std::min(attackN_, upto);
+    for (; i < attackEnd; ++i) {
+        const float u = static_cast<float>(i) / attackN_;
+        out[i - offset] += PhasorStep<K>(r, im, cr, ci) * (u * u * (3 - 2 * u));
+    }
+    constexpr int kBlock = 256;
+    while (i >= attackN_ && i < n_ && i < upto && !done_) {
+        if (chunkEnd_ < 0) {
+            if (!released_ && i >= holdN_) {
+                for (int j = 0; j < K; ++j) {
+                    cr[j] *= relK_;
+                    ci[j] *= relK_;
+                }
+                released_ = true;
+            }
+            chunkEnd_ = std::min(n_, released_ ? i + kBlock : std::min(holdN_, i + kBlock));
+        }
+        const int end = std::min(chunkEnd_, upto);
+        for (; i < end; ++i) out[i - offset] += PhasorStep<K>(r, im, cr, ci);
+        if (i < chunkEnd_) break;  // the stretch goes on in the next piece
+        chunkEnd_ = -1;
+        if (released_) {
+            float e = 0.0f;
+            for (int j = 0; j < K; ++j) e += r[j] * r[j] + im[j] * im[j];
+            if (e < quiet_ * quiet_) done_ = true;
+        }
+    }
+    if (i >= n_) done_ = true;
+    i_ = i;
+    for (int j = 0; j < K; ++j) {
+        r_[j] = r[j];
+        im_[j] = im[j];
+        cr_[j] = cr[j];
+        ci_[j] = ci[j];
+    }
+}
+
+Synth::Tone::Tone(float start, float freq, float amp, const std::vector<Partial>& partials, float attack,
+                  float hold, float release, int rate, size_t total) {
+    s0_ = static_cast<int>(start * rate + 0.5f);
+    if (s0_ >= static_cast<int>(total) || amp <= 0) {
+        done_ = true;
+        return;
+    }
     // Each partial is a damped rotating phasor: one complex multiply per sample gives both the sine and
     // its exponential decay, and the partials run side by side in one loop.
-    constexpr int kMax = 6;
-    float zr[kMax], zi[kMax], wr[kMax], wi[kMax];
-    int k = 0;
     for (const Partial& p : partials) {
         const double f = static_cast<double>(freq) * p.ratio;
-        if (k == kMax || f >= rate * 0.45) continue;
+        if (k_ == kMaxPartials || f >= rate * 0.45) continue;
         const double dec = p.decay > 0 ? std::exp(-1.0 / (p.decay * rate)) : 1.0;
         const double w = 2.0 * 3.14159265358979 * f / rate;
-        wr[k] = static_cast<float>(dec * std::cos(w));
-        wi[k] = static_cast<float>(dec * std::sin(w));
-        zr[k] = amp * p.amp;
-        zi[k] = 0.0f;
-        ++k;
+        cr_[k_] = static_cast<float>(dec * std::cos(w));
+        ci_[k_] = static_cast<float>(dec * std::sin(w));
+        r_[k_] = amp * p.amp;
+        im_[k_] = 0.0f;
+        ++k_;
     }
-    const int n = static_cast<int>(buf.size()) - s0;
-    const int attackN = std::min(n, std::max(1, static_cast<int>(attack * rate + 0.5f)));
-    const int holdN = hold > 0 ? std::min(n, static_cast<int>(hold * rate + 0.5f)) : -1;
-    const float relK = release > 0 ? static_cast<float>(std::exp(-4.0 / (release * rate))) : 1.0f;  // -35 dB
+    n_ = static_cast<int>(total) - s0_;
+    attackN_ = std::min(n_, std::max(1, static_cast<int>(attack * rate + 0.5f)));
+    holdN_ = hold > 0 ? std::min(n_, static_cast<int>(hold * rate + 0.5f)) : -1;
+    released_ = holdN_ < 0;
+    relK_ = release > 0 ? static_cast<float>(std::exp(-4.0 / (release * rate))) : 1.0f;  // -35 dB
     // Done once the note has fallen 60 dB below its start (or under -100 dBFS): a tail that quiet is
     // lost under everything else in the mix.
-    const float quiet = std::max(1e-5f, amp * 1e-3f);
-    float* out = buf.data() + s0;
-    switch (k) {
+    quiet_ = std::max(1e-5f, amp * 1e-3f);
+    if (k_ == 0) done_ = true;
+}
+
+void Synth::Tone::AddTo(float* out, size_t first, size_t count) {
+    if (done_ || first + count <= static_cast<size_t>(s0_)) return;
+    const int offset = static_cast<int>(first) - s0_;
+    const int upto = std::min(n_, offset + static_cast<int>(count));
+    switch (k_) {
         case 1:
-            RunPhasors<1>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            Run<1>(out, offset, upto);
             break;
         case 2:
-            RunPhasors<2>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            Run<2>(out, offset, upto);
             break;
         case 3:
-            RunPhasors<3>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            Run<3>(out, offset, upto);
             break;
         case 4:
-            RunPhasors<4>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            Run<4>(out, offset, upto);
             break;
         case 5:
-            RunPhasors<5>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            Run<5>(out, offset, upto);
             break;
         case 6:
-            RunPhasors<6>(out, n, zr, zi, wr, wi, attackN, holdN, relK, quiet);
+            Run<6>(out, offset, upto);
             break;
         default:
             break;
     }
+}
+
+void Synth::AddTone(std::vector<float>& buf, float start, float freq, float amp,
+                    const std::vector<Partial>& partials, float attack, float hold, float release, int rate) {
+    Tone(start, freq, amp, partials, attack, hold, release, rate, buf.size())
+        .AddTo(buf.data(), 0, buf.size());
 }
 
 void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor) {
@@ -154,6 +182,11 @@ void Synth::AddUpsampled(std::vector<float>& out, const std::vector<float>& low,
 }
 
 void Synth::AddUpsampled(float* out, size_t first, size_t count, const std::vector<float>& low, int factor) {
+    AddUpsampled(out, first, count, low.data(), 0, low.size(), factor);
+}
+
+void Synth::AddUpsampled(float* out, size_t first, size_t count, const float* low, size_t lowFirst,
+                         size_t lowTotal, int factor) {
     // Cubic (Catmull-Rom) interpolation; the four weights of each sub-position are worked out once.
     constexpr int kMaxFactor = 8;
     factor = std::clamp(factor, 1, kMaxFactor);
@@ -165,13 +198,14 @@ void Synth::AddUpsampled(float* out, size_t first, size_t count, const std::vect
         w[f][2] = 0.5f * (-3 * t3 + 4 * t2 + t);
         w[f][3] = 0.5f * (t3 - t2);
     }
-    const int m = static_cast<int>(low.size());
-    auto at = [&](int i) { return low[std::clamp(i, 0, m - 1)]; };
+    const int m = static_cast<int>(lowTotal);
+    const float* base = low - lowFirst;  // indexed by the sound's own sample numbers
+    auto at = [&](int i) { return base[std::clamp(i, 0, m - 1)]; };
     for (size_t i = first; i < first + count; ++i) {
         const int j = static_cast<int>(i / static_cast<size_t>(factor));
         if (j >= m) break;
         const int f = static_cast<int>(i % static_cast<size_t>(factor));
-        const float p0 = at(j - 1), p1 = low[j], p2 = at(j + 1), p3 = at(j + 2);
+        const float p0 = at(j - 1), p1 = base[j], p2 = at(j + 1), p3 = at(j + 2);
         out[i - first] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
     }
 }
@@ -208,16 +242,23 @@ void Synth::Reverb(std::vector<float>& buf, float mix, float feedback, float dam
 }
 
 void Synth::Echo(std::vector<float>& buf, float delaySec, float feedback, float mix, int rate) {
-    const int len = std::max(1, static_cast<int>(delaySec * rate + 0.5f));
-    std::vector<float> line(len, 0.0f);
-    float lp = 0.0f;
-    int pos = 0;
-    for (float& s : buf) {
-        const float d = line[pos];
-        lp += (d - lp) * 0.45f;
-        line[pos] = s + lp * feedback;
-        s += lp * mix;
-        if (++pos == len) pos = 0;
+    EchoLine(delaySec, feedback, mix, rate).Process(buf.data(), buf.size());
+}
+
+Synth::EchoLine::EchoLine(float delaySec, float feedback, float mix, int rate)
+    : line_(static_cast<size_t>(std::max(1, static_cast<int>(delaySec * rate + 0.5f))), 0.0f),
+      feedback_(feedback),
+      mix_(mix) {}
+
+void Synth::EchoLine::Process(float* buf, size_t n) {
+    const int len = static_cast<int>(line_.size());
+    for (size_t i = 0; i < n; ++i) {
+        float& s = buf[i];
+        const float d = line_[pos_];
+        lp_ += (d - lp_) * 0.45f;
+        line_[pos_] = s + lp_ * feedback_;
+        s += lp_ * mix_;
+        if (++pos_ == len) pos_ = 0;
     }
 }
 

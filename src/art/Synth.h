@@ -54,8 +54,36 @@ public:
     static void AddTone(std::vector<float>& buf, float start, float freq, float amp,
                         const std::vector<Partial>& partials, float attack, float hold = 0.0f,
                         float release = 0.0f, int rate = kRate);
+    // The tone AddTone adds, made a stretch at a time into a buffer `total` samples long: a long layer
+    // is made in blocks, sample for sample as when made whole. Stretches are asked for in order.
+    class Tone {
+    public:
+        Tone(float start, float freq, float amp, const std::vector<Partial>& partials, float attack,
+             float hold, float release, int rate, size_t total);
+        // Adds the tone's part of samples [first, first + count) of the buffer into out[0..count).
+        void AddTo(float* out, size_t first, size_t count);
+        // Nothing more to add: the tone has faded out or reached the end of the buffer.
+        bool finished() const { return done_; }
+
+    private:
+        template <int K>
+        void Run(float* out, int offset, int upto);
+        static constexpr int kMaxPartials = 6;
+        float r_[kMaxPartials] = {}, im_[kMaxPartials] = {}, cr_[kMaxPartials] = {}, ci_[kMaxPartials] = {};
+        int k_ = 0;
+        int s0_ = 0, n_ = 0, attackN_ = 0, holdN_ = -1;
+        float relK_ = 1.0f, quiet_ = 0.0f;
+        int i_ = 0;          // the next sample, from the tone's start
+        int chunkEnd_ = -1;  // the end of the stretch after which the tone checks whether it is quiet
+        bool released_ = false, done_ = false;
+    };
     // Adds `low`, made at 1/`factor` of the rate of `out`, into `out` with cubic interpolation.
     static void AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int factor);
+    // The same for `count` samples of the output from sample `first` on, reading a sound `lowTotal`
+    // samples long of which `low` holds the samples from `lowFirst` on (as many as these output samples
+    // reach, a sample either side included).
+    static void AddUpsampled(float* out, size_t first, size_t count, const float* low, size_t lowFirst,
+                             size_t lowTotal, int factor);
     // The same for `count` samples of the output from sample `first` on, added into `out[0..count)`:
     // long sounds are finished a block at a time, sample for sample as when made whole.
     static void AddUpsampled(float* out, size_t first, size_t count, const std::vector<float>& low,
@@ -86,6 +114,17 @@ public:
     };
     // Echo of `delaySec` with `feedback`, mixed by `mix`, darkened each repeat.
     static void Echo(std::vector<float>& buf, float delaySec, float feedback, float mix, int rate = kRate);
+    // The same echo a block at a time: its line carries over from one block to the next.
+    class EchoLine {
+    public:
+        EchoLine(float delaySec, float feedback, float mix, int rate = kRate);
+        void Process(float* buf, size_t n);
+
+    private:
+        std::vector<float> line_;
+        float feedback_, mix_, lp_ = 0.0f;
+        int pos_ = 0;
+    };
     static void Fade(std::vector<float>& buf, float inSec, float outSec);
     // The same fades on samples `first..first+count` of a sound `total` samples long, held in `buf`.
     static void Fade(float* buf, size_t first, size_t count, size_t total, float inSec, float outSec);

@@ -1,4 +1,4 @@
-// Font: SDL_ttf faces, opened on demand and cached for the life of the process.
+// Font: SDL_ttf faces, opened on demand; the most recently used stay open.
 #include "engine/Font.h"
 
 #include <SDL.h>
@@ -12,10 +12,19 @@
 #include "engine/Platform.h"
 
 namespace {
-std::map<std::pair<std::string, int>, std::shared_ptr<Font>>& Cache() {
-    static std::map<std::pair<std::string, int>, std::shared_ptr<Font>> cache;
+// Each open face costs tens of kilobytes (FreeType's tables and hinting, the shaper's tables, SDL_ttf's
+// glyph cache), and best-fit texts try size after size: keeping every face ever opened would hold
+// dozens. The faces used last stay open; a face let go here lives on with whoever still holds it.
+constexpr size_t kOpenFaces = 12;
+struct Kept {
+    std::shared_ptr<Font> font;
+    uint64_t used = 0;
+};
+std::map<std::pair<std::string, int>, Kept>& Cache() {
+    static std::map<std::pair<std::string, int>, Kept> cache;
     return cache;
 }
+uint64_t g_uses = 0;
 std::set<std::string>& Warned() {
     static std::set<std::string> warned;
     return warned;
@@ -26,7 +35,10 @@ std::shared_ptr<Font> Font::Get(const std::string& path, int pixelSize) {
     if (pixelSize < 1) pixelSize = 1;
     auto& cache = Cache();
     const auto key = std::make_pair(path, pixelSize);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (auto it = cache.find(key); it != cache.end()) {
+        it->second.used = ++g_uses;
+        return it->second.font;
+    }
     if (!TTF_WasInit() && TTF_Init() != 0) {
         if (Warned().insert("(ttf)").second)
             Log::Warning(std::string("Text cannot be drawn: ") + TTF_GetError());
@@ -41,7 +53,13 @@ std::shared_ptr<Font> Font::Get(const std::string& path, int pixelSize) {
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     std::shared_ptr<Font> font(new Font(f, pixelSize));
-    cache.emplace(key, font);
+    if (cache.size() >= kOpenFaces) {
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        cache.erase(oldest);
+    }
+    cache.emplace(key, Kept{font, ++g_uses});
     return font;
 }
 

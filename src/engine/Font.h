@@ -1,4 +1,5 @@
-// Font: one TrueType face at one pixel size (SDL_ttf), shared through a cache keyed by (path, size).
+// Font: one TrueType face at one pixel size (SDL_ttf), shared through a small cache of the faces used
+// last, keyed by (path, size).
 // Text renders its lines into coverage masks with it. Depends on SDL_ttf, kept out of this header.
 #pragma once
 #include <cstdint>
@@ -10,8 +11,9 @@ struct _TTF_Font;
 
 class Font {
 public:
-    // The face at `path` and `pixelSize` (em size in pixels), opened once and kept. A file that cannot be
-    // opened logs one warning per path and yields null.
+    // The face at `path` and `pixelSize` (em size in pixels), opened when it is not among the faces used
+    // last. A face stays usable as long as it is held. A file that cannot be opened logs one warning per
+    // path and yields null.
     static std::shared_ptr<Font> Get(const std::string& path, int pixelSize);
     // The game's rounded face in the packaged assets: Quicksand Bold or Medium.
     static std::string DefaultPath(bool bold);

@@ -14,6 +14,7 @@
 #include "engine/Screen.h"
 #include "engine/SoftwareRaster.h"
 #include "engine/Texture.h"
+#include "engine/Time.h"
 
 namespace {
 struct State {
@@ -45,6 +46,11 @@ struct State {
     int maxTexture = 0;
     int uploads = 0;
     bool warnedTexture = false;
+    // The textures holding a rasteriser picture: one left undrawn for a while is let go (its texture can
+    // always give its pixels again), so a screen that is gone (the start's logo, a closed panel) does
+    // not keep its pictures for the rest of the run.
+    std::vector<Texture*> pictured;
+    double restCheckedAt = 0;
     std::vector<SDL_Vertex> verts;
     void (*glFinish)() = nullptr;  // the offscreen target's OpenGL, when it has one
 };
@@ -66,9 +72,13 @@ void* Token() {
 
 void ReleaseNative(Texture* t) {
     State& s = S();
-    if (t->native && t->nativeOwner == &g_rasterOwner)
+    if (t->native && t->nativeOwner == &g_rasterOwner) {
         delete static_cast<SoftwareRaster::Picture*>(t->native);
-    else if (t->native && s.renderer && t->nativeOwner == Token())
+        if (auto it = std::find(s.pictured.begin(), s.pictured.end(), t); it != s.pictured.end()) {
+            *it = s.pictured.back();
+            s.pictured.pop_back();
+        }
+    } else if (t->native && s.renderer && t->nativeOwner == Token())
         SDL_DestroyTexture(static_cast<SDL_Texture*>(t->native));
     t->native = nullptr;
     t->nativeOwner = nullptr;
@@ -285,7 +295,10 @@ SoftwareRaster::Picture* RasterPicture(State& s, Texture* t) {
     if (w <= 0 || h <= 0) return nullptr;
     if (t->native && t->nativeOwner != &g_rasterOwner) ReleaseNative(t);
     auto* pic = static_cast<SoftwareRaster::Picture*>(t->native);
-    if (pic && t->uploadedVersion == t->version()) return pic;
+    if (pic && t->uploadedVersion == t->version()) {
+        pic->drawnAt = Time::unscaledTime;
+        return pic;
+    }
     if (w > s.maxTexture || h > s.maxTexture) {
         if (!s.warnedTexture)
             Log::Warning("renderer: texture '" + t->debugName() + "' is larger than " +
@@ -293,14 +306,31 @@ SoftwareRaster::Picture* RasterPicture(State& s, Texture* t) {
         s.warnedTexture = true;
         return nullptr;
     }
-    delete pic;
-    pic = SoftwareRaster::Picture::FromRGBA(w, h, t->pixels().data()).release();
+    if (pic) ReleaseNative(t);
+    pic = SoftwareRaster::Picture::FromRGBA(w, h, t->HandOverPixels()).release();
+    pic->drawnAt = Time::unscaledTime;
     t->native = pic;
     t->nativeOwner = &g_rasterOwner;
-    t->PixelsUploaded();  // the rasteriser has its own copy now
+    s.pictured.push_back(t);
     t->uploadedVersion = t->version();
     ++s.uploads;
     return pic;
+}
+
+// Lets go of the pictures no frame has drawn for kRestSeconds (of the game's clock, so a run on the fixed
+// clock lets go at the same frame every time); drawn again, one is made again from its texture (the
+// pixels it holds, or the art cache's copy). Checked at the start of a drawn frame, before the frame
+// makes pictures of its own.
+constexpr double kRestSeconds = 2.0;
+void RestPictures(State& s) {
+    const double now = Time::unscaledTime;
+    if (now - s.restCheckedAt < 0.25 && now >= s.restCheckedAt) return;
+    s.restCheckedAt = now;
+    for (size_t i = s.pictured.size(); i-- > 0;) {
+        Texture* t = s.pictured[i];
+        const auto* pic = static_cast<const SoftwareRaster::Picture*>(t->native);
+        if (pic && now - pic->drawnAt > kRestSeconds) ReleaseNative(t);
+    }
 }
 
 SoftwareRaster::Mapping MappingOf(const Renderer::Fit& f) {
@@ -431,6 +461,7 @@ void Renderer::Clear(Color color) {
     s.clearColor = color;
     UpdateFit(s);
     if (s.raster) {
+        RestPictures(s);
         s.drawing = RasterSurface(s);
         s.clearPending = true;
         return;

@@ -1,6 +1,7 @@
 // Packaged text resources by name, the way the game asks for them: "Levels/0001" reads
 // <assets>/Levels/0001.txt. Names are fixed by the game; anything that would leave the assets folder is
-// refused.
+// refused. A folder may ship as one pack instead (<assets>/Levels.pack, see ResourcePack): it is read
+// from there when the folder itself is absent.
 #pragma once
 #include <cstddef>
 #include <optional>

@@ -503,15 +503,26 @@ void DrawTriangle(const Target& target, const Clip& clip, V p0, V p1, V p2, cons
 
 std::unique_ptr<SoftwareRaster::Picture> SoftwareRaster::Picture::FromRGBA(int width, int height,
                                                                            const uint8_t* rgba) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    return FromRGBA(width, height, std::vector<uint8_t>(rgba, rgba + bytes));
+}
+
+std::unique_ptr<SoftwareRaster::Picture> SoftwareRaster::Picture::FromRGBA(int width, int height,
+                                                                           std::vector<uint8_t> rgba) {
     auto pic = std::make_unique<Picture>();
     pic->width = width;
     pic->height = height;
-    pic->pixels.resize(static_cast<size_t>(width) * height);
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    pic->pixels.Adopt(std::move(rgba));
     bool opaque = true;
+    uint32_t* px = pic->pixels.data();
     for (size_t i = 0; i < pic->pixels.size(); ++i) {
-        const uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2], a = rgba[i * 4 + 3];
+        // Each pixel's four bytes are read before its word is written over them.
+        uint8_t c[4];
+        std::memcpy(c, px + i, 4);
+        const uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
         opaque &= a == 255;
-        pic->pixels[i] = Scale255(0xFF000000u | r << 16 | g << 8 | b, a) | a << 24;
+        px[i] = Scale255(0xFF000000u | r << 16 | g << 8 | b, a) | a << 24;
     }
     pic->opaque = opaque;
     return pic;

@@ -27,9 +27,23 @@ public:
     };
     // A texture as the rasteriser samples it; made from a Texture's pixels on first use and again when
     // they change (the Texture's `native` side while this rasteriser draws).
+    // Premultiplied ARGB pixels, kept in a byte buffer so that a texture's RGBA pixels, handed over, are
+    // converted where they lie: making a picture never holds two copies of it.
+    class Pixels {
+    public:
+        uint32_t* data() { return reinterpret_cast<uint32_t*>(bytes_.data()); }
+        const uint32_t* data() const { return reinterpret_cast<const uint32_t*>(bytes_.data()); }
+        size_t size() const { return bytes_.size() / 4; }
+        uint32_t& operator[](size_t i) { return data()[i]; }
+        uint32_t operator[](size_t i) const { return data()[i]; }
+        void Adopt(std::vector<uint8_t> bytes) { bytes_ = std::move(bytes); }
+
+    private:
+        std::vector<uint8_t> bytes_;
+    };
     struct Picture {
         int width = 0, height = 0;
-        std::vector<uint32_t> pixels;  // premultiplied ARGB
+        Pixels pixels;
         bool opaque = false;           // every pixel has full alpha
         // Stretched draws kept at their drawn size (the background, water bands at rest): the key is
         // where the draw falls within its first pixel, its size and its part of the picture.
@@ -47,7 +61,10 @@ public:
         };
         std::unique_ptr<Across> across;
         uint64_t version = 0;
+        double drawnAt = 0;  // when its owner last drew it (the owner's clock)
         static std::unique_ptr<Picture> FromRGBA(int width, int height, const uint8_t* rgba);
+        // The same from pixels handed over (width * height * 4 bytes), converted in place.
+        static std::unique_ptr<Picture> FromRGBA(int width, int height, std::vector<uint8_t> rgba);
     };
     // Stretched draws of kKeepScaledArea to kKeepScaledMax pixels are kept scaled, up to kKeepScaled of
     // them and kKeepScaledPixels a picture. Larger ones are resampled every time, a row at a time (an

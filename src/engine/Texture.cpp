@@ -31,6 +31,15 @@ void Texture::PixelsUploaded() {
     make_ = remake_;
 }
 
+std::vector<uint8_t> Texture::HandOverPixels() {
+    if (make_) MakePixels();
+    if (!remake_) return pixels_;
+    std::vector<uint8_t> out;
+    out.swap(pixels_);
+    make_ = remake_;
+    return out;
+}
+
 void Texture::MakePixels() const {
     auto make = std::move(make_);
     make_ = nullptr;

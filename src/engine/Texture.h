@@ -33,6 +33,10 @@ public:
     void SetRemake(std::function<std::vector<uint8_t>()> remake) { remake_ = std::move(remake); }
     // Called by the renderer once it holds a copy of the pixels.
     void PixelsUploaded();
+    // The pixels for a renderer that converts them into its own copy: a texture that would let them go
+    // once uploaded (one that can make them again) hands them over, any other hands over a copy. Either
+    // way the texture then stands as after PixelsUploaded.
+    std::vector<uint8_t> HandOverPixels();
     const std::string& debugName() const { return name_; }
     // Replaces the pixels (same or new size); the renderer re-uploads on next use.
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);

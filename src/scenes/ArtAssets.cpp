@@ -3,9 +3,12 @@
 #include "scenes/ArtAssets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "ArtVersion.h"
 #include "art/Backgrounds.h"
@@ -108,6 +111,37 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, const std::f
     return Remembered(key, [&key, &make] { return Remakable(ArtCacheEntries::Image(key, make), key, make); });
 }
 
+namespace {
+std::atomic<bool> g_ahead{false};
+std::thread::id g_aheadThread;  // written before g_ahead is set, read after it is seen set
+}  // namespace
+
+void ArtAssets::MakeAhead(bool on) {
+    g_aheadThread = std::this_thread::get_id();
+    g_ahead = on;
+}
+
+std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h,
+                                            const std::function<PixelImage()>& make) {
+    // A worker makes its pictures itself: it is off the main thread already, and queueing behind the
+    // picture worker could only make it wait longer.
+    if (!g_ahead || std::this_thread::get_id() != g_aheadThread) return Picture(key, make);
+    return Remembered(key, [&key, &make, w, h] {
+        auto made = std::make_shared<std::promise<PixelImage>>();
+        auto pixels = std::make_shared<std::future<PixelImage>>(made->get_future());
+        ArtWorkers::MakePicture([made, key, make] {
+            try {
+                made->set_value(ArtCacheEntries::Image(key, make));
+            } catch (...) {
+                made->set_exception(std::current_exception());
+            }
+        });
+        auto texture = Texture::Deferred(w, h, [pixels] { return pixels->get().rgba; }, key);
+        texture->SetRemake([key, make] { return ArtCacheEntries::Image(key, make).rgba; });
+        return texture;
+    });
+}
+
 std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, int h,
                                                 std::function<PixelImage()> make) {
     std::lock_guard<std::mutex> lock(g_pictureLock);
@@ -119,38 +153,38 @@ std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, i
 }
 
 std::shared_ptr<Texture> ArtAssets::WaterDrop(int size) {
-    return Picture("drop " + std::to_string(size), [size] { return Pictures::WaterDrop(size); });
+    return Picture("drop " + std::to_string(size), size, size, [size] { return Pictures::WaterDrop(size); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Hand(int size) {
-    return Picture("hand " + std::to_string(size), [size] { return Pictures::Hand(size); });
+    return Picture("hand " + std::to_string(size), size, size, [size] { return Pictures::Hand(size); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Confetti() {
-    return Picture("confetti", [] { return Pictures::Confetti(24, 14); });
+    return Picture("confetti", 24, 14, [] { return Pictures::Confetti(24, 14); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Logo(int w, int h) {
-    return Picture("logo " + std::to_string(w) + "x" + std::to_string(h),
+    return Picture("logo " + std::to_string(w) + "x" + std::to_string(h), w, h,
                    [w, h] { return Pictures::Logo(w, h); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Button(int w, int h, float radius, const ButtonColors& colors,
                                            const std::string& colorName) {
-    return Picture("button " + std::to_string(w) + "x" + std::to_string(h) + " " + colorName,
+    return Picture("button " + std::to_string(w) + "x" + std::to_string(h) + " " + colorName, w, h,
                    [=] { return UiArt::Button(w, h, radius, colors); });
 }
 
 std::shared_ptr<Texture> ArtAssets::IconButton(IconKind icon, int size, const ButtonColors& colors,
                                                const std::string& colorName) {
     return Picture(
-        std::string("icon button ") + Icons::Name(icon) + " " + std::to_string(size) + " " + colorName,
+        std::string("icon button ") + Icons::Name(icon) + " " + std::to_string(size) + " " + colorName, size, size,
         [=] { return UiArt::IconButton(icon, size, colors); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Badge(IconKind icon, int size, Color disc) {
     return Picture(
-        std::string("badge ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(disc),
+        std::string("badge ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(disc), size, size,
         [=] { return UiArt::Badge(icon, size, disc); });
 }
 
@@ -165,18 +199,18 @@ std::shared_ptr<Texture> ArtAssets::SlicedPanel(float radius, float& border) {
     const int r = static_cast<int>(radius + 0.5f);
     const int size = 2 * (kMargin + r) + kStraight;
     border = static_cast<float>(kMargin + r);
-    return Picture("sliced panel " + std::to_string(r), [=] {
+    return Picture("sliced panel " + std::to_string(r), size, size, [=] {
         return UiArt::Panel(size, size, radius, Design::kPanelFace, Design::kPanelBorder, kMargin);
     });
 }
 
 std::shared_ptr<Texture> ArtAssets::ProgressTrack(int w, int h) {
-    return Picture("track " + std::to_string(w) + "x" + std::to_string(h),
+    return Picture("track " + std::to_string(w) + "x" + std::to_string(h), w, h,
                    [=] { return UiArt::ProgressTrack(w, h); });
 }
 
 std::shared_ptr<Texture> ArtAssets::ProgressFill(int w, int h, Color fill) {
-    return Picture("fill " + std::to_string(w) + "x" + std::to_string(h) + " " + ColourKey(fill),
+    return Picture("fill " + std::to_string(w) + "x" + std::to_string(h) + " " + ColourKey(fill), w, h,
                    [=] { return UiArt::ProgressFill(w, h, fill); });
 }
 
@@ -239,18 +273,18 @@ std::shared_ptr<Texture> ArtAssets::BackgroundPreview(int id) {
 }
 
 std::shared_ptr<Texture> ArtAssets::Rays(int size, Color color) {
-    return Picture("rays " + std::to_string(size) + " " + ColourKey(color),
+    return Picture("rays " + std::to_string(size) + " " + ColourKey(color), size, size,
                    [=] { return UiArt::Rays(size, color, 12); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Glyph(IconKind icon, int size, Color color) {
     return Picture(
-        std::string("glyph ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(color),
+        std::string("glyph ") + Icons::Name(icon) + " " + std::to_string(size) + " " + ColourKey(color), size, size,
         [=] { return Icons::Glyph(icon, size, color); });
 }
 
 std::shared_ptr<Texture> ArtAssets::Switch(int w, int h, bool on) {
-    return Picture("switch " + std::to_string(w) + "x" + std::to_string(h) + (on ? " on" : " off"),
+    return Picture("switch " + std::to_string(w) + "x" + std::to_string(h) + (on ? " on" : " off"), w, h,
                    [=] { return UiArt::Switch(w, h, on); });
 }
 

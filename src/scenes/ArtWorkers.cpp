@@ -1,8 +1,11 @@
 // The threads that make art while the game goes on: the music on a thread of its own, the shop's tile
-// pictures on a worker. The art functions are pure, so neither shares anything with the main thread.
+// pictures on a worker, pictures asked for ahead on another. The art functions are pure, so none of
+// them shares anything with the main thread.
 #include "scenes/ArtWorkers.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -38,7 +41,52 @@ ShopJob& Shop() {
     return job;
 }
 
+// One thread for pictures asked for ahead: a scene's few dozen small pictures, made in the order asked.
+// Anything that ends normally (tests, tools) finishes what was handed over before it stops.
+struct PictureQueue {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread worker;
+    ~PictureQueue() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+    }
+    void Run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                wake.wait(guard, [this] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+PictureQueue& Pictures() {
+    static PictureQueue queue;
+    return queue;
+}
+
 }  // namespace
+
+void ArtWorkers::MakePicture(std::function<void()> job) {
+    PictureQueue& q = Pictures();
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        q.jobs.push_back(std::move(job));
+        if (!q.worker.joinable()) q.worker = std::thread([&q] { q.Run(); });
+    }
+    q.wake.notify_one();
+}
 
 void ArtWorkers::StartShopPictures() {
     ShopJob& job = Shop();

@@ -1,6 +1,8 @@
-// The threads that make art while the game goes on: the music, the slowest to make, and the shop's
-// tile pictures. ArtAssets starts them and hands their work out; nothing here draws or plays.
+// The threads that make art while the game goes on: the music, the slowest to make, the shop's tile
+// pictures and pictures asked for ahead of their first drawing. ArtAssets starts them and hands their
+// work out; nothing here draws or plays.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,9 @@ class ArtWorkers {
 public:
     // Starts making the shop's tile pictures on a worker (once).
     static void StartShopPictures();
+    // Runs `job` on the picture worker (one thread, started on first use), after the jobs handed over
+    // before it.
+    static void MakePicture(std::function<void()> job);
     // Starts making the music on a thread of its own (once).
     static void StartMusic();
     // Whether the music is made (MusicTracks would not wait). Main thread only.

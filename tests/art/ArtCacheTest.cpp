@@ -4,10 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <utility>
+#include <vector>
 
 #include "art/Backgrounds.h"
 #include "art/Music.h"
+#include "art/Icons.h"
 #include "art/Pictures.h"
+#include "art/UiArt.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioClip.h"
 #include "harness/TestFiles.h"
@@ -113,4 +118,31 @@ TEST(ArtCache, AShopTileHoldsNoPixelsUntilShownAndThenReadsBackWhatWasMade) {
     AssetCache::Close();
     fs::remove_all(folder);
     fs::remove_all(other);
+}
+
+// The browser build makes the pictures a scene asks for on the picture worker: each texture is the
+// picture made at once, its pixels only waited for when first read, and a worker's own request is
+// made on the spot.
+TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
+    ArtAssets::MakeAhead(true);
+    const ButtonColors blue = UiArt::Blue();
+    const std::vector<std::pair<std::shared_ptr<Texture>, PixelImage>> cases = {
+        {ArtAssets::Button(131, 57, 20, blue, "ahead test"), UiArt::Button(131, 57, 20, blue)},
+        {ArtAssets::IconButton(IconKind::Next, 77, blue, "ahead test"), UiArt::IconButton(IconKind::Next, 77, blue)},
+        {ArtAssets::Glyph(IconKind::Next, 61, Color{1, 0, 0, 1}), Icons::Glyph(IconKind::Next, 61, Color{1, 0, 0, 1})},
+        {ArtAssets::Switch(83, 41, true), UiArt::Switch(83, 41, true)},
+        {ArtAssets::WaterDrop(53), Pictures::WaterDrop(53)},
+    };
+    for (const auto& [texture, made] : cases) {
+        SCOPED_TRACE(texture->debugName());
+        EXPECT_FALSE(texture->pixelsMade()) << "not made on the asking thread";
+        EXPECT_EQ(texture->width(), made.width);
+        EXPECT_EQ(texture->height(), made.height);
+        EXPECT_EQ(texture->pixels(), made.rgba);
+    }
+    EXPECT_EQ(ArtAssets::Button(131, 57, 20, blue, "ahead test"), cases[0].first) << "made once";
+    auto fromWorker = std::async(std::launch::async, [] { return ArtAssets::WaterDrop(47); }).get();
+    EXPECT_TRUE(fromWorker->pixelsMade());
+    EXPECT_EQ(fromWorker->pixels(), Pictures::WaterDrop(47).rgba);
+    ArtAssets::MakeAhead(false);
 }

@@ -9,6 +9,7 @@
 
 #include "art/Music.h"
 #include "art/Sounds.h"
+#include "art/Synth.h"
 
 namespace {
 float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
@@ -175,4 +176,58 @@ TEST(Music, TheTracksAreTheSameSamplesAsEver) {
     for (size_t t = 0; t < Tracks().size(); ++t) {
         EXPECT_EQ(fnv(Tracks()[t].samples), expected[t]) << Tracks()[t].name;
     }
+}
+
+// Long layers are made a stretch at a time: cut into uneven pieces, a tone, the echo and the
+// upsampling give sample for sample what they give made whole. A held tone with its release, a struck
+// one that stops once quiet, one cut off by the buffer's end, one that starts inside a piece.
+TEST(Synth, SoundsMadeAPieceAtATimeAreTheSameSamplesAsMadeWhole) {
+    const std::vector<Synth::Partial> pad = {{1.0f, 1.0f, 0.0f}, {2.0f, 0.18f, 0.0f}, {3.0f, 0.05f, 0.0f}};
+    const std::vector<Synth::Partial> struck = {{1.0f, 1.0f, 0.05f}, {3.93f, 0.16f, 0.02f}};
+    const int rate = 11025;
+    const size_t total = 30000;
+    struct Case {
+        float start, freq, amp, attack, hold, release;
+        const std::vector<Synth::Partial>* partials;
+    };
+    const Case cases[] = {{0.1f, 220.0f, 0.03f, 0.9f, 0.6f, 0.4f, &pad},
+                          {0.37f, 660.0f, 0.2f, 0.004f, 0.0f, 0.0f, &struck},
+                          {2.5f, 110.0f, 0.2f, 0.02f, 0.3f, 2.6f, &pad},
+                          {0.0f, 330.0f, 0.1f, 0.012f, 0.0f, 0.0f, &pad}};
+    const size_t pieces[] = {1, 255, 256, 257, 1000, 4096, 7};
+    std::vector<float> whole(total, 0.0f);
+    for (const Case& c : cases)
+        Synth::AddTone(whole, c.start, c.freq, c.amp, *c.partials, c.attack, c.hold, c.release, rate);
+    std::vector<float> echoed = whole;
+    Synth::Echo(echoed, 0.3f, 0.32f, 0.35f, rate);
+
+    std::vector<Synth::Tone> tones;
+    for (const Case& c : cases)
+        tones.emplace_back(c.start, c.freq, c.amp, *c.partials, c.attack, c.hold, c.release, rate, total);
+    Synth::EchoLine echo(0.3f, 0.32f, 0.35f, rate);
+    std::vector<float> pieced(total, 0.0f), pieceEchoed(total, 0.0f);
+    for (size_t first = 0, k = 0; first < total; ++k) {
+        const size_t n = std::min(pieces[k % std::size(pieces)], total - first);
+        for (Synth::Tone& t : tones) t.AddTo(pieced.data() + first, first, n);
+        std::copy_n(pieced.begin() + static_cast<long>(first), n,
+                    pieceEchoed.begin() + static_cast<long>(first));
+        echo.Process(pieceEchoed.data() + first, n);
+        first += n;
+    }
+    for (size_t i = 0; i < total; ++i) ASSERT_EQ(pieced[i], whole[i]) << "tones, sample " << i;
+    for (size_t i = 0; i < total; ++i) ASSERT_EQ(pieceEchoed[i], echoed[i]) << "echo, sample " << i;
+    EXPECT_TRUE(tones[1].finished()) << "the struck tone stopped once quiet";
+
+    // Upsampled from a window of the low sound, a block at a time, as from the whole of it.
+    const size_t outTotal = total * 4;
+    std::vector<float> up(outTotal, 0.0f), upPieced(outTotal, 0.0f);
+    Synth::AddUpsampled(up, whole, 4);
+    for (size_t first = 0; first < outTotal; first += 5000) {
+        const size_t n = std::min<size_t>(5000, outTotal - first);
+        const size_t from = first / 4 > 0 ? first / 4 - 1 : 0, to = std::min(total, (first + n - 1) / 4 + 3);
+        const std::vector<float> window(whole.begin() + static_cast<long>(from),
+                                        whole.begin() + static_cast<long>(to));
+        Synth::AddUpsampled(upPieced.data() + first, first, n, window.data(), from, total, 4);
+    }
+    EXPECT_EQ(upPieced, up);
 }

@@ -252,6 +252,39 @@ TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
     EXPECT_EQ(shortOne->pixels().size(), 4u * 4u * 4u);
 }
 
+// A picture no frame has drawn for a while is let go by the software renderer (its texture gives its
+// pixels again), and drawn again it looks the same; a picture drawn all along is kept.
+TEST_F(RenderPixels, APictureLeftUndrawnIsLetGoAndDrawnAgainTheSame) {
+    int remade = 0;
+    auto resting = Solid(2, 2, 40, 200, 90);
+    resting->SetRemake([&remade] {
+        ++remade;
+        std::vector<uint8_t> px;
+        for (int i = 0; i < 4; ++i) px.insert(px.end(), {40, 200, 90, 255});
+        return px;
+    });
+    auto* quad = Quad({0, 0}, {4, 4}, Color::White(), resting);
+    auto* shown = Quad({0, 5}, {2, 2}, Color::White(), Solid(2, 2, 200, 30, 30));
+    Render();
+    const std::vector<uint8_t> first = pixels_;
+    const int uploads = Renderer::uploadCount();
+    EXPECT_EQ(remade, 0);
+
+    quad->SetEnabled(false);
+    for (int step = 1; step <= 12; ++step) {  // three seconds with the picture hidden
+        Time::unscaledTime = step * 0.25;
+        shown->color = Color(1, 1, 1, step % 2 ? 0.9f : 1.0f);  // something changes: the frame is drawn
+        Render();
+    }
+    EXPECT_EQ(Renderer::uploadCount(), uploads) << "the picture drawn all along is kept";
+    quad->SetEnabled(true);
+    shown->color = Color::White();
+    Render();
+    EXPECT_EQ(remade, 1) << "the hidden picture was let go and its pixels made again";
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
+    EXPECT_EQ(pixels_, first) << "and it looks as it did";
+}
+
 TEST_F(RenderPixels, ScreenshotsOfTheSameSceneAreByteIdentical) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("decant-render-test-" + std::to_string(getpid()));

@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/ResourcePack.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +86,90 @@ TEST_F(ResourcesFolder, NamesThatLeaveTheFolderAreRefusedWithAWarning) {
     // Dots inside names are fine; only a whole ".." step leaves the folder.
     EXPECT_TRUE(Resources::IsSafeName("Levels/0001"));
     EXPECT_TRUE(Resources::IsSafeName("a..b/c.d"));
+}
+
+// The browser build ships the level library as one pack: the game reads the same texts from it as from
+// the folder, and a folder beside a pack wins (the editor saves into the folder).
+TEST_F(ResourcesFolder, APackedFolderReadsAsTheFolderDid) {
+    const std::map<std::string, std::string> texts = {
+        {"0000", "{\"tube_count\":2}"}, {"0001", "\xEF\xBB\xBF{\"tube_count\":3}"}, {"0002", ""}, {"0010", "x\ny"}};
+    for (const auto& [name, text] : texts) WriteAll(root_ / "Packed" / (name + ".txt"), text);
+    Resources::SetRoot(root_.string());
+    std::vector<std::string> fromFolder = Resources::Names("Packed");
+    std::vector<std::optional<std::string>> folderTexts;
+    std::vector<std::optional<size_t>> folderSizes;
+    std::sort(fromFolder.begin(), fromFolder.end());
+    for (const auto& n : fromFolder) {
+        folderTexts.push_back(Resources::LoadText("Packed/" + n));
+        folderSizes.push_back(Resources::Size("Packed/" + n));
+    }
+
+    fs::rename(root_ / "Packed", root_ / "Packed-folder");
+    WriteAll(root_ / "Packed.pack", ResourcePack::Make(texts));
+    Resources::SetRoot(root_.string());
+    Log::StartCapture();
+    std::vector<std::string> fromPack = Resources::Names("Packed");
+    std::sort(fromPack.begin(), fromPack.end());
+    EXPECT_EQ(fromPack, fromFolder);
+    for (size_t i = 0; i < fromFolder.size(); ++i) {
+        SCOPED_TRACE(fromFolder[i]);
+        EXPECT_EQ(Resources::LoadText("Packed/" + fromFolder[i]), folderTexts[i]);
+        EXPECT_EQ(Resources::Size("Packed/" + fromFolder[i]), folderSizes[i]);
+    }
+    EXPECT_EQ(Resources::LoadText("Packed/0003"), std::nullopt);
+    EXPECT_EQ(Resources::Size("Packed/0003"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText("Packed"), std::nullopt);
+    EXPECT_TRUE(Log::Captured().empty());
+
+    // A folder beside the pack is read instead of it.
+    WriteAll(root_ / "Packed" / "0000.txt", "from the folder");
+    Resources::SetRoot(root_.string());
+    EXPECT_EQ(Resources::LoadText("Packed/0000"), std::optional<std::string>("from the folder"));
+    EXPECT_EQ(Resources::Names("Packed"), std::vector<std::string>{"0000"});
+}
+
+// A damaged pack is refused whole with one clear error: its folder reads as empty and nothing crashes.
+TEST_F(ResourcesFolder, ADamagedPackIsRefusedWithAClearError) {
+    const std::string good = ResourcePack::Make({{"0000", "abc"}, {"0001", "defg"}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", "", "not a pack"},
+        {"another file", "{\"tube_count\":3}", "not a pack"},
+        {"cut short", good.substr(0, good.size() - 1), "shorter"},
+        {"cut in its list", good.substr(0, 20), "damaged"},
+        {"bytes after the texts", good + "h", "holds more"},
+        {"a size past the end", "DECANT-PACK 1\n1\n0000 99999999999\nabc", "shorter"},
+        {"a size that overflows", "DECANT-PACK 1\n2\na 18446744073709551615\nb 2\nabc", "damaged"},
+        {"a huge count", "DECANT-PACK 1\n999999999999\n", "count"},
+        {"a negative size", "DECANT-PACK 1\n1\n0000 -3\nabc", "damaged"},
+        {"a name leaving the folder", "DECANT-PACK 1\n1\n../x 3\nabc", "damaged"},
+        {"a name with a slash", "DECANT-PACK 1\n1\na/b 3\nabc", "damaged"},
+        {"a name twice", "DECANT-PACK 1\n2\na 1\na 2\nabc", "twice"},
+        {"no size", "DECANT-PACK 1\n1\n0000\nabc", "damaged"},
+        {"another version", "DECANT-PACK 2\n0\n", "not a pack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(root_ / "Broken.pack", c.bytes);
+        Resources::SetRoot(root_.string());
+        Log::StartCapture();
+        EXPECT_TRUE(Resources::Names("Broken").empty());
+        EXPECT_EQ(Resources::LoadText("Broken/0000"), std::nullopt);
+        EXPECT_EQ(Resources::Size("Broken/0000"), std::nullopt);
+        EXPECT_TRUE(Log::Contains("The resource pack " + (root_ / "Broken.pack").string() + " cannot be used"));
+        EXPECT_TRUE(Log::Contains(c.says)) << Log::Captured().size();
+        // Said once, however often the folder is asked for.
+        size_t errors = 0;
+        for (const auto& line : Log::Captured()) errors += line.find("cannot be used") != std::string::npos;
+        EXPECT_EQ(errors, 1u);
+        Log::StopCapture();
+    }
+    std::string error;
+    EXPECT_TRUE(ResourcePack::Parse(good, error).has_value()) << error;
 }
 
 TEST(Resources, DefaultRootIsThePackagedAssets) {

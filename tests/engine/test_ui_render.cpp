@@ -2,6 +2,7 @@
 // and field, checked by pixels. Set DECANT_UI_SCREENSHOT=path.png to keep the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -195,6 +196,28 @@ TEST_F(UiRender, TestScreen) {
 
 // A nine-sliced picture placed between pixels, as any canvas scale other than 1 places it: its pieces
 // still meet without a hairline of the background between them.
+// Only the faces used last stay open: a best-fit text tries size after size. A face held by its user
+// while many others are opened after it keeps working, and opened again it measures the same.
+TEST_F(UiRender, AFaceLetGoByTheCacheStillServesWhoeverHoldsIt) {
+    const std::string path = Font::DefaultPath(true);
+    auto held = Font::Get(path, 30);
+    ASSERT_TRUE(held);
+    const int width = held->MeasureWidth("Level 12");
+    const int skip = held->lineSkip();
+    for (int px = 31; px < 71; ++px) ASSERT_TRUE(Font::Get(path, px));
+    EXPECT_EQ(held->MeasureWidth("Level 12"), width);
+    EXPECT_EQ(held->lineSkip(), skip);
+    std::vector<uint8_t> mask(static_cast<size_t>(width) * held->height(), 0);
+    held->DrawLine("Level 12", mask, width, held->height(), 0, 0);
+    EXPECT_GT(*std::max_element(mask.begin(), mask.end()), 200) << "it still draws";
+    auto again = Font::Get(path, 30);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->MeasureWidth("Level 12"), width);
+    std::vector<uint8_t> mask2(mask.size(), 0);
+    again->DrawLine("Level 12", mask2, width, again->height(), 0, 0);
+    EXPECT_EQ(mask2, mask) << "a face opened again draws the same";
+}
+
 TEST_F(UiRender, SlicedPicturesHaveNoGapsBetweenTheirPieces) {
     GameObject* camObj = GameObject::Create("Camera");
     camObj->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);

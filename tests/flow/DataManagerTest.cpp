@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "FlowFixture.h"
@@ -13,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "engine/ResourcePack.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
@@ -559,6 +561,42 @@ TEST_F(DataManagerTest, AnEmptyLibraryStillFinishesAndStartsNothing) {
     // Not left saying it is loading for ever.
     EXPECT_EQ(play->levelText->text, "NO LEVELS");
     EXPECT_TRUE(play->tubes.empty());
+}
+
+// The browser build ships the library as one pack: it loads the same levels, gaps and broken levels as
+// the folder; a damaged pack is said once and leaves an empty library that still finishes loading.
+TEST_F(DataManagerTest, ALibraryShippedAsOnePackLoadsAsTheFolderDid) {
+    Library({0, 1, 2, 4, 5}, {3});
+    std::map<std::string, std::string> texts;
+    for (const auto& e : fs::directory_iterator(folder / "Levels")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        texts[e.path().stem().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    Make();
+    LoadAll();
+    const std::vector<LevelData> fromFolder = data->levelDatas();
+    ASSERT_EQ(fromFolder.size(), 6u);
+
+    fs::remove_all(folder / "Levels");
+    std::ofstream(folder / "Levels.pack", std::ios::binary) << ResourcePack::Make(texts);
+    Resources::SetRoot(folder.string());
+    finished = 0;
+    Make();
+    LoadAll();
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(data->levelDatas(), fromFolder);
+    EXPECT_TRUE(data->isBroken(3));
+    EXPECT_FALSE(data->isBroken(4));
+
+    std::ofstream(folder / "Levels.pack", std::ios::binary | std::ios::trunc) << ResourcePack::Make(texts).substr(0, 60);
+    Resources::SetRoot(folder.string());
+    finished = 0;
+    Make();
+    LoadAll();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(data->levelDatas().empty());
+    EXPECT_EQ(play->levelText->text, "NO LEVELS");
+    EXPECT_EQ(CountLogged("Levels.pack cannot be used"), 1);
 }
 
 TEST_F(DataManagerTest, WithoutTheStartSceneItGoesBackToIt) {

@@ -14,6 +14,7 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../serve.mjs';
 import { readPng, changedShare } from './png.mjs';
+import { packFolder } from '../levelpack.mjs';
 
 const root = path.resolve(new URL('../..', import.meta.url).pathname);
 const webDir = process.env.DECANT_WEB_BUILD || path.join(root, 'build-web');
@@ -163,6 +164,41 @@ test('the first level draws like the desktop picture, without console errors', a
   assert.ok(apart > 2 * sameLevel, `the two reference levels are too alike to tell apart (${apart.toFixed(3)})`);
   console.log(`# board differs from the desktop picture in ${(100 * diff).toFixed(1)}% of its points (two levels: ${(100 * apart).toFixed(1)}%)`);
   assert.deepEqual(problems, []);
+});
+
+// The browser build ships the level library as one pack; each text in it must be the file's bytes
+// exactly (sizes count bytes, not characters), in the order of their names.
+test('the level pack holds every level file byte for byte', () => {
+  const unpack = (bytes) => {
+    const text = bytes.toString('latin1');
+    const lines = text.split('\n');
+    assert.equal(lines[0], 'DECANT-PACK 1');
+    const count = Number(lines[1]);
+    let at = lines.slice(0, count + 2).join('\n').length + 1;
+    const out = new Map();
+    for (const line of lines.slice(2, count + 2)) {
+      const [name, size] = line.split(' ');
+      out.set(name, bytes.subarray(at, at + Number(size)));
+      at += Number(size);
+    }
+    assert.equal(at, bytes.length, 'nothing after the last text');
+    return out;
+  };
+  const dir = path.join(work, 'pack');
+  fs.mkdirSync(dir);
+  const texts = { '0002': 'two', '0000': '\ufeff{"tube_count":2}', '0001': 'één\nregel', '0010': '' };
+  for (const [n, t] of Object.entries(texts)) fs.writeFileSync(path.join(dir, `${n}.txt`), t);
+  fs.writeFileSync(path.join(dir, 'notes.md'), 'not a level');
+  const small = unpack(packFolder(dir));
+  assert.deepEqual([...small.keys()], ['0000', '0001', '0002', '0010']);
+  for (const [n, t] of Object.entries(texts)) assert.deepEqual(small.get(n), Buffer.from(t, 'utf8'), n);
+
+  const levels = path.join(root, 'assets', 'Levels');
+  const shipped = unpack(packFolder(levels));
+  const files = fs.readdirSync(levels).filter((f) => f.endsWith('.txt'));
+  assert.equal(shipped.size, files.length);
+  for (const f of files) assert.deepEqual(shipped.get(f.slice(0, -4)), fs.readFileSync(path.join(levels, f)), f);
+  assert.ok(!gameLog.some((l) => /pack .* cannot be used/.test(l)), 'the game read its level pack');
 });
 
 test('the tutorial is won by taps and the progress survives a reload', async () => {
