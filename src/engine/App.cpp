@@ -526,7 +526,8 @@ struct WebLoop {
 WebLoop g_web;
 
 double WebSecondsSince(Uint64 then) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - then) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter() - then) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void WebOnAnimationFrames() {
@@ -588,11 +589,13 @@ void WebFrame() {
         WebOnAnimationFrames();
         return;
     }
-    if (WebSecondsSince(g_web.lastInput) < kWebQuietInput || WebSecondsSince(g_web.lastDrawn) < kWebQuietDrawn)
+    if (WebSecondsSince(g_web.lastInput) < kWebQuietInput ||
+        WebSecondsSince(g_web.lastDrawn) < kWebQuietDrawn)
         return;
     int ms = kWebRestingMs;
     if (soundDrains && AudioMixer::playingCount() > 0)
-        ms = std::clamp(g_web.queuedAfter * 1000 / AudioMixer::kSampleRate - kWebSoundSpareMs, 16, kWebRestingMs);
+        ms = std::clamp(g_web.queuedAfter * 1000 / AudioMixer::kSampleRate - kWebSoundSpareMs, 16,
+                        kWebRestingMs);
     if (ms != g_web.restingMs) {
         g_web.restingMs = ms;
         emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, ms);
