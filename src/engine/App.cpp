@@ -74,6 +74,7 @@ struct AppState {
     bool redraw = true;  // the window was exposed or resized, or nothing is shown yet
     bool holdFrame = false;  // this turn steps the world without looking at its picture (a resting page)
     int drawn = 0;
+    int wakingEvents = 0;  // input and window events handled
     bool fingerDown = false;
     SDL_FingerID finger = 0;
 };
@@ -162,6 +163,27 @@ bool Repeats(Key k) {
     return k == Key::Backspace || k == Key::Delete || k == Key::Left || k == Key::Right;
 }
 #endif
+
+// Input and window events: what a page at rest must wake up for.
+bool WakesTheLoop(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_WINDOWEVENT:
+        case SDL_QUIT:
+            return true;
+        default:
+            return false;
+    }
+}
 
 #ifndef __EMSCRIPTEN__
 void Pace(Uint64 frameStart) {
@@ -410,6 +432,7 @@ bool App::PumpEvents() {
     SDL_Event e;
     bool keep = true;
     while (SDL_PollEvent(&e)) {
+        if (WakesTheLoop(e)) ++a.wakingEvents;
         switch (e.type) {
             case SDL_QUIT:
                 keep = false;
@@ -521,7 +544,8 @@ struct WebLoop {
     int queuedAfter = 0;  // sound frames queued at the end of the previous turn
     int restingMs = 0;    // 0: on animation frames
     bool inFrame = false;
-    int turns = 0;  // loop turns, drawn or not (the page's debug counters)
+    int turns = 0;       // loop turns, drawn or not (the page's debug counters)
+    int lateEvents = 0;  // input or window events first handled by a turn on the resting timer
 };
 WebLoop g_web;
 
@@ -544,25 +568,9 @@ void WebOnAnimationFrames() {
 
 // Called by SDL as each event is queued, between the loop's turns.
 int WebEventWatch(void*, SDL_Event* e) {
-    switch (e->type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEWHEEL:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION:
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_TEXTINPUT:
-        case SDL_WINDOWEVENT:
-        case SDL_QUIT:
-            g_web.lastInput = SDL_GetPerformanceCounter();
-            WebOnAnimationFrames();
-            break;
-        default:
-            break;
-    }
+    if (!WakesTheLoop(*e)) return 0;
+    g_web.lastInput = SDL_GetPerformanceCounter();
+    WebOnAnimationFrames();
     return 0;
 }
 
@@ -573,9 +581,12 @@ void WebFrame() {
     // At rest, turns that come sooner for the sound's sake leave the picture alone.
     A().holdFrame = g_web.restingMs != 0 && WebSecondsSince(g_web.lastLook) * 1000 < kWebRestingMs - 5;
     if (!A().holdFrame) g_web.lastLook = SDL_GetPerformanceCounter();
+    const bool onTimer = g_web.restingMs != 0;
+    const int eventsBefore = A().wakingEvents;
     g_web.inFrame = true;
     const bool going = LoopOnce(g_web.last);
     g_web.inFrame = false;
+    if (onTimer && A().wakingEvents != eventsBefore) ++g_web.lateEvents;
     A().holdFrame = false;
     if (!going) {
         emscripten_cancel_main_loop();
@@ -636,6 +647,10 @@ EMSCRIPTEN_KEEPALIVE int decant_loop_turns() {
 }
 EMSCRIPTEN_KEEPALIVE int decant_loop_resting() {
     return g_web.restingMs;
+}
+// Input or window events that waited for the resting timer instead of waking the loop at once.
+EMSCRIPTEN_KEEPALIVE int decant_loop_late_events() {
+    return g_web.lateEvents;
 }
 // The WebAssembly heap: bytes in use by the allocator, and the top of what it ever took.
 EMSCRIPTEN_KEEPALIVE double decant_heap_in_use() {
