@@ -1,6 +1,7 @@
 // Measures the web build in headless Chromium, in one run: the download (as stored, gzip, brotli), a
 // first visit on a shared 180 KB/s link to the first level drawn, the first drawn frame on loopback
-// (cold and warm), the longest task on the main thread after it, Lighthouse's mobile performance and
+// (cold and warm; the reference's first clear in a browser just started), the longest task on the main
+// thread before it and after it, Lighthouse's mobile performance and
 // accessibility scores, the renderer's memory, the CPU of an idle board (renderer and GPU process), the
 // GPU process while pours run, and the frame time of a 15-tube board with a pour in flight. Each figure
 // stands beside a reference measured the same way in the same run: a blank page drawing one WebGL
@@ -162,7 +163,7 @@ function fifteenTubes() {
 
 const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
-const out = { slow: [], cold: [], warm: [], longest: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
+const out = { slow: [], cold: [], refCold: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [] };
 // Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
 const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
@@ -184,6 +185,17 @@ for (let i = 0; i < runs; i++) {
   // The reference, in a browser of its own: a blank page drawn once and left, then cleared every frame.
   {
     const browser = await launch();
+    // Its first clear after navigation, the browser just started as for the game's cold load: the
+    // floor the browser's own graphics start sets under any page's first frame.
+    const first = await browser.newPage();
+    await first.setViewport(phone);
+    await first.goto(`data:text/html,${encodeURIComponent(`<!doctype html><title>reference</title><body style="margin:0">
+      <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
+      const gl = document.getElementById('c').getContext('webgl2');
+      gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT); gl.finish();
+      window.decantFirstDraw = performance.now();</script>`)}`);
+    out.refCold.push(await until(first, () => window.decantFirstDraw));
+    await first.close();
     const p = await referencePage(browser, false);
     await sleep(2000);
     out.refRss.push(biggest('renderer').rss);
@@ -216,6 +228,8 @@ for (let i = 0; i < runs; i++) {
     await sleep(3000);
     const tasks = await p.evaluate((t) => window.decantLong.filter(([s]) => s > t).map(([, d]) => d), first);
     out.longest.push(Math.max(0, ...tasks));
+    const before = await p.evaluate((t) => window.decantLong.filter(([s]) => s <= t).map(([, d]) => d), first);
+    out.longestBefore.push(Math.max(0, ...before));
     // An idle board: the level waits for its first tap.
     await sleep(5000);
     const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
@@ -256,26 +270,33 @@ for (let i = 0; i < runs; i++) {
   await browser.close();
 }
 
-// ---- Lighthouse, mobile (its own simulated phone and link) ----
+// ---- Lighthouse, mobile (its own simulated phone and link), once per run in a new browser each ----
 let lighthouse = null;
 try {
   const { default: run } = await import(require.resolve('lighthouse'));
-  const browser = await launch();
-  const port = Number(new URL(browser.wsEndpoint()).port);
-  const result = await run(base, { port, output: 'json', logLevel: 'error',
-                                   onlyCategories: ['performance', 'accessibility'] });
-  const lhr = result.lhr;
-  const audit = (id) => lhr.audits[id]?.numericValue;
-  lighthouse = {
-    performance: Math.round(100 * lhr.categories.performance.score),
-    accessibility: Math.round(100 * lhr.categories.accessibility.score),
-    tbt: audit('total-blocking-time'), tti: audit('interactive'), fcp: audit('first-contentful-paint'),
-    lcp: audit('largest-contentful-paint'),
-    error: lhr.runtimeError?.message,
-    failing: Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 0.9 &&
-      lhr.categories.accessibility.auditRefs.some((r) => r.id === a.id && r.weight > 0)).map((a) => a.id),
-  };
-  await browser.close();
+  const all = [];
+  for (let i = 0; i < runs; i++) {
+    const browser = await launch();
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    const result = await run(base, { port, output: 'json', logLevel: 'error',
+                                     onlyCategories: ['performance', 'accessibility'] });
+    const lhr = result.lhr;
+    const audit = (id) => lhr.audits[id]?.numericValue;
+    all.push({
+      performance: Math.round(100 * lhr.categories.performance.score),
+      accessibility: Math.round(100 * lhr.categories.accessibility.score),
+      tbt: audit('total-blocking-time'), tti: audit('interactive'), fcp: audit('first-contentful-paint'),
+      lcp: audit('largest-contentful-paint'),
+      error: lhr.runtimeError?.message,
+      failing: Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 0.9 &&
+        lhr.categories.accessibility.auditRefs.some((r) => r.id === a.id && r.weight > 0)).map((a) => a.id),
+    });
+    await browser.close();
+  }
+  // The run of the median performance score stands for all; the range of scores and blocking times beside.
+  const byScore = [...all].sort((a, b) => a.performance - b.performance);
+  lighthouse = { ...byScore[Math.floor(byScore.length / 2)], scores: all.map((l) => l.performance),
+                 tbts: all.map((l) => l.tbt ?? 0) };
 } catch (e) {
   console.log(`lighthouse: not run (${e.message.split('\n')[0]}); npm ci in web/test installs it`);
 }
@@ -284,8 +305,8 @@ server.close();
 const pct = (xs) => `${median(xs).toFixed(1)}%`;
 console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
 console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
-console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms, warm ${median(out.warm).toFixed(0)} ms (medians of ${runs})`);
-console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms)`);
+console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms (${range(out.cold)} ms), warm ${median(out.warm).toFixed(0)} ms (medians of ${runs}); reference blank WebGL page's first clear, browser just started: ${median(out.refCold).toFixed(0)} ms (${range(out.refCold)} ms)`);
+console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
 console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB)`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)}, GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)})`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);
@@ -293,7 +314,9 @@ console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.f
 if (lighthouse) {
   const ms = (v) => (v === undefined ? 'n/a' : `${v.toFixed(0)} ms`);
   const sec = (v) => (v === undefined ? 'n/a' : `${(v / 1000).toFixed(1)} s`);
-  console.log(`lighthouse (mobile): performance ${lighthouse.performance}, accessibility ${lighthouse.accessibility}; ` +
+  console.log(`lighthouse (mobile), median of ${lighthouse.scores.length} runs: performance ${lighthouse.performance} ` +
+              `(${range(lighthouse.scores)}), accessibility ${lighthouse.accessibility}; ` +
+              `total blocking time ${range(lighthouse.tbts)} ms over the runs; that run's: ` +
               `total blocking time ${ms(lighthouse.tbt)}, interactive ${sec(lighthouse.tti)}, ` +
               `first contentful paint ${sec(lighthouse.fcp)}, largest ${sec(lighthouse.lcp)}` +
               (lighthouse.error ? ` (${lighthouse.error})` : '') +

@@ -2,6 +2,7 @@
 #include "engine/AudioClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 
@@ -21,6 +22,21 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int sampleRa
     clip->samples_ = std::move(samples);
     clip->length_ = static_cast<float>(static_cast<double>(clip->frames_) / sampleRate);
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples16(std::string name, int sampleRate, int channels,
+                                                    std::vector<int16_t> samples) {
+    auto clip = FromSamples(std::move(name), sampleRate, channels, {});
+    if (!clip) return nullptr;
+    clip->frames_ = static_cast<int>(samples.size() / static_cast<size_t>(channels));
+    samples.resize(static_cast<size_t>(clip->frames_) * channels);
+    clip->samples16_ = std::move(samples);
+    clip->length_ = static_cast<float>(static_cast<double>(clip->frames_) / sampleRate);
+    return clip;
+}
+
+int16_t AudioClip::To16(float sample) {
+    return static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int sampleRate, int channels, int frames,

@@ -1,5 +1,5 @@
-// AudioClip: a decoded sound (float samples, mono or interleaved stereo) that audio sources play. Clips
-// are shared: many sources may play the same clip at once. A clip is held in memory whole, or streamed:
+// AudioClip: a decoded sound (float or 16-bit samples, mono or interleaved stereo) that audio sources play.
+// Clips are shared: many sources may play the same clip at once. A clip is held in memory whole, or streamed:
 // its samples stay where they are kept (a file) and are read a block at a time as they play, so a long
 // piece of music costs a few blocks of memory instead of tens of megabytes.
 #pragma once
@@ -14,6 +14,12 @@ public:
     // partial frame is dropped. Returns nullptr, with an error line, when the format makes no sense.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, int sampleRate, int channels,
                                                   std::vector<float> samples);
+
+    // A clip held as 16-bit samples, half the memory of floats (for the many short effects): each is a
+    // float sample rounded to the nearest of 32767 steps either side of silence, as a sound file keeps it.
+    static std::shared_ptr<AudioClip> FromSamples16(std::string name, int sampleRate, int channels,
+                                                    std::vector<int16_t> samples);
+    static int16_t To16(float sample);
 
     // Where a streamed clip's samples are kept. `Read` fills `out` with `count` samples (interleaved)
     // from sample `first`; false when they cannot be read.
@@ -36,7 +42,7 @@ public:
     int frames() const { return frames_; }
     // Seconds.
     float length() const { return length_; }
-    // The samples of a clip held in memory (empty for a streamed one).
+    // The samples of a clip held in memory as floats (empty for a streamed or 16-bit one).
     const std::vector<float>& samples() const { return samples_; }
     bool streamed() const { return source_ != nullptr; }
 
@@ -44,7 +50,8 @@ public:
     float Sample(int frame, int channel) const {
         if (frame < 0 || frame >= frames_) return 0.0f;
         const int c = channel < channels_ ? channel : 0;
-        if (!source_) return samples_[static_cast<size_t>(frame) * channels_ + c];
+        const size_t at = static_cast<size_t>(frame) * channels_ + c;
+        if (!source_) return samples16_.empty() ? samples_[at] : samples16_[at] * (1.0f / 32767.0f);
         const int block = frame >> kBlockShift;
         const Block& b = blocks_[lastBlock_].index == block ? blocks_[lastBlock_] : Fetch(block);
         return b.samples[static_cast<size_t>(frame & (kBlockFrames - 1)) * channels_ + c];
@@ -71,4 +78,5 @@ private:
     int frames_ = 0;
     float length_ = 0;
     std::vector<float> samples_;
+    std::vector<int16_t> samples16_;
 };

@@ -219,10 +219,31 @@ void LerpRows(const uint32_t* p, const uint32_t* q, uint32_t f, int n, uint32_t*
     for (; i < n; ++i) out[i] = Lerp256(p[i], q[i], f);
 }
 
+// Every kept stretched draw, across pictures: the pictures holding some, and their pixels in all.
+std::vector<Picture*> g_keepers;
+size_t g_keptPixels = 0;
+
+void Forget(Picture& pic, std::vector<Picture::Scaled>::iterator entry) {
+    g_keptPixels -= entry->pixels.size();
+    pic.scaled.erase(entry);
+    if (pic.scaled.empty()) g_keepers.erase(std::find(g_keepers.begin(), g_keepers.end(), &pic));
+}
+
+// Lets go of the least recently drawn kept draw of any picture; false when none is kept.
+bool ForgetOldest() {
+    Picture* owner = nullptr;
+    std::vector<Picture::Scaled>::iterator oldest;
+    for (Picture* p : g_keepers)
+        for (auto it = p->scaled.begin(); it != p->scaled.end(); ++it)
+            if (!owner || it->used < oldest->used) owner = p, oldest = it;
+    if (!owner) return false;
+    Forget(*owner, oldest);
+    return true;
+}
+
 thread_local std::vector<int> t_xi, t_yi;
 thread_local std::vector<uint16_t> t_xf, t_yf;
 thread_local std::vector<uint32_t> t_row, t_span, t_rows;
-thread_local std::vector<char> t_rowMade;
 
 void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, bool smooth) {
     // Drawn at its own size: placed on whole pixels and copied texel for texel rather than resampled
@@ -282,7 +303,7 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     for (int i = 0; i < w && straight; ++i) straight = t_xf[i] == 0 && t_xi[i] == t_xi[0] + i;
     std::vector<uint32_t>* keep = nullptr;
     if (keepable && !straight) {
-        // The least recently used entries make room.
+        // The least recently used entries make room, the picture's own first, then any picture's.
         size_t held = static_cast<size_t>(area);
         for (const Picture::Scaled& k : pic->scaled) held += k.pixels.size();
         while (!pic->scaled.empty() && held > SoftwareRaster::kKeepScaledPixels) {
@@ -290,21 +311,25 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
                 pic->scaled.begin(), pic->scaled.end(),
                 [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
             held -= oldest->pixels.size();
-            pic->scaled.erase(oldest);
+            Forget(*pic, oldest);
         }
-        Picture::Scaled* slot = nullptr;
-        if (pic->scaled.size() < SoftwareRaster::kKeepScaled) {
-            slot = &pic->scaled.emplace_back();
-        } else {
-            slot = &*std::min_element(
-                pic->scaled.begin(), pic->scaled.end(),
-                [](const Picture::Scaled& p, const Picture::Scaled& q) { return p.used < q.used; });
+        if (pic->scaled.size() >= SoftwareRaster::kKeepScaled) {
+            Forget(*pic, std::min_element(pic->scaled.begin(), pic->scaled.end(),
+                                          [](const Picture::Scaled& p, const Picture::Scaled& q) {
+                                              return p.used < q.used;
+                                          }));
         }
+        while (g_keptPixels + static_cast<size_t>(area) > SoftwareRaster::kKeepScaledTotal &&
+               ForgetOldest()) {
+        }
+        if (pic->scaled.empty()) g_keepers.push_back(pic);
+        Picture::Scaled* slot = &pic->scaled.emplace_back();
         std::memcpy(slot->key, key, sizeof key);
         slot->used = uses;
         keep = &slot->pixels;
         keep->resize(static_cast<size_t>(w) * (py1 - py0));
         keep->shrink_to_fit();
+        g_keptPixels += keep->size();
     }
     // Separable: each source row the draw reaches is resampled across once, then output rows blend
     // two of those.
@@ -314,7 +339,7 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
     // A large draw keeps its source rows resampled across (the picture's height of rows, not the
     // draw's), so the next frame only blends rows.
     std::vector<uint32_t>* acrossRows = &t_rows;
-    std::vector<char>* acrossMade = &t_rowMade;
+    std::vector<char>* acrossMade = nullptr;
     bool fresh = true;
     if (!straight && area > SoftwareRaster::kKeepScaledMax && pic->opaque) {
         if (!pic->across) pic->across = std::make_unique<Picture::Across>();
@@ -330,12 +355,29 @@ void DrawRect(const Target& target, const Clip& clip, RectDraw r, Picture* pic, 
         acrossRows = &a.rows;
         acrossMade = &a.made;
     }
+    // Any other draw blends its rows in order, two neighbouring source rows at a time: it needs only two
+    // of them resampled, in two slots by the row's parity, not a picture's height of rows.
+    const bool twoRows = acrossRows == &t_rows;
+    int slotRow[2] = {-1, -1};
     if (!straight && fresh) {
-        acrossRows->resize(static_cast<size_t>(rows) * w);
-        acrossMade->assign(static_cast<size_t>(rows), 0);
+        if (twoRows) {
+            t_rows.resize(static_cast<size_t>(2) * w);
+        } else {
+            acrossRows->resize(static_cast<size_t>(rows) * w);
+            acrossMade->assign(static_cast<size_t>(rows), 0);
+        }
     }
     auto across = [&](int iy) -> const uint32_t* {
         if (straight) return pic->pixels.data() + static_cast<size_t>(iy) * pic->width + t_xi[0];
+        if (twoRows) {
+            const int slot = iy & 1;
+            uint32_t* row = t_rows.data() + static_cast<size_t>(slot) * w;
+            if (slotRow[slot] != iy) {
+                ResampleRow(*pic, iy, t_xi, t_xf, row);
+                slotRow[slot] = iy;
+            }
+            return row;
+        }
         uint32_t* row = acrossRows->data() + static_cast<size_t>(iy - firstRow) * w;
         if (!(*acrossMade)[static_cast<size_t>(iy - firstRow)]) {
             ResampleRow(*pic, iy, t_xi, t_xf, row);
@@ -500,6 +542,14 @@ void DrawTriangle(const Target& target, const Clip& clip, V p0, V p1, V p2, cons
     }
 }
 }  // namespace
+
+size_t SoftwareRaster::keptPixels() {
+    return g_keptPixels;
+}
+
+SoftwareRaster::Picture::~Picture() {
+    while (!scaled.empty()) Forget(*this, scaled.begin());
+}
 
 std::unique_ptr<SoftwareRaster::Picture> SoftwareRaster::Picture::FromRGBA(int width, int height,
                                                                            const uint8_t* rgba) {

@@ -60,6 +60,10 @@ public:
             std::vector<char> made;
         };
         std::unique_ptr<Across> across;
+        Picture() = default;
+        Picture(const Picture&) = delete;
+        Picture& operator=(const Picture&) = delete;
+        ~Picture();
         uint64_t version = 0;
         double drawnAt = 0;  // when its owner last drew it (the owner's clock)
         static std::unique_ptr<Picture> FromRGBA(int width, int height, const uint8_t* rgba);
@@ -67,13 +71,17 @@ public:
         static std::unique_ptr<Picture> FromRGBA(int width, int height, std::vector<uint8_t> rgba);
     };
     // Stretched draws of kKeepScaledArea to kKeepScaledMax pixels are kept scaled, up to kKeepScaled of
-    // them and kKeepScaledPixels a picture. Larger ones are resampled every time, a row at a time (an
-    // opaque one, the background, keeps its source rows resampled across and blends rows straight into
-    // the target): keeping them would hold a screenful of pixels per picture.
+    // them and kKeepScaledPixels a picture, kKeepScaledTotal over all pictures (the least recently drawn
+    // make room). Larger ones are resampled every time, a row at a time (an opaque one, the background,
+    // keeps its source rows resampled across and blends rows straight into the target): keeping them
+    // would hold a screenful of pixels per picture.
     static constexpr int kKeepScaledArea = 1024;
     static constexpr int kKeepScaledMax = 256 * 256;
     static constexpr size_t kKeepScaled = 16;
     static constexpr size_t kKeepScaledPixels = 128 * 1024;  // at most this many kept a picture
+    static constexpr size_t kKeepScaledTotal = 256 * 1024;
+    // The pixels kept scaled now, over all pictures.
+    static size_t keptPixels();
 
     static void Fill(const Target& target, const Clip& clip, Color color);
     // `picture(texture)` returns the rasteriser's Picture* of a batch's texture (null: not drawn).

@@ -303,10 +303,8 @@ namespace {
 // Every effect, in the art layer's order.
 const std::vector<std::shared_ptr<AudioClip>>& AllEffects() {
     static const std::vector<std::shared_ptr<AudioClip>> effects = [] {
-        std::vector<std::shared_ptr<AudioClip>> out;
-        for (SoundClipData& data : ArtCacheEntries::Sounds("effects", &Sounds::MakeEffects))
-            out.push_back(ArtAssets::ClipOf(std::move(data)));
-        return out;
+        // Held as 16-bit samples: many short clips, all of them kept for the whole run.
+        return ArtCacheEntries::Clips16("effects", &Sounds::MakeEffects);
     }();
     return effects;
 }

@@ -2,6 +2,7 @@
 // clips and one entry of samples each, music tracks played straight from their entries.
 #include "scenes/ArtCacheEntries.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -143,6 +144,41 @@ std::vector<SoundClipData> ArtCacheEntries::Sounds(const std::string& key,
         }
         // The index goes last: a run killed before it finds no index and makes everything again.
         AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
+    }
+    return clips;
+}
+
+std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(
+    const std::string& key, const std::function<std::vector<SoundClipData>()>& make) {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    std::vector<SoundIndexLine> lines;
+    if (ReadSoundIndex(key, lines)) {
+        bool ok = true;
+        for (size_t i = 0; ok && i < lines.size(); ++i) {
+            auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
+            const size_t count = lines[i].count;
+            ok = entry && entry->size() == count * sizeof(float);
+            std::vector<int16_t> samples(ok ? count : 0);
+            float piece[4096];
+            for (size_t first = 0; ok && first < count; first += std::size(piece)) {
+                const size_t n = std::min(std::size(piece), count - first);
+                ok = entry->ReadAt(first * sizeof(float), piece, n * sizeof(float));
+                for (size_t k = 0; ok && k < n; ++k) samples[first + k] = AudioClip::To16(piece[k]);
+            }
+            if (ok)
+                clips.push_back(
+                    AudioClip::FromSamples16(lines[i].name, lines[i].rate, 1, std::move(samples)));
+        }
+        if (ok) return clips;
+        clips.clear();
+    }
+    std::vector<SoundClipData> made = Sounds(key, make);
+    for (SoundClipData& data : made) {
+        std::vector<int16_t> samples(data.samples.size());
+        for (size_t k = 0; k < samples.size(); ++k) samples[k] = AudioClip::To16(data.samples[k]);
+        std::vector<float>().swap(data.samples);
+        clips.push_back(
+            AudioClip::FromSamples16(std::move(data.name), data.sampleRate, 1, std::move(samples)));
     }
     return clips;
 }

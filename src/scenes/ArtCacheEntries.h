@@ -17,6 +17,10 @@ public:
     // The sounds kept under `key`, or the ones `make` makes, kept from now on (index entry last).
     static std::vector<SoundClipData> Sounds(const std::string& key,
                                              const std::function<std::vector<SoundClipData>()>& make);
+    // The same sounds as 16-bit clips, read from their entries a piece at a time (no float copy of them
+    // is held), or made, kept, and each turned into its clip in turn.
+    static std::vector<std::shared_ptr<AudioClip>> Clips16(
+        const std::string& key, const std::function<std::vector<SoundClipData>()>& make);
     // The music tracks, each streamed from its entry when the cache is on; made where missing.
     static std::vector<std::shared_ptr<AudioClip>> Music();
 };

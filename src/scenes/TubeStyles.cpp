@@ -9,7 +9,6 @@
 #include <string>
 
 #include "art/Pictures.h"
-#include "art/Sounds.h"
 #include "art/Symbols.h"
 #include "art/TubeArt.h"
 #include "engine/AudioClip.h"
@@ -154,10 +153,10 @@ const SharedAssets& Shared() {
             sym.pixelsPerUnit = kSymbolPixels / kSymbolSize;
             a.symbols.push_back(sym);
         }
-        a.finishClip = ArtAssets::ClipOf(Sounds::MakeTubeComplete());
+        a.finishClip = ArtAssets::Effect("tubeComplete");
         a.corkClip = ArtAssets::Effect("corkChime");
         a.finalClip = ArtAssets::Effect("finalChime");
-        a.rotClips = {ArtAssets::ClipOf(Sounds::MakePour(0)), ArtAssets::ClipOf(Sounds::MakePour(1))};
+        a.rotClips = {ArtAssets::Effect("pour"), ArtAssets::Effect("pour2")};
         return a;
     }();
     return shared;

@@ -2,6 +2,8 @@
 // damaged or stale entry is made again rather than shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -17,6 +19,7 @@
 #include "engine/AudioClip.h"
 #include "harness/TestFiles.h"
 #include "scenes/ArtAssets.h"
+#include "scenes/ArtCacheEntries.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +121,58 @@ TEST(ArtCache, AShopTileHoldsNoPixelsUntilShownAndThenReadsBackWhatWasMade) {
     AssetCache::Close();
     fs::remove_all(folder);
     fs::remove_all(other);
+}
+
+// The effects are held as 16-bit clips: made or loaded, each sample is the made one to within half a
+// step, names and rates kept; a spoilt entry is made again; with no cache they are made every time.
+TEST(ArtCache, SixteenBitClipsMatchTheMadeSoundsFromEveryPath) {
+    const fs::path folder = testfiles::FreshFolder("decant_artcache_", "clips16");
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        std::vector<SoundClipData> clips(2);
+        clips[0].name = "rise";
+        clips[0].sampleRate = 44100;
+        clips[1].name = "fall";
+        clips[1].sampleRate = 22050;
+        for (int i = 0; i < 9000; ++i) clips[0].samples.push_back(std::sin(i * 0.01f) * 0.7f);
+        for (int i = 0; i < 5000; ++i) clips[1].samples.push_back(-0.999f + i * 0.0004f);
+        clips[1].samples.push_back(1.5f);  // out of range: held at full scale, not wrapped round
+        return clips;
+    };
+    const std::vector<SoundClipData> expected = make();
+    made = 0;
+    auto same = [&expected](const std::vector<std::shared_ptr<AudioClip>>& clips) {
+        ASSERT_EQ(clips.size(), expected.size());
+        for (size_t c = 0; c < clips.size(); ++c) {
+            ASSERT_TRUE(clips[c]);
+            EXPECT_EQ(clips[c]->name, expected[c].name);
+            EXPECT_EQ(clips[c]->sampleRate(), expected[c].sampleRate);
+            ASSERT_EQ(static_cast<size_t>(clips[c]->frames()), expected[c].samples.size());
+            for (size_t i = 0; i < expected[c].samples.size(); ++i) {
+                const float want = std::clamp(expected[c].samples[i], -1.0f, 1.0f);
+                ASSERT_NEAR(clips[c]->Sample(static_cast<int>(i), 0), want, 0.5f / 32767 + 1e-7f)
+                    << c << " " << i;
+            }
+        }
+    };
+    ArtAssets::UseCache((folder / "cache").string());
+    same(ArtCacheEntries::Clips16("test clips", make));
+    EXPECT_EQ(made, 1);
+    same(ArtCacheEntries::Clips16("test clips", make));
+    EXPECT_EQ(made, 1) << "loaded from the cache";
+    {
+        std::fstream f(AssetCache::PathFor("test clips samples 1"),
+                       std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(-100, std::ios::end);
+        f.put('\x7f');
+    }
+    same(ArtCacheEntries::Clips16("test clips", make));
+    EXPECT_EQ(made, 2) << "a spoilt entry is made again";
+    AssetCache::Close();
+    same(ArtCacheEntries::Clips16("test clips", make));
+    EXPECT_EQ(made, 3);
+    fs::remove_all(folder);
 }
 
 // The browser build makes the pictures a scene asks for on the picture worker: each texture is the

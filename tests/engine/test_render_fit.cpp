@@ -2,6 +2,8 @@
 // output (the same fit for a window and a headless target), and a background that covers the screen
 // reaches every edge of the output, so no bar of the clear colour shows. Also the software rasteriser's
 // watertight edges.
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -171,4 +173,45 @@ TEST(SoftwareRaster, KeptScaledPicturesFollowNewPixelsAndNewPlaces) {
     draw(30.5f, 20.25f, 60);
     EXPECT_EQ(px[75 * W + 85], 0xFF0000FFu) << "drawn at its new place";
     EXPECT_EQ(px[15 * W + 15], 0xFF000000u) << "nothing left at the old one";
+}
+
+// What is kept scaled is bounded over all pictures, the least recently drawn making room, and leaves
+// with its picture: pictures let go while others keep drawing leave nothing behind, and every draw
+// looks as it did the first time.
+TEST(SoftwareRaster, KeptDrawsAreBoundedOverAllPicturesAndLeaveWithThem) {
+    constexpr int W = 640, H = 640, kPictures = 40;
+    std::vector<uint32_t> px(W * H, 0xFF000000u);
+    const SoftwareRaster::Target target{px.data(), W, H, W};
+    std::vector<std::shared_ptr<Texture>> textures;
+    std::map<Texture*, std::unique_ptr<SoftwareRaster::Picture>> pictures;
+    for (int k = 0; k < kPictures; ++k) {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < 16; ++i)
+            p.insert(p.end(), {static_cast<uint8_t>(k * 6), static_cast<uint8_t>(i * 16), 90, 255});
+        textures.push_back(Texture::FromPixels(4, 4, std::move(p), "gradient"));
+        pictures[textures.back().get()] =
+            SoftwareRaster::Picture::FromRGBA(4, 4, textures.back()->pixels().data());
+    }
+    auto picture = [&](Texture* t) { return pictures.count(t) ? pictures[t].get() : nullptr; };
+    // Picture k drawn 190 pixels square (kept: 36,100 pixels each, far more than the bound in all).
+    auto draw = [&](int k) {
+        std::fill(px.begin(), px.end(), 0xFF000000u);
+        DrawList list;
+        const float x = 10.25f + (k % 3) * 200, y = 10.5f + (k / 3 % 3) * 200;
+        const Vec2 c[4] = {{x, y}, {x + 190, y}, {x + 190, y + 190}, {x, y + 190}};
+        list.AddQuad(textures[static_cast<size_t>(k)], c, Color::White());
+        SoftwareRaster::Draw(target, {0, 0, W, H}, {}, list, picture);
+        return px;
+    };
+    std::vector<std::vector<uint32_t>> first;
+    for (int k = 0; k < kPictures; ++k) {
+        first.push_back(draw(k));
+        ASSERT_LE(SoftwareRaster::keptPixels(), SoftwareRaster::kKeepScaledTotal) << k;
+    }
+    EXPECT_GT(SoftwareRaster::keptPixels(), 0u);
+    for (int k = 0; k < kPictures; k += 2) pictures.erase(textures[static_cast<size_t>(k)].get());
+    for (int round = 0; round < 2; ++round)
+        for (int k = 1; k < kPictures; k += 2) ASSERT_EQ(draw(k), first[static_cast<size_t>(k)]) << k;
+    pictures.clear();
+    EXPECT_EQ(SoftwareRaster::keptPixels(), 0u) << "nothing kept outlives its picture";
 }

@@ -303,6 +303,16 @@ test('a first visit on a slow link shows its progress and downloads each file on
   try {
     const p = watch(await b.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    // Every value the bar takes while the loading screen shows, however briefly it holds it.
+    await p.evaluateOnNewDocument(() => {
+      window.barSteps = [];
+      new MutationObserver((changes) => {
+        for (const c of changes) {
+          const el = c.target;
+          if (el.id === 'loading' && !el.hidden) window.barSteps.push(Number(el.getAttribute('aria-valuenow')));
+        }
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-valuenow'] });
+    });
     const start = Date.now();
     await p.goto(`http://127.0.0.1:${slow.address().port}/`, { waitUntil: 'domcontentloaded' });
     const first = await p.evaluate(() => ({
@@ -320,6 +330,7 @@ test('a first visit on a slow link shows its progress and downloads each file on
       seen.add(now.pct);
       await sleep(250);
     }
+    for (const pct of await p.evaluate(() => window.barSteps)) seen.add(pct);
     const steps = [...seen].sort((x, y) => x - y);
     assert.ok(steps.length >= 5 && steps.at(-1) === 100, `the bar did not show the download's progress (${steps.join(', ')})`);
     const diff = await waitForLevel(level1, 'the first level after a slow first visit', 60, p);
