@@ -67,6 +67,20 @@ function launch(name) {
                             userDataDir: path.join(work, name) });
 }
 
+// A fresh browser context (a window of its own profile). Chromium now and then answers the request
+// that makes one with "Session with given id not found" while the context closed just before is still
+// being taken down; that says nothing about the game, so the request is made again.
+async function newContext() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await browser.createBrowserContext();
+    } catch (e) {
+      if (attempt >= 5 || !/Session with given id not found/.test(String(e?.message))) throw e;
+      await sleep(250 * attempt);
+    }
+  }
+}
+
 function watch(p) {
   p.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
@@ -352,7 +366,7 @@ test('a first visit on a slow link shows its progress and downloads each file on
 });
 
 test('storage refused by the browser is said on screen, and play goes on', async () => {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await newContext();
   try {
     const p = watch(await ctx.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
@@ -383,7 +397,7 @@ const shapes = [
 ];
 for (const shape of shapes) {
   test(`the screen is used at ${shape.what}`, async () => {
-    const ctx = await browser.createBrowserContext();
+    const ctx = await newContext();
     try {
       const p = watch(await ctx.newPage());
       await p.setViewport({ width: shape.width, height: shape.height, deviceScaleFactor: shape.scale, isMobile: true,
@@ -425,7 +439,7 @@ function switchesOn(img) {
 }
 
 test('the phone buzzes through the browser, and a device that cannot buzz has no vibration switch', async () => {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await newContext();
   try {
     // A phone: the switch is offered, and finishing a tube buzzes.
     const p = watch(await ctx.newPage());
@@ -460,7 +474,7 @@ test('the phone buzzes through the browser, and a device that cannot buzz has no
 });
 
 test('storage the browser keeps only for a while is said once, with the browser asked to keep it', async () => {
-  const ctx = await browser.createBrowserContext();  // a private window: nothing is promised
+  const ctx = await newContext();  // a private window: nothing is promised
   try {
     const p = watch(await ctx.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
@@ -486,7 +500,7 @@ test('storage the browser keeps only for a while is said once, with the browser 
 // animation frame, never left for that timer; a pour started from rest runs to its end and the win
 // is kept. (The page's debug counters: frames drawn, loop turns, the resting timer, late events.)
 test('a board left alone stops drawing, and a tap or the page shown again wakes it at once', async () => {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await newContext();
   try {
     const p = watch(await ctx.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
