@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "core/Version.h"
 #include "engine/App.h"
 #include "engine/AudioMixer.h"
@@ -317,6 +321,88 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
     std::_Exit(code);
 }
 
+// What the command line asked the game to run, once the data folder and the preferences are open.
+struct GameRun {
+    Options o;
+    bool editor = false;
+    std::string adPicture;
+    int autoplayLevels = 0;
+    bool autoplayDaily = false;
+    int autoplayReplay = -1;
+};
+
+// Opens the window and the sound, and runs the game (or the tool asked for) until it ends.
+[[noreturn]] void RunGame(const GameRun& r) {
+    if (!App::Init(r.o.app)) {
+        Prefs::Close();
+        EndProcess(1);
+    }
+    // The sound device opens once the first frame is on the screen: finding it (or finding there is
+    // none, which can take a tenth of a second) never holds up the start screen. Nothing plays before.
+    AudioMixer::Init(false);
+    World::Get().frameStartHooks.push_back([] { MainThread::Drain(); });
+    World::Get().frameEndHooks.push_back(&AudioMixer::Step);
+    App::InstallFrameHooks();
+    if (!r.o.app.headless) {
+        World::Get().frameEndHooks.push_back([opened = false, touched = false]() mutable {
+            if (opened || App::drawnFrames() == 0) return;
+#ifdef __EMSCRIPTEN__
+            // A browser lets sound start only after the player's first tap or key, so the device (an
+            // audio context, a few tens of milliseconds of the page's thread to open and some of its
+            // time ever after) waits for that. Until then the game's sounds play to no device.
+            touched = touched || !Input::pointerEvents().empty() || !Input::keyEvents().empty();
+            if (!touched) return;
+#else
+            (void)touched;
+#endif
+            opened = true;
+            AudioMixer::Init(true);
+        });
+    }
+#ifdef __EMSCRIPTEN__
+    // The page shows its loading screen until the game's first frame is drawn.
+    World::Get().frameEndHooks.push_back([told = false]() mutable {
+        if (told || App::drawnFrames() == 0) return;
+        told = true;
+        EM_ASM({
+            if (Module.decantFirstFrame) Module.decantFirstFrame();
+        });
+    });
+#endif
+    if (!r.o.taps.empty()) {
+        World::Get().frameStartHooks.push_back([taps = r.o.taps, frame = 0LL]() mutable {
+            for (const auto& t : taps) {
+                if (t.frame == frame) Input::QueuePointerDown({t.x, t.y});
+                if (t.frame + 1 == frame) Input::QueuePointerUp({t.x, t.y});
+            }
+            ++frame;
+        });
+    }
+
+    int code = 0;
+    // The tools make nothing in bursts; the game settles once its scene and music are made.
+    if (!r.o.board.empty() || r.editor || !r.adPicture.empty()) Platform::SettleMemory();
+    if (!r.o.board.empty()) {
+        code = Scenes::RunBoardPicture(r.o.board, r.o.pourFrom, r.o.pourTo, r.o.pourAt, r.o.app.screenshot);
+    } else if (r.editor) {
+        code = Scenes::RunEditor();
+    } else if (!r.adPicture.empty()) {
+        code = Scenes::RunAdPicture(r.adPicture, r.o.pourAt, r.o.app.screenshot);
+    } else if (r.autoplayLevels > 0) {
+        code = Scenes::RunAutoplay(r.autoplayLevels, r.o.dev, r.autoplayDaily, r.autoplayReplay);
+    } else {
+        Scenes::RegisterAll(r.o.dev);
+        SceneManager::LoadScene(Scenes::kStartScene);
+        code = App::Run();
+    }
+    World::Get().Reset();
+    AudioMixer::Shutdown();
+    App::Shutdown();
+    Services::Shutdown();
+    Prefs::Close();
+    EndProcess(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -391,62 +477,14 @@ int main(int argc, char** argv) {
     if (o.app.headless) Log::SetQuiet(true);
     if (o.board.empty() && !editor && adPicture.empty()) StartScene::PrepareArt();  // while the window opens
 
-    if (!App::Init(o.app)) {
-        Prefs::Close();
-        EndProcess(1);
-    }
-    // The sound device opens once the first frame is on the screen: finding it (or finding there is
-    // none, which can take a tenth of a second) never holds up the start screen. Nothing plays before.
-    AudioMixer::Init(false);
-    World::Get().frameStartHooks.push_back([] { MainThread::Drain(); });
-    World::Get().frameEndHooks.push_back(&AudioMixer::Step);
-    App::InstallFrameHooks();
-    if (!o.app.headless) {
-        World::Get().frameEndHooks.push_back([opened = false, touched = false]() mutable {
-            if (opened || App::drawnFrames() == 0) return;
+    GameRun run{std::move(o), editor, adPicture, autoplayLevels, autoplayDaily, autoplayReplay};
 #ifdef __EMSCRIPTEN__
-            // A browser lets sound start only after the player's first tap or key, so the device (an
-            // audio context, a few tens of milliseconds of the page's thread to open and some of its
-            // time ever after) waits for that. Until then the game's sounds play to no device.
-            touched = touched || !Input::pointerEvents().empty() || !Input::keyEvents().empty();
-            if (!touched) return;
-#else
-            (void)touched;
+    // In a browser the rest of the start (the window's graphics context above all) runs in the page's
+    // next task: one long task would hold the page up, taps and all, for a quarter of a second.
+    if (run.o.board.empty() && !editor && adPicture.empty() && autoplayLevels == 0) {
+        emscripten_async_call([](void* plan) { RunGame(*static_cast<GameRun*>(plan)); }, new GameRun(std::move(run)), 0);
+        return 0;
+    }
 #endif
-            opened = true;
-            AudioMixer::Init(true);
-        });
-    }
-    if (!o.taps.empty()) {
-        World::Get().frameStartHooks.push_back([taps = o.taps, frame = 0LL]() mutable {
-            for (const auto& t : taps) {
-                if (t.frame == frame) Input::QueuePointerDown({t.x, t.y});
-                if (t.frame + 1 == frame) Input::QueuePointerUp({t.x, t.y});
-            }
-            ++frame;
-        });
-    }
-
-    int code = 0;
-    // The tools make nothing in bursts; the game settles once its scene and music are made.
-    if (!o.board.empty() || editor || !adPicture.empty()) Platform::SettleMemory();
-    if (!o.board.empty()) {
-        code = Scenes::RunBoardPicture(o.board, o.pourFrom, o.pourTo, o.pourAt, o.app.screenshot);
-    } else if (editor) {
-        code = Scenes::RunEditor();
-    } else if (!adPicture.empty()) {
-        code = Scenes::RunAdPicture(adPicture, o.pourAt, o.app.screenshot);
-    } else if (autoplayLevels > 0) {
-        code = Scenes::RunAutoplay(autoplayLevels, o.dev, autoplayDaily, autoplayReplay);
-    } else {
-        Scenes::RegisterAll(o.dev);
-        SceneManager::LoadScene(Scenes::kStartScene);
-        code = App::Run();
-    }
-    World::Get().Reset();
-    AudioMixer::Shutdown();
-    App::Shutdown();
-    Services::Shutdown();
-    Prefs::Close();
-    EndProcess(code);
+    RunGame(run);
 }

@@ -407,6 +407,8 @@ Routine DataManager::loadAllData() {
         co_await NextFrame();
     }
     if (missingFrom) Log::Error(LevelRun(*missingFrom, n - 1));
+    // A build (or a folder) without any level is a fault to name, not a player who finished them all.
+    if (n == 0) Log::Error("the level library has no levels (" + Resources::Root() + "/Levels); nothing can be played");
     co_await Wait(Random::Range(0.2f, 0.5f));
     _loading = false;
     _loaded = true;

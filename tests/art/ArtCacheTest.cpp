@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
-#include "art/Music.h"
 #include "art/Icons.h"
+#include "art/Music.h"
 #include "art/Pictures.h"
 #include "art/UiArt.h"
 #include "engine/AssetCache.h"

@@ -561,6 +561,7 @@ TEST_F(DataManagerTest, AnEmptyLibraryStillFinishesAndStartsNothing) {
     // Not left saying it is loading for ever.
     EXPECT_EQ(play->levelText->text, "NO LEVELS");
     EXPECT_TRUE(play->tubes.empty());
+    EXPECT_EQ(CountLogged("the level library has no levels"), 1);
 }
 
 // The browser build ships the library as one pack: it loads the same levels, gaps and broken levels as
