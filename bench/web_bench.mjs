@@ -2,11 +2,14 @@
 // first visit on a shared 180 KB/s link to the first level drawn, the first drawn frame on loopback
 // (cold and warm; the reference's first clear in a browser just started), the longest task on the main
 // thread before it and after it, Lighthouse's mobile performance and
-// accessibility scores, the renderer's memory, the CPU of an idle board (renderer and GPU process), the
-// GPU process while pours run, and the frame time of a 15-tube board with a pour in flight. Each figure
+// accessibility scores, the renderer's memory (and the page's WebAssembly heap), the CPU of an idle board
+// (renderer and GPU process; the frames it drew and the turns of its loop), the GPU process while pours
+// run, the board left alone again with its music playing, and the frame time of a 15-tube board with a
+// pour in flight. Each figure
 // stands beside a reference measured the same way in the same run: a blank page drawing one WebGL
 // clear per frame at the game's canvas size.
-//   bash scripts/web.sh build && node bench/web_bench.mjs    (run from the repository's root; RUNS=3)
+//   bash scripts/web.sh build && node bench/web_bench.mjs    (run from the repository's root; RUNS=3;
+//   PARTS=run only the memory, idle and pour figures; DECANT_WEB_BUILD=folder another build)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -20,6 +23,8 @@ const puppeteer = require('puppeteer-core');
 const webDir = process.env.DECANT_WEB_BUILD || path.join(root, 'build-web');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const runs = Number(process.env.RUNS || 3);
+// PARTS=run measures only the running figures (memory, idle board, pours), beside their reference.
+const loading = process.env.PARTS !== 'run';
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -44,7 +49,7 @@ function processes(kind) {  // Chromium's processes of one kind (renderer, gpu-p
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-      if (!cmd.includes(`--type=${kind}`) || !cmd.includes('decant-bench')) continue;
+      if (!cmd.includes(`--type=${kind}`) || !cmd.includes(profileDir)) continue;
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
       const status = fs.readFileSync(`/proc/${pid}/status`, 'latin1');
       const kb = (key) => Number(new RegExp(`${key}:\\s+(\\d+) kB`).exec(status)?.[1] || 0) * 1024;
@@ -68,8 +73,13 @@ const args = ['--disable-background-networking', '--disable-component-update', '
               '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--decant-bench',
               '--autoplay-policy=no-user-gesture-required'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
-const launch = () => puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                        userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-')) });
+// Each browser gets a profile folder of its own, named in its processes' command lines: the figures are
+// this browser's processes only, never another run's on the same machine.
+let profileDir = 'decant-bench-';
+const launch = () => {
+  profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-'));
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profileDir });
+};
 
 // Marks the first WebGL draw call, main's start and end, and the main thread's long tasks.
 async function instrument(p, levelText = '') {
@@ -164,13 +174,14 @@ function fifteenTubes() {
 const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
 const out = { slow: [], cold: [], refCold: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
-              refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [] };
+              refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [], idleDrawn: [], idleTurns: [],
+              heapUse: [], heapTop: [], sound: [], soundGpu: [], soundTurns: [] };
 // Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
 const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
 
 for (let i = 0; i < runs; i++) {
   // A first visit on a shared 180 KB/s link, to the first level drawn.
-  {
+  if (loading) {
     const slow = await serve(webDir, 0, '127.0.0.1', { bytesPerSecond: 180 * 1024 });
     const browser = await launch();
     const p = await browser.newPage();
@@ -230,11 +241,23 @@ for (let i = 0; i < runs; i++) {
     out.longest.push(Math.max(0, ...tasks));
     const before = await p.evaluate((t) => window.decantLong.filter(([s]) => s <= t).map(([, d]) => d), first);
     out.longestBefore.push(Math.max(0, ...before));
-    // An idle board: the level waits for its first tap.
+    // An idle board: the level waits for its first tap. The page's own counters (frames drawn, turns of
+    // its loop, the WebAssembly heap) where the build has them.
     await sleep(5000);
+    const counters = () => p.evaluate(() => (window.Module && Module._decant_frames_drawn
+      ? [Module._decant_frames_drawn(), Module._decant_loop_turns(), Module._decant_heap_in_use(), Module._decant_heap_top()]
+      : null));
+    const c0 = await counters();
     const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
     out.idle.push(100 * await ren);
     out.idleGpu.push(100 * await gpu);
+    const c1 = await counters();
+    if (c0 && c1) {
+      out.idleDrawn.push(c1[0] - c0[0]);
+      out.idleTurns.push(c1[1] - c0[1]);
+      out.heapUse.push(c1[2]);
+      out.heapTop.push(c1[3]);
+    }
     clearInterval(sampler);
     out.rss.push(peak);
     out.anon.push(peakAnon);
@@ -245,9 +268,17 @@ for (let i = 0; i < runs; i++) {
     const pg = cpuShare('gpu-process', 1500), pr = cpuShare('renderer', 1500);
     out.pourGpu.push(100 * await pg);
     out.pourRenderer.push(100 * await pr);
+    // The board left alone again after the pour: the taps opened the sound device, so the music plays.
+    await sleep(9000);
+    const s0 = await counters();
+    const sr = cpuShare('renderer', 10000), sg = cpuShare('gpu-process', 10000);
+    out.sound.push(100 * await sr);
+    out.soundGpu.push(100 * await sg);
+    const s1 = await counters();
+    if (s0 && s1) out.soundTurns.push(s1[1] - s0[1]);
     await p.close();
   }
-  {
+  if (loading) {
     const p = await browser.newPage();
     await p.setViewport(phone);
     await instrument(p);
@@ -257,7 +288,7 @@ for (let i = 0; i < runs; i++) {
   }
   // The board run draws every frame on the fixed clock; two lengths of run give the cost of a frame.
   const times = [];
-  for (const at of [0.5, 1.5]) {
+  for (const at of loading ? [0.5, 1.5] : []) {
     const q = await browser.newPage();
     await q.setViewport({ width: 405, height: 720, deviceScaleFactor: 2 });
     await instrument(q, fifteenTubes());
@@ -266,13 +297,13 @@ for (let i = 0; i < runs; i++) {
     times.push(await q.evaluate(() => window.decantMainEnd - window.decantMainStart));
     await q.close();
   }
-  out.frame.push((times[1] - times[0]) / 60);
+  if (loading) out.frame.push((times[1] - times[0]) / 60);
   await browser.close();
 }
 
 // ---- Lighthouse, mobile (its own simulated phone and link), once per run in a new browser each ----
 let lighthouse = null;
-try {
+if (loading) try {
   const { default: run } = await import(require.resolve('lighthouse'));
   const all = [];
   for (let i = 0; i < runs; i++) {
@@ -303,14 +334,16 @@ try {
 server.close();
 
 const pct = (xs) => `${median(xs).toFixed(1)}%`;
-console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
-console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
-console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms (${range(out.cold)} ms), warm ${median(out.warm).toFixed(0)} ms (medians of ${runs}); reference blank WebGL page's first clear, browser just started: ${median(out.refCold).toFixed(0)} ms (${range(out.refCold)} ms)`);
-console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
-console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB)`);
-console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)}, GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)})`);
+const some = (xs, f) => (xs.length ? f(xs) : 'n/a');
+if (loading) console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
+if (loading) console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
+if (loading) console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms (${range(out.cold)} ms), warm ${median(out.warm).toFixed(0)} ms (medians of ${runs}); reference blank WebGL page's first clear, browser just started: ${median(out.refCold).toFixed(0)} ms (${range(out.refCold)} ms)`);
+if (loading) console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
+console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken`);
+console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)} (${range(out.idle, 1)}%), GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)}); frames drawn ${some(out.idleDrawn, median)}, turns of the loop ${some(out.idleTurns, median)}`);
+console.log(`the board left alone after a pour, its music playing (from 9 s after the pour, 10 s): renderer ${pct(out.sound)} (${range(out.sound, 1)}%), GPU process ${pct(out.soundGpu)}; turns of the loop ${some(out.soundTurns, median)}`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);
-console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.frame).toFixed(2)} ms (median of ${runs})`);
+if (loading) console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.frame).toFixed(2)} ms (median of ${runs})`);
 if (lighthouse) {
   const ms = (v) => (v === undefined ? 'n/a' : `${v.toFixed(0)} ms`);
   const sec = (v) => (v === undefined ? 'n/a' : `${(v / 1000).toFixed(1)} s`);

@@ -39,9 +39,11 @@ echo "peak memory, headless software, autoplay 200 levels: $(peak_mb "$game" --h
   "$(peak_mb "$game" --headless --software --data-dir "$work/mem-sw" autoplay 200) MB warm (the next 200)"
 echo "peak memory, headless offscreen OpenGL, 600 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl1" --frames 600) MB"
 echo "peak memory, headless offscreen OpenGL, 10000 frames: $(peak_mb "$game" --headless --data-dir "$work/mem-gl2" --frames 10000) MB"
-echo "peak memory, headless software, 600 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 600) MB"
+echo "peak memory, headless software, 600 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 600) MB cold;" \
+  "$(peak_mb "$game" --headless --software --data-dir "$work/mem-sw2" --frames 600) MB warm"
 echo "peak memory, headless software, 3000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw3" --frames 3000) MB"
-echo "peak memory, headless software, 10000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw4" --frames 10000) MB"
+echo "peak memory, headless software, 10000 frames: $(peak_mb "$game" --headless --software --data-dir "$work/mem-sw4" --frames 10000) MB cold;" \
+  "$(peak_mb "$game" --headless --software --data-dir "$work/mem-sw4" --frames 10000) MB warm"
 
 # ---- the benchmark programs behind the rest of the table ----
 if [ -d ./build/bench ]; then
@@ -119,7 +121,7 @@ done
 # CPU from 8 s to 13 s of `decant autoplay` in a window (the solver pours one tube after another; the data
 # folder has two levels played so the cache is filled), and seconds 1-6 of the reference that fills,
 # uploads and draws a scaled 1080x1920 picture every frame; peak memory beside a minimal SDL window that
-# presents empty frames. Interleaved runs, medians.
+# presents empty frames, and the peak over 27 s, a level won on the way. Interleaved runs, medians.
 ref=./build/bench/reference_window
 if [ -x "$ref" ]; then
   cat >"$work/cpu.sh" <<'EOF'
@@ -140,13 +142,17 @@ kill -TERM "$pid"
 wait "$tpid"
 echo "$(( (t1 - t0) * 100 / hz / 5 )) $(awk 'END {printf "%d", $1 / 1024}' "$CPU_TIME")"  # the last line: time says first that the signal ended it
 EOF
-  pour=() full=() minimal=() gamepeak=() minpeak=()
+  pour=() full=() minimal=() gamepeak=() minpeak=() wonpeak=()
   for i in $(seq "$runs"); do
     d="$work/pour$i"
     "$game" --headless --data-dir "$d" autoplay 2 >/dev/null 2>&1 || true
     c='' p=''
     read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 8 "$game" --data-dir "$d" autoplay 100 || true) || true
     [ -n "$p" ] && pour+=("$c") gamepeak+=("$p")
+    # The same for 27 s: the first level is won (its panel, the next level's entrance) on the way.
+    c='' p=''
+    read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 22 "$game" --data-dir "$d" autoplay 100 || true) || true
+    [ -n "$p" ] && wonpeak+=("$p")
     c='' p=''
     read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 1 "$ref" full || true) || true
     [ -n "$p" ] && full+=("$c")
@@ -159,4 +165,6 @@ EOF
   echo "window while pours run (autoplay, software): $g% of one core; reference (fill, upload, scaled draw of 1080x1920 at 60 Hz): $r%;" \
     "ratio $(awk -v g="$g" -v r="$r" 'BEGIN {if (r > 0) printf "%.2f", g / r; else print "?"}'); minimal SDL window $(printf '%s\n' "${minimal[@]}" | median)%"
   echo "peak memory: window while pours run $gp MB; minimal SDL window $mp MB (ratio $(awk -v g="$gp" -v r="$mp" 'BEGIN {if (r > 0) printf "%.1f", g / r; else print "?"}'))"
+  wp=$(printf '%s\n' "${wonpeak[@]}" | median)
+  echo "peak memory: window over 27 s of autoplay (a level won on the way) $wp MB; minimal SDL window $mp MB (ratio $(awk -v g="$wp" -v r="$mp" 'BEGIN {if (r > 0) printf "%.1f", g / r; else print "?"}'))"
 fi

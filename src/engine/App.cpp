@@ -4,8 +4,11 @@
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <malloc.h>
+#include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/AudioMixer.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -68,7 +72,9 @@ struct AppState {
     Color shownClear{0, 0, 0, 1};
     int shownWidth = 0, shownHeight = 0;
     bool redraw = true;  // the window was exposed or resized, or nothing is shown yet
+    bool holdFrame = false;  // this turn steps the world without looking at its picture (a resting page)
     int drawn = 0;
+    int wakingEvents = 0;  // input and window events handled
     bool fingerDown = false;
     SDL_FingerID finger = 0;
 };
@@ -157,6 +163,27 @@ bool Repeats(Key k) {
     return k == Key::Backspace || k == Key::Delete || k == Key::Left || k == Key::Right;
 }
 #endif
+
+// Input and window events: what a page at rest must wake up for.
+bool WakesTheLoop(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_WINDOWEVENT:
+        case SDL_QUIT:
+            return true;
+        default:
+            return false;
+    }
+}
 
 #ifndef __EMSCRIPTEN__
 void Pace(Uint64 frameStart) {
@@ -367,6 +394,7 @@ void RememberShown(AppState& a, Color clear) {
 
 void App::DrawFrame() {
     AppState& a = A();
+    if (a.holdFrame && a.pendingShot.empty()) return;
     a.list.Clear();
     const Camera* cam = Camera::main();
     WorldRenderer::Draw(a.list, cam);
@@ -404,6 +432,7 @@ bool App::PumpEvents() {
     SDL_Event e;
     bool keep = true;
     while (SDL_PollEvent(&e)) {
+        if (WakesTheLoop(e)) ++a.wakingEvents;
         switch (e.type) {
             case SDL_QUIT:
                 keep = false;
@@ -495,30 +524,92 @@ bool LoopOnce(Uint64& last) {
 }
 
 #ifdef __EMSCRIPTEN__
-// In a browser the page owns the loop: one frame per animation frame, never blocking it. A board left
-// alone for a few seconds (no tap, no key) is drawn at a quarter of the rate: only its bubbles drift,
-// and a phone's battery pays for every frame. The next tap brings the full rate back at once.
-Uint64 g_webLast = 0;
-constexpr double kWebRestSeconds = 6;  // past a pour and its win sequence
-constexpr int kWebRestingMs = 66;  // one frame in four, on a timer: no animation frame is asked for between
+// In a browser the page owns the loop: one frame per animation frame, never blocking it. A screen on
+// which nothing has been drawn for a moment, with no input, is at rest: the loop leaves the animation
+// frames and steps the world on a slow timer, so that waits, timed texts, downloads and sound go on,
+// and a frame is drawn only when it changes. Input, the page shown again, or a changed frame brings
+// the animation frames back at once. A phone's battery pays for every frame and every turn of the loop.
+constexpr double kWebQuietInput = 0.5;  // seconds after the last input
+constexpr double kWebQuietDrawn = 0.3;  // seconds after the last drawn frame (a tween draws each frame)
+constexpr int kWebRestingMs = 100;      // at rest: waits end at most this late
+// At rest with sound playing, the next turn comes before the sound queued ahead (at most 100 ms) runs
+// out, with this much to spare for a late timer.
+constexpr int kWebSoundSpareMs = 35;
+struct WebLoop {
+    Uint64 last = 0;       // the previous frame's start
+    Uint64 lastInput = 0;  // performance counter at the last input or window event
+    Uint64 lastDrawn = 0;  // ... at the last drawn frame
+    Uint64 lastLook = 0;   // ... at the last turn that built its frame
+    int drawnBefore = 0;
+    int queuedAfter = 0;  // sound frames queued at the end of the previous turn
+    int restingMs = 0;    // 0: on animation frames
+    bool inFrame = false;
+    int turns = 0;       // loop turns, drawn or not (the page's debug counters)
+    int lateEvents = 0;  // input or window events first handled by a turn on the resting timer
+};
+WebLoop g_web;
+
+double WebSecondsSince(Uint64 then) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - then) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void WebOnAnimationFrames() {
+    if (g_web.restingMs == 0) return;
+    g_web.restingMs = 0;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    // Outside a frame the resting timer is still pending: start again on the next animation frame
+    // instead of after it (the pending turn sees a newer loop and ends).
+    if (!g_web.inFrame) {
+        emscripten_pause_main_loop();
+        emscripten_resume_main_loop();
+    }
+}
+
+// Called by SDL as each event is queued, between the loop's turns.
+int WebEventWatch(void*, SDL_Event* e) {
+    if (!WakesTheLoop(*e)) return 0;
+    g_web.lastInput = SDL_GetPerformanceCounter();
+    WebOnAnimationFrames();
+    return 0;
+}
+
 void WebFrame() {
-    static Uint64 lastTouch = SDL_GetPerformanceCounter();
-    static bool resting = false;
-    if (!LoopOnce(g_webLast)) {
+    // Sound the device took since the last turn: none while the browser holds it back (before the
+    // first tap), and then the loop need not turn for it.
+    const bool soundDrains = AudioMixer::queuedFrames() < g_web.queuedAfter;
+    // At rest, turns that come sooner for the sound's sake leave the picture alone.
+    A().holdFrame = g_web.restingMs != 0 && WebSecondsSince(g_web.lastLook) * 1000 < kWebRestingMs - 5;
+    if (!A().holdFrame) g_web.lastLook = SDL_GetPerformanceCounter();
+    const bool onTimer = g_web.restingMs != 0;
+    const int eventsBefore = A().wakingEvents;
+    g_web.inFrame = true;
+    const bool going = LoopOnce(g_web.last);
+    g_web.inFrame = false;
+    if (onTimer && A().wakingEvents != eventsBefore) ++g_web.lateEvents;
+    A().holdFrame = false;
+    if (!going) {
         emscripten_cancel_main_loop();
         return;
     }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (!Input::pointerEvents().empty() || !Input::keyEvents().empty()) lastTouch = now;
-    const bool rest =
-        static_cast<double>(now - lastTouch) / static_cast<double>(SDL_GetPerformanceFrequency()) >
-        kWebRestSeconds;
-    if (rest != resting) {
-        resting = rest;
-        if (rest)
-            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kWebRestingMs);
-        else
-            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    ++g_web.turns;
+    g_web.queuedAfter = AudioMixer::queuedFrames();
+    if (App::drawnFrames() != g_web.drawnBefore) {
+        g_web.drawnBefore = App::drawnFrames();
+        g_web.lastDrawn = SDL_GetPerformanceCounter();
+        WebOnAnimationFrames();
+        return;
+    }
+    if (WebSecondsSince(g_web.lastInput) < kWebQuietInput ||
+        WebSecondsSince(g_web.lastDrawn) < kWebQuietDrawn)
+        return;
+    int ms = kWebRestingMs;
+    if (soundDrains && AudioMixer::playingCount() > 0)
+        ms = std::clamp(g_web.queuedAfter * 1000 / AudioMixer::kSampleRate - kWebSoundSpareMs, 16,
+                        kWebRestingMs);
+    if (ms != g_web.restingMs) {
+        g_web.restingMs = ms;
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, ms);
     }
 }
 #endif
@@ -532,7 +623,9 @@ int App::Run() {
     if (!World::Get().drawPhase) InstallFrameHooks();
     Uint64 last = SDL_GetPerformanceCounter() - SDL_GetPerformanceFrequency() / 60;
 #ifdef __EMSCRIPTEN__
-    g_webLast = last;
+    g_web.last = last;
+    g_web.lastInput = g_web.lastDrawn = SDL_GetPerformanceCounter();
+    SDL_AddEventWatch(WebEventWatch, nullptr);
     WebStorage::Start();
     emscripten_set_main_loop(WebFrame, 0, 1);  // does not return
 #else
@@ -541,3 +634,30 @@ int App::Run() {
 #endif
     return a.shotFailed ? 1 : 0;
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's debug counters (the tests and the benchmark read them): frames drawn, turns of the loop,
+// and whether the loop rests on its timer.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int decant_frames_drawn() {
+    return App::drawnFrames();
+}
+EMSCRIPTEN_KEEPALIVE int decant_loop_turns() {
+    return g_web.turns;
+}
+EMSCRIPTEN_KEEPALIVE int decant_loop_resting() {
+    return g_web.restingMs;
+}
+// Input or window events that waited for the resting timer instead of waking the loop at once.
+EMSCRIPTEN_KEEPALIVE int decant_loop_late_events() {
+    return g_web.lateEvents;
+}
+// The WebAssembly heap: bytes in use by the allocator, and the top of what it ever took.
+EMSCRIPTEN_KEEPALIVE double decant_heap_in_use() {
+    return static_cast<double>(mallinfo().uordblks);
+}
+EMSCRIPTEN_KEEPALIVE double decant_heap_top() {
+    return static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0)));
+}
+}
+#endif

@@ -247,6 +247,15 @@ bool AssetCache::Entry::ReadAt(uint64_t offset, void* into, size_t n) const {
     return true;
 }
 
+bool AssetCache::Holds(const std::string& key) {
+    std::string path;
+    uint64_t length = 0, checksum = 0;
+    const char* problem = nullptr;
+    FILE* f = OpenEntryFile(key, path, length, checksum, problem);
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
 std::unique_ptr<AssetCache::Entry> AssetCache::OpenEntry(const std::string& key) {
     std::string path;
     uint64_t length = 0, checksum = 0;

@@ -46,6 +46,9 @@ public:
     // The entry stored under `key` by this version, checked and open, or nullptr (missing or unusable,
     // as for Load).
     static std::unique_ptr<Entry> OpenEntry(const std::string& key);
+    // Whether an entry of this version stands under `key`: its header is read, its payload is not (a
+    // damaged one is still found out, and made again, when it is loaded).
+    static bool Holds(const std::string& key);
 
     // Writes the entry through a temporary file renamed into place, so a kill mid-write leaves the old
     // entry or none, never half of one. Progress comes first: nothing is written while the disk has

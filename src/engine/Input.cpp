@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/Time.h"
+
 namespace {
 struct Queued {
     enum Kind { Pointer, KeyDown, Text } kind;
@@ -22,6 +24,7 @@ struct State {
     bool held = false;
     bool down = false;
     bool up = false;
+    double lastEvent = 0;  // Time::unscaledTime of the last frame with an event
 };
 
 State& S() {
@@ -55,6 +58,7 @@ void Input::BeginFrame() {
     s.down = s.up = false;
     std::vector<Queued> queue;
     queue.swap(s.queue);
+    if (!queue.empty()) s.lastEvent = Time::unscaledTime;
     for (auto& q : queue) {
         switch (q.kind) {
             case Queued::Pointer:
@@ -112,4 +116,9 @@ const std::vector<Input::PointerRecord>& Input::pointerEvents() {
 }
 const std::vector<Input::KeyRecord>& Input::keyEvents() {
     return S().keyboard;
+}
+double Input::secondsLeftAlone() {
+    State& s = S();
+    s.lastEvent = std::min(s.lastEvent, Time::unscaledTime);  // the clock was reset
+    return Time::unscaledTime - s.lastEvent;
 }

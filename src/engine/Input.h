@@ -68,4 +68,7 @@ public:
     static const std::vector<PointerRecord>& pointerEvents();
     // This frame's key presses and typed text in the order they happened (text fields).
     static const std::vector<KeyRecord>& keyEvents();
+    // Unscaled seconds since the last frame that had a pointer or keyboard event (since the start
+    // before any): how long the player has left the game alone.
+    static double secondsLeftAlone();
 };

@@ -13,6 +13,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <pthread.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +105,12 @@ void Platform::SettleMemory() {
     // What the allocator would have grown to by itself after seeing screen-sized blocks.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+void Platform::WorkerWaitsQuietly() {
+#ifdef __EMSCRIPTEN__
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
 #endif
 }
 

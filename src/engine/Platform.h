@@ -33,6 +33,11 @@ public:
     static void KeepMemoryLow();
     static void SettleMemory();
 
+    // Called first by a worker thread that spends most of its life waiting (a queue's worker). In the
+    // browser build a waiting thread otherwise wakes ten times a second to look for a cancellation the
+    // game never sends, and an idle page pays for every wake; after this call it sleeps until woken.
+    static void WorkerWaitsQuietly();
+
     // The data folder, without a trailing separator. Resolved once from SDL's per-user preference
     // path for Tovrin/Decant unless SetDataPath chose one.
     static std::string DataPath();

@@ -189,10 +189,26 @@ std::shared_ptr<Texture> Text::EnsureRendered() {
 
 void Text::Render(const Key& k) {
     contentW_ = contentH_ = padL_ = padT_ = 0;
-    if (k.text.empty()) return;
-    auto font = Font::Get(k.path, k.pixelSize);
-    if (!font) return;
+    if (k.text.empty() || !Font::Get(k.path, k.pixelSize)) return;
     ++renderCount_;
+    Picture p = Draw(k);
+    contentW_ = p.contentW;
+    contentH_ = p.contentH;
+    padL_ = p.padL;
+    padT_ = p.padT;
+    if (texture_)
+        texture_->SetPixels(p.width, p.height, std::move(p.rgba));
+    else
+        texture_ = Texture::FromPixels(p.width, p.height, std::move(p.rgba), "text");
+    // Drawn, the renderer holds its own copy: the texture lets its pixels go and draws them again if
+    // they are ever read (a renderer that let its copy go).
+    texture_->SetRemake([k] { return Draw(k).rgba; });
+}
+
+Text::Picture Text::Draw(const Key& k) {
+    Picture p;
+    auto font = Font::Get(k.path, k.pixelSize);
+    if (k.text.empty() || !font) return p;
     const auto lines = Layout(*font, k.text, k.wrapPx);
     int widest = 0;
     for (const auto& l : lines) widest = std::max(widest, font->MeasureWidth(l));
@@ -205,10 +221,10 @@ void Text::Render(const Key& k) {
         const int x = k.align == 0 ? 0 : k.align == 1 ? (cw - lw) / 2 : cw - lw;
         font->DrawLine(lines[i], mask, cw, ch, x, static_cast<int>(i) * skip);
     }
-    contentW_ = cw;
-    contentH_ = ch;
+    p.contentW = cw;
+    p.contentH = ch;
 
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t>& rgba = p.rgba;
     int tw = cw, th = ch;
     if (!k.outline && !k.shadow) {
         rgba.resize(mask.size() * 4);
@@ -246,13 +262,12 @@ void Text::Render(const Key& k) {
             rgba[i * 4 + 2] = static_cast<uint8_t>(std::lround(std::clamp(px[i].b, 0.0f, 1.0f) * 255));
             rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(std::clamp(px[i].a, 0.0f, 1.0f) * 255));
         }
-        padL_ = padL;
-        padT_ = padT;
+        p.padL = padL;
+        p.padT = padT;
     }
-    if (texture_)
-        texture_->SetPixels(tw, th, std::move(rgba));
-    else
-        texture_ = Texture::FromPixels(tw, th, std::move(rgba), "text");
+    p.width = tw;
+    p.height = th;
+    return p;
 }
 
 Vec2 Text::preferredSize() {

@@ -75,6 +75,13 @@ private:
     static std::vector<std::string> Layout(const Font& font, const std::string& text, int wrapPx);
     int ChoosePixelSize(const std::string& path, const Rect& rect, float scale);
     void Render(const Key& key);
+    // The picture of `key`: its RGBA pixels, size, the content's size within it and the padding the
+    // effects add. The same key always gives the same picture, so a texture can let its pixels go.
+    struct Picture {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0, contentW = 0, contentH = 0, padL = 0, padT = 0;
+    };
+    static Picture Draw(const Key& key);
 
     // Remembered measurements, so an unchanged label costs no font work per frame.
     struct Measure {

@@ -125,7 +125,12 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
                                             const std::function<PixelImage()>& make) {
     // A worker makes its pictures itself: it is off the main thread already, and queueing behind the
     // picture worker could only make it wait longer.
-    if (!g_ahead || std::this_thread::get_id() != g_aheadThread) return Picture(key, make);
+    if (!g_ahead || std::this_thread::get_id() != g_aheadThread) {
+        // A picture already in the cache is read when first drawn, not held from now on: the many a
+        // scene builds that are not shown yet (panels, lists, the shop) cost nothing until they are.
+        if (ArtCacheEntries::HasImage(key)) return LazyPicture(key, w, h, make);
+        return Picture(key, make);
+    }
     return Remembered(key, [&key, &make, w, h] {
         auto made = std::make_shared<std::promise<PixelImage>>();
         auto pixels = std::make_shared<std::future<PixelImage>>(made->get_future());
@@ -220,18 +225,27 @@ Sprite ArtAssets::Background(int id) {
     static std::vector<Sprite> sprites(static_cast<size_t>(Backgrounds::Count()));
     const size_t i = static_cast<size_t>(std::clamp(id, 0, Backgrounds::Count() - 1));
     std::call_once(made[i], [i] {
+        const std::string key = "background " + std::to_string(i);
+        auto remake = [i, key] {
+            return ArtCacheEntries::Image(key, [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
+                .rgba;
+        };
+        // All of them are asked for by the game (the shop, the themes) and one is shown: a kept one is
+        // read when first drawn.
+        if (ArtCacheEntries::HasImage(key)) {
+            auto texture = Texture::Deferred(Backgrounds::kWidth, Backgrounds::kHeight, remake, key);
+            texture->smooth = true;
+            sprites[i] = SpriteOf(texture, 100.0f);
+            return;
+        }
         std::string name;
-        const PixelImage image = ArtCacheEntries::Image("background " + std::to_string(i), [i, &name] {
+        const PixelImage image = ArtCacheEntries::Image(key, [i, &name] {
             BackgroundArt art = Backgrounds::Make(static_cast<int>(i));
             name = art.name;
             return std::move(art.image);
         });
         auto texture = Upload(image, "background " + (name.empty() ? std::to_string(i) : name));
-        texture->SetRemake([i] {
-            return ArtCacheEntries::Image("background " + std::to_string(i),
-                                          [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
-                .rgba;
-        });
+        texture->SetRemake(remake);
         texture->smooth = true;
         sprites[i] = SpriteOf(texture, 100.0f);
     });

@@ -30,9 +30,9 @@ public:
 
     // ---- pictures (cached by `key`; safe to call from a worker) ----
     static std::shared_ptr<Texture> Picture(const std::string& key, const std::function<PixelImage()>& make);
-    // The same for a picture `w` x `h` pixels big. Once MakeAhead is on, one asked for on the thread
-    // that turned it on is made on the picture worker instead, and its texture waits for it only when
-    // first drawn.
+    // The same for a picture `w` x `h` pixels big; one the cache holds already is read when first
+    // drawn. Once MakeAhead is on, one asked for on the thread that turned it on is made on the picture
+    // worker instead, and its texture waits for it only when first drawn.
     static std::shared_ptr<Texture> Picture(const std::string& key, int w, int h,
                                             const std::function<PixelImage()>& make);
     // The browser build: a scene built on the page's own thread would otherwise hold the page up while

@@ -115,6 +115,10 @@ PixelImage ArtCacheEntries::Image(const std::string& key, const std::function<Pi
     return image;
 }
 
+bool ArtCacheEntries::HasImage(const std::string& key) {
+    return AssetCache::Holds("picture " + key);
+}
+
 std::vector<SoundClipData> ArtCacheEntries::Sounds(const std::string& key,
                                                    const std::function<std::vector<SoundClipData>()>& make) {
     std::vector<SoundIndexLine> lines;

@@ -14,6 +14,8 @@ class ArtCacheEntries {
 public:
     // The picture kept under `key`, or the one `make` makes, kept from now on.
     static PixelImage Image(const std::string& key, const std::function<PixelImage()>& make);
+    // Whether the picture under `key` is kept (so Image would read it rather than make it).
+    static bool HasImage(const std::string& key);
     // The sounds kept under `key`, or the ones `make` makes, kept from now on (index entry last).
     static std::vector<SoundClipData> Sounds(const std::string& key,
                                              const std::function<std::vector<SoundClipData>()>& make);

@@ -194,6 +194,7 @@ constexpr Vec2 kTaglineSize{800, 80};
 // ---- motion --------------------------------------------------------------------------------------
 constexpr float kBobHeight = 0.12f;   // the tutorial hand, world units
 constexpr float kBobSeconds = 1.1f;   // one full up-and-down
+constexpr float kHandRestAfterSeconds = 6.0f;  // left alone this long, the hand holds still
 constexpr float kLogoBobPixels = 14;  // the start scene's logo
 constexpr float kLogoBobSeconds = 3.2f;
 constexpr float kStartBarSeconds = 1.1f;  // the start bar fills over the minimum loading time

@@ -19,6 +19,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -63,13 +64,24 @@ using namespace Design;
 
 namespace {
 
-// The tutorial hand bobs under the tube it points at, in real time, whenever it is shown. A routine
-// rather than a tween: level loads stop every tween.
+// The tutorial hand bobs under the tube it points at, in real time, whenever it is shown. A player who
+// leaves the game alone for a while has seen it: the hand ends its bob and holds still, pointing, so a
+// screen at rest draws nothing (a phone's battery pays for every frame); the next touch sets it going.
+// A routine rather than a tween: level loads stop every tween.
 Routine BobHand(Handle<GameObject> picture) {
-    float t = 0;
+    float t = 0;  // into the current bob
+    bool held = false;
     while (GameObject* p = picture.get()) {
         if (p->activeInHierarchy()) {
-            t += Time::unscaledDeltaTime;
+            const bool leftAlone = Input::secondsLeftAlone() > kHandRestAfterSeconds;
+            if (held && !leftAlone) held = false;
+            if (!held) {
+                t += Time::unscaledDeltaTime;
+                if (t >= kBobSeconds) {
+                    t = leftAlone ? 0.0f : std::fmod(t, kBobSeconds);
+                    held = leftAlone;
+                }
+            }
             const float y = kBobHeight * 0.5f * (1.0f - std::cos(t * 6.2831853f / kBobSeconds));
             p->transform().SetLocalPosition({0, y, 0});
         }

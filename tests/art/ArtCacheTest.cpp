@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "art/Backgrounds.h"
-#include "art/Music.h"
 #include "art/Icons.h"
+#include "art/Music.h"
 #include "art/Pictures.h"
 #include "art/UiArt.h"
 #include "engine/AssetCache.h"
@@ -200,4 +200,27 @@ TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
     EXPECT_TRUE(fromWorker->pixelsMade());
     EXPECT_EQ(fromWorker->pixels(), Pictures::WaterDrop(47).rgba);
     ArtAssets::MakeAhead(false);
+}
+
+// A picture of known size already in the cache is not read while its scene is built, only when first
+// drawn, and then it is the picture made; one not in the cache yet is made at once.
+TEST(ArtCache, ACachedPictureOfKnownSizeIsReadWhenFirstDrawn) {
+    const fs::path folder = testfiles::FreshFolder("decant_artcache_", "lazy");
+    ArtAssets::UseCache((folder / "cache").string());
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return Pictures::WaterDrop(41);
+    };
+    ArtAssets::Made("lazy drop cached", make);
+    ASSERT_EQ(made, 1);
+    auto cached = ArtAssets::Picture("lazy drop cached", 41, 41, make);
+    EXPECT_FALSE(cached->pixelsMade()) << "not read at build";
+    EXPECT_EQ(cached->pixels(), Pictures::WaterDrop(41).rgba);
+    EXPECT_EQ(made, 1) << "read from the cache, not made";
+    auto fresh = ArtAssets::Picture("lazy drop fresh", 41, 41, make);
+    EXPECT_TRUE(fresh->pixelsMade()) << "made at once when the cache does not hold it";
+    EXPECT_EQ(made, 2);
+    AssetCache::Close();
+    fs::remove_all(folder);
 }

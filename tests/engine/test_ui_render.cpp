@@ -218,6 +218,28 @@ TEST_F(UiRender, AFaceLetGoByTheCacheStillServesWhoeverHoldsIt) {
     EXPECT_EQ(mask2, mask) << "a face opened again draws the same";
 }
 
+// A label's texture lets its pixels go once the renderer has its own copy, and read again (a renderer
+// that let its copy go) they are the same picture, outline and shadow included.
+TEST_F(UiRender, ATextLetsItsPixelsGoOnceDrawnAndDrawsThemAgainTheSame) {
+    GameObject::Create("Camera")->AddComponent<Camera>();
+    GameObject* canvas = MakeCanvas();
+    Text* plain = Label(canvas, "Pour, sort, relax", 40, false, Color::White(), {0, 200}, {600, 80});
+    Text* fancy = Label(canvas, "LEVEL 12", 72, true, Color::White(), {0, -200}, {600, 150});
+    fancy->outline = true;
+    fancy->shadow = true;
+    std::vector<std::vector<uint8_t>> made;
+    for (Text* t : {plain, fancy}) {
+        ASSERT_TRUE(t->EnsureRendered());
+        made.push_back(t->EnsureRendered()->pixels());
+    }
+    App::DrawFrame();
+    for (size_t i = 0; i < made.size(); ++i) {
+        const auto tex = (i == 0 ? plain : fancy)->EnsureRendered();
+        EXPECT_FALSE(tex->pixelsMade()) << i << ": let go once drawn";
+        EXPECT_EQ(tex->pixels(), made[i]) << i;
+    }
+}
+
 TEST_F(UiRender, SlicedPicturesHaveNoGapsBetweenTheirPieces) {
     GameObject* camObj = GameObject::Create("Camera");
     camObj->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);

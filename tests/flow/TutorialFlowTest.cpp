@@ -1,12 +1,16 @@
 // The first level as a new player meets it, by taps through the real input path: the hand points at
 // the tube to lift and then at the tube to pour into at every step until the win, a refused tap brings
-// the hand over to the right tube, and the hint line goes when the hand does.
+// the hand over to the right tube, the hint line goes when the hand does, and the hand holds still
+// while the game is left alone.
+#include <algorithm>
+
 #include "FlowFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
+#include "scenes/Design.h"
 #include "scenes/GameScene.h"
 #include "tubes/Tube.h"
 #include "ui/FinishPanel.h"
@@ -127,6 +131,28 @@ TEST_F(TutorialFlowTest, TheOtherShortestSecondPourIsLetThroughAndGuided) {
     EXPECT_FALSE(hand->activeSelf());
     EXPECT_FALSE(HintShown());
     ASSERT_TRUE(harness->StepUntil([&] { return play->won; }, 4.0f));
+}
+
+// The hand bobs while the player may still be looking for what to do. Left alone, it ends its bob and
+// holds still, pointing, so a board at rest draws nothing; the next touch sets it going again.
+TEST_F(TutorialFlowTest, TheHandHoldsStillWhenLeftAloneAndBobsAgainAtATouch) {
+    GameObject* picture = hand->FindChild("HandPicture");
+    ASSERT_NE(picture, nullptr);
+    auto height = [&] { return picture->transform().localPosition().y; };
+    auto bobs = [&] {  // over half a second
+        float lo = height(), hi = lo;
+        for (int f = 0; f < 30; ++f) {
+            harness->Frames(1);
+            lo = std::min(lo, height()), hi = std::max(hi, height());
+        }
+        return hi - lo > 0.01f;
+    };
+    EXPECT_TRUE(bobs());
+    harness->Seconds(Design::kHandRestAfterSeconds + Design::kBobSeconds);
+    EXPECT_FALSE(bobs()) << "left alone";
+    EXPECT_NEAR(height(), 0.0f, 1e-4f) << "held at the top of its bob, pointing at the tube";
+    harness->TapWorld({3.5f, -5.0f});  // beside the tubes
+    EXPECT_TRUE(bobs()) << "after a touch";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // gone, and the drawn level matches the desktop software renderer's picture of the same level. Then
 // the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
 // changed within one second both kept, a first visit on a slow link (loading bar, each file once,
-// compressed), storage refused, and the screen filled at phone, tablet and sideways shapes.
+// compressed), storage refused, the screen filled at phone, tablet and sideways shapes, and a board
+// left alone that draws nothing until a tap or the page shown again wakes it.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -66,6 +67,20 @@ function launch(name) {
                             userDataDir: path.join(work, name) });
 }
 
+// A fresh browser context (a window of its own profile). Chromium now and then answers the request
+// that makes one with "Session with given id not found" while the context closed just before is still
+// being taken down; that says nothing about the game, so the request is made again.
+async function newContext() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await browser.createBrowserContext();
+    } catch (e) {
+      if (attempt >= 5 || !/Session with given id not found/.test(String(e?.message))) throw e;
+      await sleep(250 * attempt);
+    }
+  }
+}
+
 function watch(p) {
   p.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
@@ -104,12 +119,12 @@ async function waitForLevel(reference, what, seconds = 90, p = page) {
 }
 
 // Waits until the board stops changing (pours done, water at rest).
-async function settle(seconds = 60) {
+async function settle(seconds = 60, p = page) {
   const end = Date.now() + seconds * 1000;
-  let last = await screen();
+  let last = await screen(p);
   while (Date.now() < end) {
     await new Promise((r) => setTimeout(r, 400));
-    const now = await screen();
+    const now = await screen(p);
     if (changedShare(now, last, board) < 0.002) return now;
     last = now;
   }
@@ -117,11 +132,11 @@ async function settle(seconds = 60) {
 }
 
 // Waits for the level-complete card: white beside its title and its button, where the board shows sky.
-async function panelOpens(seconds = 60) {
+async function panelOpens(seconds = 60, p = page) {
   const between = [[0.2, 0.45], [0.8, 0.45], [0.2, 0.62], [0.8, 0.62]];
   const end = Date.now() + seconds * 1000;
   while (Date.now() < end) {
-    const img = await screen();
+    const img = await screen(p);
     const white = between.every(([u, v]) => {
       const o = (Math.floor(v * img.height) * img.width + Math.floor(u * img.width)) * 4;
       return img.data[o] > 235 && img.data[o + 1] > 235 && img.data[o + 2] > 235;
@@ -132,9 +147,9 @@ async function panelOpens(seconds = 60) {
   assert.fail('the level-complete panel never opened');
 }
 
-async function tap([u, v]) {
-  const box = await (await page.$('#canvas')).boundingBox();
-  await page.mouse.click(box.x + u * box.width, box.y + v * box.height);
+async function tap([u, v], p = page) {
+  const box = await (await p.$('#canvas')).boundingBox();
+  await p.mouse.click(box.x + u * box.width, box.y + v * box.height);
   await new Promise((r) => setTimeout(r, 150));
 }
 
@@ -351,7 +366,7 @@ test('a first visit on a slow link shows its progress and downloads each file on
 });
 
 test('storage refused by the browser is said on screen, and play goes on', async () => {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await newContext();
   try {
     const p = watch(await ctx.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
@@ -382,7 +397,7 @@ const shapes = [
 ];
 for (const shape of shapes) {
   test(`the screen is used at ${shape.what}`, async () => {
-    const ctx = await browser.createBrowserContext();
+    const ctx = await newContext();
     try {
       const p = watch(await ctx.newPage());
       await p.setViewport({ width: shape.width, height: shape.height, deviceScaleFactor: shape.scale, isMobile: true,
@@ -424,7 +439,7 @@ function switchesOn(img) {
 }
 
 test('the phone buzzes through the browser, and a device that cannot buzz has no vibration switch', async () => {
-  const ctx = await browser.createBrowserContext();
+  const ctx = await newContext();
   try {
     // A phone: the switch is offered, and finishing a tube buzzes.
     const p = watch(await ctx.newPage());
@@ -459,7 +474,7 @@ test('the phone buzzes through the browser, and a device that cannot buzz has no
 });
 
 test('storage the browser keeps only for a while is said once, with the browser asked to keep it', async () => {
-  const ctx = await browser.createBrowserContext();  // a private window: nothing is promised
+  const ctx = await newContext();  // a private window: nothing is promised
   try {
     const p = watch(await ctx.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
@@ -474,6 +489,64 @@ test('storage the browser keeps only for a while is said once, with the browser 
     await until(p, () => window.decantStore && decantStore.persisted === false, 'the browser\'s second answer', 60);
     await sleep(500);
     assert.equal(await p.evaluate(() => document.getElementById('note').hidden), true, 'the note came again');
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+// A board left alone draws nothing: the tutorial hand comes to rest and the page's loop leaves the
+// animation frames for a slow timer. A tap, and the page shown again, are handled in the next
+// animation frame, never left for that timer; a pour started from rest runs to its end and the win
+// is kept. (The page's debug counters: frames drawn, loop turns, the resting timer, late events.)
+test('a board left alone stops drawing, and a tap or the page shown again wakes it at once', async () => {
+  const ctx = await newContext();
+  try {
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    await p.goto(url);
+    await waitForLevel(level1, 'the tutorial', 90, p);
+    const loop = () => p.evaluate(() => ({ drawn: Module._decant_frames_drawn(), turns: Module._decant_loop_turns(),
+                                           resting: Module._decant_loop_resting(),
+                                           late: Module._decant_loop_late_events() }));
+    const rests = async (what) => {
+      await until(p, () => Module._decant_loop_resting() > 0, `${what}: the loop coming to rest`, 30);
+      const a = await loop();
+      await sleep(1500);
+      const b = await loop();
+      assert.equal(b.drawn, a.drawn, `${what}: frames were drawn at rest`);
+      assert.ok(b.resting > 0, `${what}: the loop left its rest by itself`);
+      // On animation frames it would turn about 90 times in that time.
+      assert.ok(b.turns - a.turns < 45, `${what}: the loop turned ${b.turns - a.turns} times at rest`);
+      return b;
+    };
+    const wakes = async (what, act) => {
+      const before = await rests(what);
+      await act();
+      await until(p, (n) => Module._decant_frames_drawn() > n, `${what}: a frame drawn after waking`, 5, before.drawn);
+      assert.equal((await loop()).late, 0, `${what}: an event waited for the resting timer`);
+    };
+    await wakes('the tutorial left alone', () => tap(tutorialTubes[0], p));  // lifts the tutorial's tube
+    await wakes('the page hidden and shown again', () => p.evaluate(async () => {
+      const set = (hidden) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+      set(true);
+      await new Promise((r) => setTimeout(r, 300));
+      set(false);
+    }));
+    await wakes('a lifted tube', () => tap(tutorialTubes[1], p));  // pours it
+    await rests('the first pour done');
+    const writes = await p.evaluate(() => decantStore.writes);
+    await tap(tutorialTubes[0], p);  // the blue onto the blue
+    await tap(tutorialTubes[2], p);
+    await panelOpens(60, p);
+    await until(p, (n) => decantStore.writes > n && !decantStore.busy, 'the win written to IndexedDB', 10, writes);
+    assert.equal((await loop()).late, 0, 'an event waited for the resting timer');
+    await p.reload();
+    await waitForLevel(level2, 'the second level after the win and a reload', 90, p);
   } finally {
     await ctx.close();
   }

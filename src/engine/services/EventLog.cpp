@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/services/Http.h"
 #include "engine/services/Url.h"
 
@@ -303,6 +304,7 @@ void EventLog::Bound() {
 }
 
 void EventLog::RunWriter() {
+    Platform::WorkerWaitsQuietly();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
@@ -354,6 +356,7 @@ void EventLog::SaveCursor() {
 }
 
 void EventLog::RunUploader() {
+    Platform::WorkerWaitsQuietly();
     const std::string where = Url::ForLog(settings_.uploadUrl);
     std::unique_lock<std::mutex> lock(mutex_);
     bool backingOff = false;

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "engine/Platform.h"
+
 WorkerPool::WorkerPool(int threads) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
 }
@@ -34,6 +36,7 @@ void WorkerPool::Shutdown() {
 }
 
 void WorkerPool::Run() {
+    Platform::WorkerWaitsQuietly();
     for (;;) {
         std::function<void()> job;
         {
