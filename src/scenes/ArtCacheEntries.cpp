@@ -97,6 +97,18 @@ private:
     std::unique_ptr<AssetCache::Entry> entry_;
 };
 
+// A music track held in memory (no cache file to play it from): made a block at a time straight into
+// 16-bit samples, so neither a float copy of it nor of the other track is ever held.
+std::shared_ptr<AudioClip> HeldTrack(int i) {
+    std::vector<int16_t> samples;
+    samples.reserve(Music::TrackLength(i));
+    Music::MakeTrack(i, [&samples](const float* block, size_t n) {
+        for (size_t k = 0; k < n; ++k) samples.push_back(AudioClip::To16(block[k]));
+        return true;
+    });
+    return AudioClip::FromSamples16(Music::TrackName(i), Synth::kRate, 1, std::move(samples));
+}
+
 std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const SoundIndexLine& line) {
     auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
     if (!entry || entry->size() != line.count * sizeof(float) || line.count > size_t(INT32_MAX))
@@ -194,8 +206,7 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
     const std::string key = "music";
     std::vector<std::shared_ptr<AudioClip>> clips;
     if (!AssetCache::enabled()) {
-        for (SoundClipData& data : Sounds::MakeMusicTracks())
-            clips.push_back(ArtAssets::ClipOf(std::move(data)));
+        for (int i = 0; i < Music::TrackCount(); ++i) clips.push_back(HeldTrack(i));
         return clips;
     }
     std::vector<SoundIndexLine> lines;
@@ -225,7 +236,7 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
         allStored = allStored && stored;
         std::shared_ptr<AudioClip> clip;
         if (stored) clip = StreamedClip(key, static_cast<size_t>(i), line);
-        clips.push_back(clip ? clip : ArtAssets::ClipOf(Music::MakeTrack(i)));
+        clips.push_back(clip ? clip : HeldTrack(i));
     }
     // The index goes last: a run killed before it finds no index and makes the music again.
     if (allStored) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));

@@ -59,7 +59,8 @@ TEST(ArtCache, APictureIsMadeOnceThenLoadedAndMadeAgainWhenItsFileIsSpoilt) {
 }
 
 // The music is made once, then every start plays it from its cache files, a block at a time, sample for
-// sample what was made. Spoilt, it is made again; with no cache it is held in memory.
+// sample what was made. Spoilt, it is made again; with no cache (as in the browser) it is held in
+// memory as 16-bit samples.
 TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
     const fs::path folder = testfiles::FreshFolder("decant_artcache_", "music");
     std::vector<SoundClipData> made;
@@ -71,9 +72,12 @@ TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
             EXPECT_EQ(clips[t]->streamed(), streamed) << t;
             EXPECT_EQ(clips[t]->name, made[t].name);
             ASSERT_EQ(static_cast<size_t>(clips[t]->frames()), made[t].samples.size());
-            for (size_t i = 0; i < made[t].samples.size(); ++i)
-                if (clips[t]->Sample(static_cast<int>(i), 0) != made[t].samples[i])
-                    FAIL() << t << " at " << i;
+            // Held in memory, a track keeps 16-bit samples: each the made sample's nearest step.
+            for (size_t i = 0; i < made[t].samples.size(); ++i) {
+                const float want =
+                    streamed ? made[t].samples[i] : AudioClip::To16(made[t].samples[i]) * (1.0f / 32767.0f);
+                if (clips[t]->Sample(static_cast<int>(i), 0) != want) FAIL() << t << " at " << i;
+            }
         }
     };
 
