@@ -39,6 +39,12 @@ int16_t AudioClip::To16(float sample) {
     return static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
 }
 
+void AudioClip::Append16(std::vector<int16_t>& out, const float* samples, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    for (size_t k = 0; k < n; ++k) out[at + k] = To16(samples[k]);
+}
+
 std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int sampleRate, int channels, int frames,
                                                std::unique_ptr<Source> source) {
     if (sampleRate <= 0 || (channels != 1 && channels != 2) || frames < 0 || !source) {

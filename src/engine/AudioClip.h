@@ -20,6 +20,8 @@ public:
     static std::shared_ptr<AudioClip> FromSamples16(std::string name, int sampleRate, int channels,
                                                     std::vector<int16_t> samples);
     static int16_t To16(float sample);
+    // `n` float samples rounded as `To16` does, added to the end of `out`.
+    static void Append16(std::vector<int16_t>& out, const float* samples, size_t n);
 
     // Where a streamed clip's samples are kept. `Read` fills `out` with `count` samples (interleaved)
     // from sample `first`; false when they cannot be read.

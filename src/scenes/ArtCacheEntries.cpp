@@ -103,7 +103,7 @@ std::shared_ptr<AudioClip> HeldTrack(int i) {
     std::vector<int16_t> samples;
     samples.reserve(Music::TrackLength(i));
     Music::MakeTrack(i, [&samples](const float* block, size_t n) {
-        for (size_t k = 0; k < n; ++k) samples.push_back(AudioClip::To16(block[k]));
+        AudioClip::Append16(samples, block, n);
         return true;
     });
     return AudioClip::FromSamples16(Music::TrackName(i), Synth::kRate, 1, std::move(samples));
@@ -174,12 +174,13 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(
             auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
             const size_t count = lines[i].count;
             ok = entry && entry->size() == count * sizeof(float);
-            std::vector<int16_t> samples(ok ? count : 0);
+            std::vector<int16_t> samples;
+            if (ok) samples.reserve(count);
             float piece[4096];
             for (size_t first = 0; ok && first < count; first += std::size(piece)) {
                 const size_t n = std::min(std::size(piece), count - first);
                 ok = entry->ReadAt(first * sizeof(float), piece, n * sizeof(float));
-                for (size_t k = 0; ok && k < n; ++k) samples[first + k] = AudioClip::To16(piece[k]);
+                if (ok) AudioClip::Append16(samples, piece, n);
             }
             if (ok)
                 clips.push_back(
@@ -190,8 +191,8 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(
     }
     std::vector<SoundClipData> made = Sounds(key, make);
     for (SoundClipData& data : made) {
-        std::vector<int16_t> samples(data.samples.size());
-        for (size_t k = 0; k < samples.size(); ++k) samples[k] = AudioClip::To16(data.samples[k]);
+        std::vector<int16_t> samples;
+        AudioClip::Append16(samples, data.samples.data(), data.samples.size());
         std::vector<float>().swap(data.samples);
         clips.push_back(
             AudioClip::FromSamples16(std::move(data.name), data.sampleRate, 1, std::move(samples)));
