@@ -246,6 +246,13 @@ test('the offline worker serves the game with the network gone', async () => {
 
 test('a help is asked for instead of an advert, and given at once when taken', async () => {
   const before = await settle();
+  // No video plays for it, so the extra tube's button wears no video mark (the desktop's does, at the
+  // same place on the same level).
+  const videoMark = ([r, g, b]) => r > 230 && g > 140 && g < 210 && b < 120;
+  for (const at of [[0.91, 0.096], [0.945, 0.096]]) {
+    assert.ok(videoMark(pixel(level2, at)), `the desktop's video mark is not at ${at}`);
+    assert.ok(!videoMark(pixel(before, at)), `the extra tube's button wears a video mark at ${at}`);
+  }
   await tap([0.875, 0.126]);  // the extra tube
   await until(page, () => !document.getElementById('ask').hidden, 'the question about the help', 10);
   await page.click('#ask-yes');
@@ -552,3 +559,4 @@ test('a board left alone stops drawing, and a tap or the page shown again wakes 
   }
   assert.deepEqual(problems, []);
 });
+
