@@ -148,6 +148,9 @@ long ThreadsNow() {
 }
 
 TEST(WorkerPool, AThreadStartsOnlyForAJobThatFindsNoneFreeAndNeverBeyondItsSize) {
+    // A thread started and joined first: a sanitizer's runtime starts a thread of its own beside the
+    // process's first one, which is not the pool's.
+    std::thread([] {}).join();
     const long before = ThreadsNow();
     WorkerPool pool(3);
     EXPECT_EQ(ThreadsNow(), before) << "a pool never asked holds no thread";
