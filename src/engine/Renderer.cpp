@@ -385,6 +385,15 @@ void Renderer::Shutdown() {
     DestroyTarget(S());
 }
 
+void Renderer::UploadAhead(const std::shared_ptr<Texture>& texture) {
+    State& s = S();
+    if (!texture || !texture->pixelsMade() || !ready()) return;
+    if (s.raster)
+        RasterPicture(s, texture.get());
+    else
+        Upload(s, texture.get());
+}
+
 bool Renderer::ready() {
     return S().renderer != nullptr || S().raster;
 }

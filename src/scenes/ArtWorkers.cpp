@@ -12,6 +12,9 @@
 
 #include "art/Backgrounds.h"
 #include "art/TubeArt.h"
+#include "engine/MainThread.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
 #include "engine/World.h"
 #include "scenes/ArtAssets.h"
 
@@ -87,8 +90,14 @@ void ArtWorkers::StartShopPictures() {
         // first. A thread of its own would be one more browser worker held for a moment's work.
         World::Get().AtEndOfFrame([] {
             MakePicture([] {
-                for (int style = 0; style < TubeArt::StyleCount(); ++style) ArtAssets::TubePreview(style);
-                for (int id = 0; id < Backgrounds::Count(); ++id) ArtAssets::BackgroundPreview(id);
+                // Each goes to the renderer as soon as it is made: with no art cache to read it back
+                // from (a browser) a tile would otherwise hold its pixels until the shop first opens.
+                auto hand = [](std::shared_ptr<Texture> tile) {
+                    MainThread::Post([tile = std::move(tile)] { Renderer::UploadAhead(tile); });
+                };
+                for (int style = 0; style < TubeArt::StyleCount(); ++style)
+                    hand(ArtAssets::TubePreview(style));
+                for (int id = 0; id < Backgrounds::Count(); ++id) hand(ArtAssets::BackgroundPreview(id));
             });
         });
     });

@@ -252,6 +252,40 @@ TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
     EXPECT_EQ(shortOne->pixels().size(), 4u * 4u * 4u);
 }
 
+// A picture made ahead of being shown is handed to the renderer at once: it lets its pixels go (they can
+// be made again) and is drawn later from what the renderer holds. One not made yet is left alone.
+TEST_F(RenderPixels, ATextureUploadedAheadLetsItsPixelsGoAndDrawsTheSame) {
+    const std::vector<uint8_t> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    int remade = 0;
+    auto ahead = Solid(2, 2, 0, 0, 255);
+    ahead->SetRemake([&] {
+        ++remade;
+        return blue;
+    });
+    const int uploads = Renderer::uploadCount();
+    Renderer::UploadAhead(ahead);
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
+    EXPECT_FALSE(ahead->pixelsMade()) << "let go once the renderer holds them";
+    Quad({0, 0}, {4, 4}, Color::White(), ahead);
+    Render();
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1) << "drawn from what was handed over";
+    EXPECT_EQ(remade, 0);
+    ExpectRGB(At({0, 0}), 0, 0, 255, "drawn as handed over");
+
+    int made = 0;
+    auto later = Texture::Deferred(
+        2, 2,
+        [&] {
+            ++made;
+            return blue;
+        },
+        "deferred");
+    Renderer::UploadAhead(later);
+    Renderer::UploadAhead(nullptr);
+    EXPECT_EQ(made, 0) << "a picture not made yet is not made by it";
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
+}
+
 // A picture no frame has drawn for a while is let go by the software renderer (its texture gives its
 // pixels again), and drawn again it looks the same; a picture drawn all along is kept.
 TEST_F(RenderPixels, APictureLeftUndrawnIsLetGoAndDrawnAgainTheSame) {
