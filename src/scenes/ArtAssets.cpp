@@ -211,6 +211,17 @@ std::shared_ptr<Texture> ArtAssets::Panel(int w, int h, float radius) {
                        [=] { return UiArt::Panel(w, h, radius, Design::kPanelFace, Design::kPanelBorder); });
 }
 
+std::shared_ptr<Texture> ArtAssets::PanelSlices(int w, int h, float radius, int slice) {
+    // Rows enough that the stretched middle's shading is the whole picture's to well within a step.
+    constexpr int kBand = 32;
+    const int size = 2 * slice + kBand;
+    return LazyPicture("panel slices " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(slice),
+                       size, size, [=] {
+                           return UiArt::PanelSlices(w, h, radius, Design::kPanelFace, Design::kPanelBorder,
+                                                     slice, kBand);
+                       });
+}
+
 std::shared_ptr<Texture> ArtAssets::SlicedPanel(float radius, float& border) {
     // The shadow margin a card of about 900 pixels gets, and a little straight edge between the corners.
     constexpr int kMargin = 32, kStraight = 8;
