@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/Prefs.h"
+#include "harness/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,11 @@ Outcome Run(const std::string& bin, const std::string& args, const std::string& 
 
 Outcome Decant(const std::string& args, const std::string& input = "") {
     return Run(std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant", args, input);
+}
+
+// The same with environment settings (shell words) before the program.
+Outcome DecantWith(const std::string& env, const std::string& args) {
+    return Run(env + " " + (std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant"), args);
 }
 
 // The SDL-free level tool beside the game.
@@ -113,6 +119,27 @@ TEST_F(Cli, HelpAndVersion) {
     const Outcome v = Decant("--version");
     EXPECT_EQ(v.code, 0);
     EXPECT_EQ(v.out.rfind("decant ", 0), 0u);
+}
+
+// libcurl is opened with the network module by the game's first request, never by a start that makes
+// none (the default, with no service addresses set). The dynamic loader's own report says what was opened.
+TEST_F(Cli, TheNetworkLibrariesAreOpenedByTheFirstRequestNotByTheStart) {
+    auto opened = [](const Outcome& r) {
+        return r.out.find("libcurl") != std::string::npos ||
+               r.out.find("libdecant_http") != std::string::npos;
+    };
+    const Outcome start = DecantWith("LD_DEBUG=files", "--headless --software --frames 60 " + data());
+    ASSERT_EQ(start.code, 0) << start.out;
+    ASSERT_NE(start.out.find("libSDL2"), std::string::npos) << "the loader's report is missing";
+    EXPECT_FALSE(opened(start)) << "a start without service addresses opened the network libraries";
+
+    LoopbackServer server;
+    server.Route("/config", {200, R"({"key":"value"})"});
+    const Outcome fetch = DecantWith("LD_DEBUG=files DECANT_REMOTE_CONFIG_URL=" + server.Url("/config"),
+                                     "--headless --software --frames 60 " + data());
+    ASSERT_EQ(fetch.code, 0) << fetch.out;
+    EXPECT_TRUE(server.WaitForRequests(1));
+    EXPECT_TRUE(opened(fetch));
 }
 
 TEST_F(Cli, PrefsListAndResetWithConfirmation) {
