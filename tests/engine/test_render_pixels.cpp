@@ -15,6 +15,7 @@
 #include "engine/Camera.h"
 #include "engine/ConvexClip.h"
 #include "engine/GameObject.h"
+#include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
@@ -22,6 +23,7 @@
 #include "engine/Screen.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
+#include "harness/TestFiles.h"
 
 namespace {
 // A small portrait target keeps the software renderer quick; 20 pixels per world unit.
@@ -354,6 +356,25 @@ TEST_F(RenderPixels, ScreenshotsOfTheSameSceneAreByteIdentical) {
     ASSERT_GT(first.size(), 8u);
     EXPECT_EQ(first.substr(1, 3), "PNG");
     EXPECT_TRUE(first == second) << "two software runs differ";
+    std::filesystem::remove_all(dir);
+}
+
+// Screenshots are written by the picture module: without it a screenshot fails with the reason and
+// writes nothing, and once the module is found again the next one is written.
+TEST_F(RenderPixels, WithoutThePictureModuleAScreenshotFailsWithTheReason) {
+    const std::filesystem::path dir = testfiles::FreshFolder("decant_shot_", "nomodule");
+    const std::string path = (dir / "x.png").string();
+    ImageCodec::LookForModuleIn({dir.string()});
+    Log::StartCapture();
+    EXPECT_FALSE(Renderer::Screenshot(path));
+    EXPECT_TRUE(
+        Log::Contains("screenshot: could not write " + path + " (the picture module cannot be loaded"));
+    EXPECT_TRUE(Log::Contains("libdecant_image.so"));
+    Log::StopCapture();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ImageCodec::LookForModuleIn({});
+    EXPECT_TRUE(Renderer::Screenshot(path));
+    EXPECT_EQ(ReadAll(path).substr(1, 3), "PNG");
     std::filesystem::remove_all(dir);
 }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/LoadableModule.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/services/DesktopAnalytics.h"
@@ -31,12 +32,14 @@
 #include "engine/services/DesktopRemoteConfigClient.h"
 #include "engine/services/DesktopUrlOpener.h"
 #include "engine/services/DesktopVibrator.h"
+#include "engine/services/Http.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/RecordingVibrator.h"
 #include "engine/services/Services.h"
 #include "engine/services/Url.h"
 #include "engine/services/WorkerPool.h"
 #include "harness/LoopbackServer.h"
+#include "harness/TestFiles.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -800,6 +803,105 @@ TEST(Download, PolledHandleIsEmptyUntilDone) {
     EXPECT_TRUE(d.isDone());
     EXPECT_EQ(d.text(), "body");
     EXPECT_EQ(d.responseCode(), 200);
+}
+
+// The folder the game and its modules were built in.
+std::filesystem::path BuildFolder() {
+    return std::filesystem::path(DECANT_BUILD_BIN).parent_path();
+}
+
+// A module is opened by its full path in the folders given, and nowhere else; when none can be, the
+// reason is the first folder's (where the module belongs), and it is kept until told to look again.
+TEST(LoadableModule, OpensOnlyFromItsFoldersAndSaysWhyNot) {
+    namespace fs = std::filesystem;
+    const fs::path dir = testfiles::FreshFolder("decant_module_", "folders");
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "junk");
+    std::ofstream(dir / "junk" / "libdecant_http.so") << "not a library";
+    const std::string build = BuildFolder().string();
+    struct Case {
+        std::vector<std::string> folders;
+        const char* entry;
+        const char* reason;  // empty: the entry is found
+    };
+    const Case cases[] = {
+        {{build}, "DecantHttpPerform", ""},
+        {{(dir / "empty").string(), build + "/"}, "DecantHttpPerform", ""},
+        {{(dir / "empty").string()}, "DecantHttpPerform", "cannot open shared object file"},
+        {{(dir / "junk").string(), build}, "NoSuchEntry", "junk/libdecant_http.so"},
+        {{build}, "NoSuchEntry", "has no NoSuchEntry in it"},
+        // Neither the library path nor the working folder.
+        {{""}, "DecantHttpPerform", "no libdecant_http.so found"},
+        {{"."}, "DecantHttpPerform", "no libdecant_http.so found"},
+        {{"./"}, "DecantHttpPerform", "no libdecant_http.so found"},
+    };
+    const fs::path working = fs::current_path();
+    fs::current_path(build);  // where the module is, and must not be found from
+    for (const Case& c : cases) {
+        LoadableModule module("libdecant_http.so", c.entry);
+        module.LookOnlyIn(c.folders);
+        std::string why;
+        void* entry = module.Entry(&why);
+        const std::string where = c.folders.front() + " " + c.entry;
+        if (!*c.reason) {
+            EXPECT_NE(entry, nullptr) << where << ": " << why;
+        } else {
+            EXPECT_EQ(entry, nullptr) << where;
+            EXPECT_NE(why.find(c.reason), std::string::npos) << where << ": " << why;
+        }
+    }
+    fs::current_path(working);
+
+    // Not looked for again once missing, until told to.
+    LoadableModule late("libdecant_http.so", "DecantHttpPerform");
+    late.LookOnlyIn({(dir / "empty").string()});
+    std::string first, second;
+    EXPECT_EQ(late.Entry(&first), nullptr);
+    fs::copy_file(BuildFolder() / "libdecant_http.so", dir / "empty" / "libdecant_http.so");
+    EXPECT_EQ(late.Entry(&second), nullptr);
+    EXPECT_EQ(second, first);
+    late.LookOnlyIn({(dir / "empty").string()});
+    EXPECT_NE(late.Entry(), nullptr);
+    fs::remove_all(dir);
+}
+
+// Without the network module every request fails at once with the reason, nothing is sent, and the
+// services report it as any other failure; the module found again serves the next request.
+TEST(Http, WithoutItsModuleEveryRequestFailsWithTheReason) {
+    LoopbackServer server;
+    server.Route("/a", {200, "hello"});
+    const std::filesystem::path empty = testfiles::FreshFolder("decant_module_", "none");
+    Http::LookForModuleIn({empty.string()});
+    auto missingModule = [](const std::string& error) {
+        return error.find("the network module cannot be loaded") != std::string::npos &&
+               error.find("libdecant_http.so") != std::string::npos;
+    };
+    for (const char* method : {"GET", "POST"}) {
+        Http::Request request;
+        request.method = method;
+        request.url = server.Url("/a");
+        request.body = "x";
+        const Http::Response response = Http::Perform(request);
+        EXPECT_FALSE(response.ok) << method;
+        EXPECT_EQ(response.status, 0) << method;
+        EXPECT_TRUE(missingModule(response.error)) << method << ": " << response.error;
+    }
+    {
+        DesktopDownloader downloader;
+        auto download = downloader.Get(server.Url("/a"));
+        ASSERT_TRUE(download->WaitUntilDone(kPatience));
+        EXPECT_TRUE(missingModule(download->error())) << download->error();
+        EXPECT_TRUE(download->bytes().empty());
+    }
+    EXPECT_TRUE(server.received().empty());
+
+    Http::LookForModuleIn({});
+    Http::Request request;
+    request.url = server.Url("/a");
+    const Http::Response response = Http::Perform(request);
+    EXPECT_TRUE(response.ok) << response.error;
+    EXPECT_EQ(response.body, "hello");
+    std::filesystem::remove_all(empty);
 }
 
 }  // namespace
