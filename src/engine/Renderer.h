@@ -69,6 +69,10 @@ public:
     // Finger positions (0..1, as SDL reports them with a logical size set) to logical pixels.
     static Vec2 NormalizedToLogical(Vec2 normalized);
 
+    // A new scene has taken over: the software renderer lets go of the pictures its first frame does
+    // not draw once that frame is drawn, instead of two seconds later.
+    static void SceneChanged();
+
     // Texture uploads since Init (tests check that unchanged pixels are not sent again).
     static int uploadCount();
 
