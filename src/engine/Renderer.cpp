@@ -4,12 +4,12 @@
 #include "engine/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/SoftwareRaster.h"
@@ -401,6 +401,15 @@ void Renderer::Shutdown() {
     DestroyTarget(S());
 }
 
+void Renderer::UploadAhead(const std::shared_ptr<Texture>& texture) {
+    State& s = S();
+    if (!texture || !texture->pixelsMade() || !ready()) return;
+    if (s.raster)
+        RasterPicture(s, texture.get());
+    else
+        Upload(s, texture.get());
+}
+
 bool Renderer::ready() {
     return S().renderer != nullptr || S().raster;
 }
@@ -580,11 +589,10 @@ bool Renderer::Screenshot(const std::string& path) {
         Log::Error("screenshot: no frame to save to " + path);
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    const bool ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) Log::Error("screenshot: could not write " + path + " (" + SDL_GetError() + ")");
-    if (surface) SDL_FreeSurface(surface);
+    std::string why;
+    const ImageCodec* codec = ImageCodec::Load(&why);
+    const bool ok = codec && codec->savePng(rgba.data(), w, h, &path, &why);
+    if (!ok) Log::Error("screenshot: could not write " + path + " (" + why + ")");
     return ok;
 }
 

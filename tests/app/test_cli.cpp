@@ -121,25 +121,36 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(v.out.rfind("decant ", 0), 0u);
 }
 
-// libcurl is opened with the network module by the game's first request, never by a start that makes
-// none (the default, with no service addresses set). The dynamic loader's own report says what was opened.
-TEST_F(Cli, TheNetworkLibrariesAreOpenedByTheFirstRequestNotByTheStart) {
-    auto opened = [](const Outcome& r) {
-        return r.out.find("libcurl") != std::string::npos ||
-               r.out.find("libdecant_http") != std::string::npos;
-    };
-    const Outcome start = DecantWith("LD_DEBUG=files", "--headless --software --frames 60 " + data());
-    ASSERT_EQ(start.code, 0) << start.out;
-    ASSERT_NE(start.out.find("libSDL2"), std::string::npos) << "the loader's report is missing";
-    EXPECT_FALSE(opened(start)) << "a start without service addresses opened the network libraries";
-
+// libcurl and SDL_image are opened with their modules by the game's first request and first picture
+// written, never by a start that needs neither (the default, with no service addresses set). The dynamic
+// loader's own report says what was opened.
+TEST_F(Cli, HeavyLibrariesAreOpenedByTheirFirstUseNotByTheStart) {
     LoopbackServer server;
     server.Route("/config", {200, R"({"key":"value"})"});
-    const Outcome fetch = DecantWith("LD_DEBUG=files DECANT_REMOTE_CONFIG_URL=" + server.Url("/config"),
-                                     "--headless --software --frames 60 " + data());
-    ASSERT_EQ(fetch.code, 0) << fetch.out;
-    EXPECT_TRUE(server.WaitForRequests(1));
-    EXPECT_TRUE(opened(fetch));
+    const std::string run = "--headless --software --frames 60 " + data();
+    const struct {
+        const char* what;
+        std::string env, args;
+        bool network, pictures;  // opened
+    } cases[] = {
+        {"a start", "", run, false, false},
+        {"a start fetching its configuration", "DECANT_REMOTE_CONFIG_URL=" + server.Url("/config"), run, true,
+         false},
+        {"a start saving a picture", "", run + " --screenshot " + (dir_ / "shot.png").string(), false, true},
+    };
+    auto opened = [](const Outcome& r, const char* library, const char* module) {
+        return r.out.find(library) != std::string::npos || r.out.find(module) != std::string::npos;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = DecantWith("LD_DEBUG=files " + c.env, c.args);
+        ASSERT_EQ(r.code, 0) << r.out;
+        ASSERT_NE(r.out.find("libSDL2-2.0"), std::string::npos) << "the loader's report is missing";
+        EXPECT_EQ(opened(r, "libcurl", "libdecant_http"), c.network);
+        EXPECT_EQ(opened(r, "libSDL2_image", "libdecant_image"), c.pictures);
+    }
+    EXPECT_FALSE(server.received().empty());
+    EXPECT_EQ(Slurp(dir_ / "shot.png").substr(1, 3), "PNG");
 }
 
 TEST_F(Cli, PrefsListAndResetWithConfirmation) {
