@@ -1,5 +1,6 @@
 // ResourcePack: a folder of text resources shipped as one file (the browser build's level library), so
-// the whole folder is read with one open and one read instead of a few thousand.
+// the folder's list is one read instead of a few thousand; a pack read from its file keeps only that list
+// and reads each text from the file when asked for it.
 #pragma once
 #include <cstddef>
 #include <map>
@@ -16,13 +17,16 @@ public:
     // The pack in `bytes`, or nothing with `error` saying what is wrong: a damaged pack is refused
     // whole, since texts after a wrong size would all be cut in the wrong places.
     static std::optional<ResourcePack> Parse(std::string bytes, std::string& error);
-    // The pack's file read whole; nothing with `error` set when it is absent, unreadable or damaged.
+    // The pack's file: its list read and checked against the file's size as Parse checks it, the texts
+    // left in the file; nothing with `error` set when it is absent, unreadable or damaged.
     static std::optional<ResourcePack> Read(const std::string& path, std::string& error);
     // The file `texts` pack into, in their name order (the writer of the browser build and tests).
     static std::string Make(const std::map<std::string, std::string>& texts);
 
-    // The text named `name`, or nothing.
-    std::optional<std::string_view> Find(const std::string& name) const;
+    // The text named `name`, or nothing (also when its file can no longer be read).
+    std::optional<std::string> Find(const std::string& name) const;
+    // The size of the text named `name`, or nothing, without reading it.
+    std::optional<size_t> SizeOf(const std::string& name) const;
     // The names of its texts, in the order they are stored.
     std::vector<std::string> Names() const;
 
@@ -35,7 +39,11 @@ private:
     struct Span {
         size_t offset = 0, size = 0;
     };
-    std::string bytes_;
+    // The list of texts in `bytes`, which may be only the start of a pack of `total` bytes.
+    static std::optional<ResourcePack> ParseList(std::string_view bytes, size_t total, std::string& error);
+
+    std::string bytes_;  // the whole pack, when parsed from memory
+    std::string path_;   // otherwise its file
     std::map<std::string, Span> index_;
     std::vector<std::string> order_;
 };

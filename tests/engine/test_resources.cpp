@@ -128,6 +128,37 @@ TEST_F(ResourcesFolder, APackedFolderReadsAsTheFolderDid) {
     EXPECT_EQ(Resources::Names("Packed"), std::vector<std::string>{"0000"});
 }
 
+// A pack read from its file keeps only its list: each text is read from the file when asked for, so a
+// list longer than the pack's first read is whole, and a file changed afterwards is what is read.
+TEST_F(ResourcesFolder, APackKeepsItsListAndReadsEachTextFromItsFileWhenAskedFor) {
+    std::map<std::string, std::string> texts, shouted;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "level-with-a-long-name-" + std::to_string(1000 + i);
+        texts[name] = std::string(static_cast<size_t>(i % 37), 'a' + static_cast<char>(i % 26));
+        shouted[name] = std::string(texts[name].size(), 'A' + static_cast<char>(i % 26));
+    }
+    WriteAll(root_ / "Long.pack", ResourcePack::Make(texts));
+    Resources::SetRoot(root_.string());
+    EXPECT_EQ(Resources::Names("Long").size(), texts.size());
+    for (const auto& [name, text] : texts) {
+        ASSERT_EQ(Resources::LoadText("Long/" + name), std::optional<std::string>(text)) << name;
+        EXPECT_EQ(Resources::Size("Long/" + name), std::optional<size_t>(text.size())) << name;
+    }
+
+    // The same list with other texts of the same sizes: read as they now are, the list kept.
+    WriteAll(root_ / "Long.pack", ResourcePack::Make(shouted));
+    for (const auto& [name, text] : shouted)
+        ASSERT_EQ(Resources::LoadText("Long/" + name), std::optional<std::string>(text)) << name;
+
+    // Cut short under the game: a text past the end is missing, never made up or crashed on.
+    const std::string whole = ResourcePack::Make(shouted);
+    WriteAll(root_ / "Long.pack", whole.substr(0, whole.size() - 40));
+    const std::string last = shouted.rbegin()->first;
+    EXPECT_EQ(Resources::LoadText("Long/" + last), std::nullopt);
+    EXPECT_EQ(Resources::LoadText("Long/" + shouted.begin()->first),
+              std::optional<std::string>(shouted.begin()->second));
+}
+
 // A damaged pack is refused whole with one clear error: its folder reads as empty and nothing crashes.
 TEST_F(ResourcesFolder, ADamagedPackIsRefusedWithAClearError) {
     const std::string good = ResourcePack::Make({{"0000", "abc"}, {"0001", "defg"}});

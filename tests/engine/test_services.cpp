@@ -37,6 +37,7 @@
 #include "engine/services/RecordingVibrator.h"
 #include "engine/services/Services.h"
 #include "engine/services/Url.h"
+#include "engine/services/WorkerPool.h"
 #include "harness/LoopbackServer.h"
 #include "harness/TestFiles.h"
 
@@ -140,6 +141,58 @@ TEST(MainThread, AFailingTaskIsLoggedAndTheRestStillRun) {
     Log::StopCapture();
     EXPECT_TRUE(after);
     EXPECT_TRUE(Log::Contains("boom"));
+}
+
+// ---- Worker pools ----
+
+// The threads of this process, as the system counts them.
+long ThreadsNow() {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+}
+
+TEST(WorkerPool, AThreadStartsOnlyForAJobThatFindsNoneFreeAndNeverBeyondItsSize) {
+    // A thread started and joined first: a sanitizer's runtime starts a thread of its own beside the
+    // process's first one, which is not the pool's.
+    std::thread([] {}).join();
+    const long before = ThreadsNow();
+    WorkerPool pool(3);
+    EXPECT_EQ(ThreadsNow(), before) << "a pool never asked holds no thread";
+
+    // Each job waits until all three run at once: the pool must start a thread for each.
+    std::mutex m;
+    std::condition_variable cv;
+    int running = 0, finished = 0;
+    bool release = false;
+    auto job = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        ++running;
+        cv.notify_all();
+        cv.wait_for(lock, kPatience, [&] { return release || running == 3; });
+        ++finished;
+        cv.notify_all();
+    };
+    pool.Post(job);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return running == 1; }));
+    }
+    EXPECT_EQ(ThreadsNow(), before + 1) << "one job, one thread";
+    pool.Post(job);
+    pool.Post(job);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return finished == 3; }));
+        EXPECT_EQ(running, 3) << "three jobs waiting for each other must run side by side";
+        release = true;
+    }
+    for (int i = 0; i < 6; ++i) pool.Post(job);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return finished == 9; }));
+    }
+    EXPECT_EQ(ThreadsNow(), before + 3) << "never more threads than the pool's size";
+    pool.Shutdown();
+    EXPECT_EQ(ThreadsNow(), before) << "shut down, every thread is joined";
 }
 
 // ---- Addresses ----
