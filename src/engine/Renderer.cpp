@@ -51,6 +51,8 @@ struct State {
     // not keep its pictures for the rest of the run.
     std::vector<Texture*> pictured;
     double restCheckedAt = 0;
+    // A new scene took over and its first frame is awaited, or being drawn.
+    enum class SceneFrame { None, Waiting, Drawing } sceneFrame = SceneFrame::None;
     std::vector<SDL_Vertex> verts;
     void (*glFinish)() = nullptr;  // the offscreen target's OpenGL, when it has one
 };
@@ -324,12 +326,26 @@ SoftwareRaster::Picture* RasterPicture(State& s, Texture* t) {
 constexpr double kRestSeconds = 2.0;
 void RestPictures(State& s) {
     const double now = Time::unscaledTime;
+    if (s.sceneFrame == State::SceneFrame::Waiting) s.sceneFrame = State::SceneFrame::Drawing;
     if (now - s.restCheckedAt < 0.25 && now >= s.restCheckedAt) return;
     s.restCheckedAt = now;
     for (size_t i = s.pictured.size(); i-- > 0;) {
         Texture* t = s.pictured[i];
         const auto* pic = static_cast<const SoftwareRaster::Picture*>(t->native);
         if (pic && now - pic->drawnAt > kRestSeconds) ReleaseNative(t);
+    }
+}
+
+// Once a new scene's first frame is drawn, what that frame left undrawn belonged to the scene before
+// (the start screen's logo): it is let go now rather than while the new scene makes its own pictures.
+void RestPicturesOfSceneBefore(State& s) {
+    if (s.sceneFrame != State::SceneFrame::Drawing) return;
+    s.sceneFrame = State::SceneFrame::None;
+    const double now = Time::unscaledTime;
+    for (size_t i = s.pictured.size(); i-- > 0;) {
+        Texture* t = s.pictured[i];
+        const auto* pic = static_cast<const SoftwareRaster::Picture*>(t->native);
+        if (pic && pic->drawnAt < now) ReleaseNative(t);
     }
 }
 
@@ -403,6 +419,10 @@ Renderer::Backend Renderer::backend() {
 const std::string& Renderer::name() {
     return S().name;
 }
+void Renderer::SceneChanged() {
+    S().sceneFrame = State::SceneFrame::Waiting;
+}
+
 int Renderer::uploadCount() {
     return S().uploads;
 }
@@ -581,6 +601,7 @@ void Renderer::Present() {
     if (!ready()) return;
     if (s.raster) {
         RasterClear(s, nullptr);
+        RestPicturesOfSceneBefore(s);
         if (s.window) {
             SDL_Surface* ws = SDL_GetWindowSurface(s.window);
             if (ws && s.drawing && s.drawing != ws) SDL_BlitSurface(s.drawing, nullptr, ws, nullptr);

@@ -75,6 +75,9 @@ public:
     // before it is shown (the shop's tiles in a browser) then waits on the renderer's side, and one that
     // can make its pixels again lets them go. A texture whose pixels are not made yet is left alone.
     static void UploadAhead(const std::shared_ptr<Texture>& texture);
+    // A new scene has taken over: the software renderer lets go of the pictures its first frame does
+    // not draw once that frame is drawn, instead of two seconds later.
+    static void SceneChanged();
 
     // Texture uploads since Init (tests check that unchanged pixels are not sent again).
     static int uploadCount();

@@ -20,6 +20,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
@@ -319,6 +320,44 @@ TEST_F(RenderPixels, APictureLeftUndrawnIsLetGoAndDrawnAgainTheSame) {
     EXPECT_EQ(remade, 1) << "the hidden picture was let go and its pixels made again";
     EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
     EXPECT_EQ(pixels_, first) << "and it looks as it did";
+}
+
+// When a new scene takes over, the pictures only the scene before drew (the start screen's logo) are let
+// go once the new scene's first frame is drawn, not two seconds later; one both scenes draw is kept.
+TEST_F(RenderPixels, ANewSceneLetsGoOfWhatOnlyTheSceneBeforeDrew) {
+    App::InstallFrameHooks();
+    const auto gone = Solid(2, 2, 40, 200, 90), kept = Solid(2, 2, 200, 30, 30);
+    auto camera = [] {
+        auto* cam = GameObject::Create("camera")->AddComponent<Camera>();
+        cam->orthographicSize = 9.6f;
+        cam->backgroundColor = Color(0, 0, 0, 1);
+    };
+    SceneManager::Register(71, "before", [&] {
+        camera();
+        Quad({0, 0}, {4, 4}, Color::White(), gone);
+        Quad({0, 5}, {2, 2}, Color::White(), kept);
+    });
+    SceneManager::Register(72, "after", [&] {
+        camera();
+        Quad({0, 5}, {2, 2}, Color::White(), kept);
+    });
+    SceneManager::LoadScene(71);
+    Frames(3);
+    ASSERT_NE(gone->native, nullptr);
+    ASSERT_NE(kept->native, nullptr);
+    const int uploads = Renderer::uploadCount();
+    SceneManager::LoadScene(72);
+    Frames(3);  // a twentieth of a second on the fixed clock
+    EXPECT_EQ(gone->native, nullptr) << "let go once the new scene was drawn";
+    EXPECT_NE(kept->native, nullptr);
+    EXPECT_EQ(Renderer::uploadCount(), uploads) << "the picture both scenes draw is not made again";
+    // Left undrawn for a frame within a scene, a picture stays.
+    auto* quad = Quad({0, -5}, {2, 2}, Color::White(), gone);
+    Frames(2);
+    ASSERT_NE(gone->native, nullptr);
+    quad->SetEnabled(false);
+    Frames(3);
+    EXPECT_NE(gone->native, nullptr);
 }
 
 TEST_F(RenderPixels, ScreenshotsOfTheSameSceneAreByteIdentical) {
