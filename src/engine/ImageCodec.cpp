@@ -9,7 +9,8 @@
 
 namespace {
 LoadableModule& Module() {
-    static LoadableModule module(DECANT_IMAGE_MODULE, DECANT_IMAGE_ENTRY);
+    // Never destroyed: a worker thread may still reach it while the program ends.
+    static LoadableModule& module = *new LoadableModule(DECANT_IMAGE_MODULE, DECANT_IMAGE_ENTRY);
     return module;
 }
 }  // namespace

@@ -146,13 +146,23 @@ std::optional<std::string> ResourcePack::Find(const std::string& name) const {
     if (it == index_.end()) return std::nullopt;
     const Span span = it->second;
     if (path_.empty()) return bytes_.substr(span.offset, span.size);
-    // Each call opens the file for itself, so texts are read from several threads at once.
-    std::ifstream in(path_, std::ios::binary);
-    std::string text(span.size, '\0');
-    if (!in || !in.seekg(static_cast<std::streamoff>(span.offset)) ||
-        !in.read(text.data(), static_cast<std::streamsize>(span.size)))
-        return std::nullopt;
-    return text;
+    Block& b = *block_;
+    std::lock_guard<std::mutex> guard(b.lock);
+    if (span.offset < b.offset || span.offset + span.size > b.offset + b.bytes.size()) {
+        b.bytes.clear();
+        std::ifstream in(path_, std::ios::binary);
+        std::string read(std::max(span.size, kReadBlock), '\0');
+        if (!in || !in.seekg(static_cast<std::streamoff>(span.offset))) return std::nullopt;
+        in.read(read.data(), static_cast<std::streamsize>(read.size()));
+        // The last block of the file is shorter; a text cut short by a file changed under the game is
+        // missing, never made up.
+        const size_t got = static_cast<size_t>(std::max<std::streamsize>(0, in.gcount()));
+        if (got < span.size) return std::nullopt;
+        read.resize(got);
+        b.offset = span.offset;
+        b.bytes = std::move(read);
+    }
+    return b.bytes.substr(span.offset - b.offset, span.size);
 }
 
 std::optional<size_t> ResourcePack::SizeOf(const std::string& name) const {

@@ -14,7 +14,8 @@ namespace {
 #ifndef __EMSCRIPTEN__
 // Opened by the first stream and kept for the rest of the run.
 LoadableModule& Module() {
-    static LoadableModule module(DECANT_VIDEO_MODULE, DECANT_VIDEO_ENTRY);
+    // Never destroyed: a worker thread may still reach it while the program ends.
+    static LoadableModule& module = *new LoadableModule(DECANT_VIDEO_MODULE, DECANT_VIDEO_ENTRY);
     return module;
 }
 #endif

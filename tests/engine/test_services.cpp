@@ -520,53 +520,90 @@ TEST_F(EventFiles, AnAppendCutShortLeavesNoHalfLine) {
 // Lines the server accepted leave the file; while uploads fail the file stays under its limit, the
 // oldest events going first; and without any upload it is bounded the same way.
 TEST_F(EventFiles, TheFileStaysBoundedAcceptedLinesGoAndTheOldestGoFirst) {
-    LoopbackServer server;
-    server.Route("/collect", {200, "ok"});
-    const std::string file = (dir_ / "analytics.jsonl").string();
-    EventLog::Settings s;
-    s.filePath = file;
-    s.uploadUrl = server.Url("/collect");
-    s.batchSize = 5;
-    s.uploadInterval = 20ms;
-    s.compactAfterBytes = 1;
-    s.maxFileBytes = 4000;
-    auto waitFor = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-        return done();
-    };
-    Log::StartCapture();
-    {
-        EventLog log(s);
-        for (int i = 0; i < 20; ++i) log.Append("accepted_" + std::to_string(i));
-        ASSERT_TRUE(waitFor([&] { return log.uploaded() == 20 && fs::file_size(file) == 0; }))
-            << log.uploaded() << " uploaded, " << fs::file_size(file) << " bytes left";
+    // With a writer thread, and with each line written by Append itself (a browser's data folder).
+    for (const bool onAppend : {false, true}) {
+        SCOPED_TRACE(onAppend ? "written on append" : "written by its thread");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        LoopbackServer server;
+        server.Route("/collect", {200, "ok"});
+        const std::string file = (dir_ / "analytics.jsonl").string();
+        EventLog::Settings s;
+        s.filePath = file;
+        s.uploadUrl = server.Url("/collect");
+        s.batchSize = 5;
+        s.uploadInterval = 20ms;
+        s.compactAfterBytes = 1;
+        s.maxFileBytes = 4000;
+        s.writeOnAppend = onAppend;
+        auto waitFor = [](const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + kPatience;
+            while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+            return done();
+        };
+        Log::StartCapture();
+        {
+            EventLog log(s);
+            for (int i = 0; i < 20; ++i) log.Append("accepted_" + std::to_string(i));
+            ASSERT_TRUE(waitFor([&] { return log.uploaded() == 20 && fs::file_size(file) == 0; }))
+                << log.uploaded() << " uploaded, " << fs::file_size(file) << " bytes left";
 
-        server.Route("/collect", {500, "down"});
-        for (int i = 0; i < 300; ++i) log.Append("waiting_" + std::to_string(i));
-        log.Flush();
-        ASSERT_TRUE(waitFor([&] { return fs::file_size(file) <= s.maxFileBytes; }));
-        const auto lines = Lines(file);
+            server.Route("/collect", {500, "down"});
+            for (int i = 0; i < 300; ++i) log.Append("waiting_" + std::to_string(i));
+            log.Flush();
+            ASSERT_TRUE(waitFor([&] { return fs::file_size(file) <= s.maxFileBytes; }));
+            const auto lines = Lines(file);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "waiting_299");
+            EXPECT_NE(nlohmann::json::parse(lines.front()).at("event"), "waiting_0");
+            EXPECT_LE(log.queued(), lines.size() + 5);  // the few appended since the last pass
+        }
+        EXPECT_EQ(CountLogged("reached its limit"), 1);
+
+        // No upload at all: the writer keeps the file bounded itself.
+        EventLog::Settings plain;
+        plain.filePath = (dir_ / "attribution.jsonl").string();
+        plain.maxFileBytes = 3000;
+        plain.writeOnAppend = onAppend;
+        {
+            EventLog log(plain);
+            for (int i = 0; i < 300; ++i) log.Append("plain_" + std::to_string(i));
+        }
+        Log::StopCapture();
+        EXPECT_LE(fs::file_size(plain.filePath), plain.maxFileBytes);
+        const auto lines = Lines(plain.filePath);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "waiting_299");
-        EXPECT_NE(nlohmann::json::parse(lines.front()).at("event"), "waiting_0");
-        EXPECT_LE(log.queued(), lines.size() + 5);  // the few appended since the last pass
+        EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "plain_299");
     }
-    EXPECT_EQ(CountLogged("reached its limit"), 1);
+}
 
-    // No upload at all: the writer keeps the file bounded itself.
-    EventLog::Settings plain;
-    plain.filePath = (dir_ / "attribution.jsonl").string();
-    plain.maxFileBytes = 3000;
+// Written on append (a data folder in memory): no writer thread, each line in the file before Append
+// returns, and lines appended from several threads at once all whole.
+TEST_F(EventFiles, WrittenOnAppendEachLineIsInTheFileAtOnceWithNoThread) {
+    std::thread([] {}).join();  // a sanitizer runtime's own thread, started beside the first one
+    const long before = ThreadsNow();
+    const fs::path file = dir_ / DesktopAnalytics::kFileName;
+    EventLog::Settings s;
+    s.filePath = file.string();
+    s.writeOnAppend = true;
     {
-        EventLog log(plain);
-        for (int i = 0; i < 300; ++i) log.Append("plain_" + std::to_string(i));
+        DesktopAnalytics analytics(s);
+        EXPECT_EQ(ThreadsNow(), before) << "no writer thread";
+        analytics.LogEvent("first");
+        EXPECT_EQ(Lines(file).size(), 1u) << "in the file as Append returns";
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&analytics, t] {
+                for (int i = 0; i < 50; ++i) analytics.LogEvent("thread_" + std::to_string(t));
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(Lines(file).size(), 201u);
     }
-    Log::StopCapture();
-    EXPECT_LE(fs::file_size(plain.filePath), plain.maxFileBytes);
-    const auto lines = Lines(plain.filePath);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "plain_299");
+    std::map<std::string, int> counts;
+    for (const auto& line : Lines(file)) counts[nlohmann::json::parse(line).at("event")]++;
+    EXPECT_EQ(counts,
+              (std::map<std::string, int>{
+                  {"first", 1}, {"thread_0", 50}, {"thread_1", 50}, {"thread_2", 50}, {"thread_3", 50}}));
 }
 
 TEST_F(EventFiles, ADamagedCursorSendsEverythingAgainRatherThanLoseIt) {

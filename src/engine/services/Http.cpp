@@ -11,7 +11,8 @@
 
 namespace {
 LoadableModule& Module() {
-    static LoadableModule module(DECANT_HTTP_MODULE, DECANT_HTTP_ENTRY);
+    // Never destroyed: a worker thread may still reach it while the program ends (a last upload).
+    static LoadableModule& module = *new LoadableModule(DECANT_HTTP_MODULE, DECANT_HTTP_ENTRY);
     return module;
 }
 }  // namespace
