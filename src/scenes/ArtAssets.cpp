@@ -183,8 +183,12 @@ std::shared_ptr<Texture> ArtAssets::Confetti() {
 }
 
 std::shared_ptr<Texture> ArtAssets::Logo(int w, int h) {
-    return Picture("logo " + std::to_string(w) + "x" + std::to_string(h), w, h,
-                   [w, h] { return Pictures::Logo(w, h); });
+    const std::string key = "logo " + std::to_string(w) + "x" + std::to_string(h);
+    auto make = [w, h] { return Pictures::Logo(w, h); };
+    // The start screen's first frame draws it as soon as it is made: made now, it keeps its pixels
+    // until then instead of being read back from the cache in that frame.
+    if (!g_ahead && !ArtCacheEntries::HasImage(key)) return Picture(key, make);
+    return Picture(key, w, h, make);
 }
 
 std::shared_ptr<Texture> ArtAssets::Button(int w, int h, float radius, const ButtonColors& colors,
