@@ -121,7 +121,9 @@ done
 # CPU from 8 s to 13 s of `decant autoplay` in a window (the solver pours one tube after another; the data
 # folder has two levels played so the cache is filled), and seconds 1-6 of the reference that fills,
 # uploads and draws a scaled 1080x1920 picture every frame; peak memory beside a minimal SDL window that
-# presents empty frames, and the peak over 27 s, a level won on the way. Interleaved runs, medians.
+# presents empty frames, the peak over 27 s, a level won on the way, and over the first 13 s of a window
+# started from an empty data folder (the cold start: every picture and sound made). Interleaved runs,
+# medians.
 ref=./build/bench/reference_window
 if [ -x "$ref" ]; then
   cat >"$work/cpu.sh" <<'EOF'
@@ -142,8 +144,12 @@ kill -TERM "$pid"
 wait "$tpid"
 echo "$(( (t1 - t0) * 100 / hz / 5 )) $(awk 'END {printf "%d", $1 / 1024}' "$CPU_TIME")"  # the last line: time says first that the signal ended it
 EOF
-  pour=() full=() minimal=() gamepeak=() minpeak=() wonpeak=()
+  pour=() full=() minimal=() gamepeak=() minpeak=() wonpeak=() coldpeak=()
   for i in $(seq "$runs"); do
+    # The first 13 s of a window started from an empty data folder: everything is made on the way.
+    c='' p=''
+    read -r c p < <(CPU_TIME="$work/t" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/cpu.sh" 8 "$game" --data-dir "$work/cold$i" || true) || true
+    [ -n "$p" ] && coldpeak+=("$p")
     d="$work/pour$i"
     "$game" --headless --data-dir "$d" autoplay 2 >/dev/null 2>&1 || true
     c='' p=''
@@ -165,6 +171,8 @@ EOF
   echo "window while pours run (autoplay, software): $g% of one core; reference (fill, upload, scaled draw of 1080x1920 at 60 Hz): $r%;" \
     "ratio $(awk -v g="$g" -v r="$r" 'BEGIN {if (r > 0) printf "%.2f", g / r; else print "?"}'); minimal SDL window $(printf '%s\n' "${minimal[@]}" | median)%"
   echo "peak memory: window while pours run $gp MB; minimal SDL window $mp MB (ratio $(awk -v g="$gp" -v r="$mp" 'BEGIN {if (r > 0) printf "%.1f", g / r; else print "?"}'))"
+  cp=$(printf '%s\n' "${coldpeak[@]}" | median)
+  echo "peak memory: window's first 13 s from an empty data folder $cp MB; minimal SDL window $mp MB (ratio $(awk -v g="$cp" -v r="$mp" 'BEGIN {if (r > 0) printf "%.1f", g / r; else print "?"}'))"
   wp=$(printf '%s\n' "${wonpeak[@]}" | median)
   echo "peak memory: window over 27 s of autoplay (a level won on the way) $wp MB; minimal SDL window $mp MB (ratio $(awk -v g="$wp" -v r="$mp" 'BEGIN {if (r > 0) printf "%.1f", g / r; else print "?"}'))"
 fi

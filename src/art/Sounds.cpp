@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "art/Music.h"
 #include "art/Synth.h"
@@ -11,6 +12,7 @@
 namespace {
 constexpr int kRate = Synth::kRate;
 constexpr float kEffectPeakDb = -3.0f;
+constexpr int kVictories = 3;
 
 using Partials = std::vector<Synth::Partial>;
 
@@ -212,23 +214,28 @@ SoundClipData Sounds::MakeMoreTube() {
 
 std::vector<SoundClipData> Sounds::MakeVictories() {
     std::vector<SoundClipData> out;
-    {
+    for (int i = 0; i < kVictories; ++i) out.push_back(MakeVictory(i));
+    return out;
+}
+
+SoundClipData Sounds::MakeVictory(int i) {
+    if (i == 0) {
         // Major arpeggio on a mallet, resolving into a bell chord.
         SoundClipData c = Clip("victory1", 1.9f);
         const float run[4] = {72, 76, 79, 84};
-        for (int i = 0; i < 4; ++i)
-            Synth::AddTone(c.samples, 0.01f + i * 0.11f, Synth::MidiToHz(run[i]), 0.45f, kMallet, 0.002f);
+        for (int k = 0; k < 4; ++k)
+            Synth::AddTone(c.samples, 0.01f + k * 0.11f, Synth::MidiToHz(run[k]), 0.45f, kMallet, 0.002f);
         for (float n : {76.0f, 79.0f, 84.0f, 88.0f})
             Synth::AddTone(c.samples, 0.50f, Synth::MidiToHz(n), 0.22f, kBell, 0.004f);
         Synth::Reverb(c.samples, 0.32f);
-        out.push_back(Finish(std::move(c), 0.002f, 0.35f));
+        return Finish(std::move(c), 0.002f, 0.35f);
     }
-    {
+    if (i == 1) {
         // A quick pentatonic run up to a shimmering high chord.
         SoundClipData c = Clip("victory2", 1.7f);
         const float run[6] = {67, 69, 71, 74, 76, 79};
-        for (int i = 0; i < 6; ++i)
-            Synth::AddTone(c.samples, 0.01f + i * 0.07f, Synth::MidiToHz(run[i]), 0.38f, kBell, 0.002f);
+        for (int k = 0; k < 6; ++k)
+            Synth::AddTone(c.samples, 0.01f + k * 0.07f, Synth::MidiToHz(run[k]), 0.38f, kBell, 0.002f);
         for (float n : {79.0f, 83.0f, 86.0f, 91.0f}) {
             for (float detune : {0.998f, 1.002f}) {
                 Synth::AddTone(c.samples, 0.46f, Synth::MidiToHz(n) * detune, 0.09f, kBell, 0.01f);
@@ -236,20 +243,17 @@ std::vector<SoundClipData> Sounds::MakeVictories() {
         }
         Synth::Echo(c.samples, 0.16f, 0.25f, 0.25f);
         Synth::Reverb(c.samples, 0.30f);
-        out.push_back(Finish(std::move(c), 0.002f, 0.35f));
+        return Finish(std::move(c), 0.002f, 0.35f);
     }
-    {
-        // Two soft chords: the dominant, then home.
-        SoundClipData c = Clip("victory3", 1.8f);
-        for (float n : {67.0f, 71.0f, 74.0f})
-            Synth::AddTone(c.samples, 0.01f, Synth::MidiToHz(n), 0.26f, kMallet, 0.003f);
-        for (float n : {72.0f, 76.0f, 79.0f, 84.0f})
-            Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(n), 0.24f, kBell, 0.003f);
-        Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(48), 0.3f, kMallet, 0.005f);
-        Synth::Reverb(c.samples, 0.32f);
-        out.push_back(Finish(std::move(c), 0.002f, 0.35f));
-    }
-    return out;
+    // Two soft chords: the dominant, then home.
+    SoundClipData c = Clip("victory3", 1.8f);
+    for (float n : {67.0f, 71.0f, 74.0f})
+        Synth::AddTone(c.samples, 0.01f, Synth::MidiToHz(n), 0.26f, kMallet, 0.003f);
+    for (float n : {72.0f, 76.0f, 79.0f, 84.0f})
+        Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(n), 0.24f, kBell, 0.003f);
+    Synth::AddTone(c.samples, 0.30f, Synth::MidiToHz(48), 0.3f, kMallet, 0.005f);
+    Synth::Reverb(c.samples, 0.32f);
+    return Finish(std::move(c), 0.002f, 0.35f);
 }
 
 SoundClipData Sounds::MakeError() {
@@ -306,6 +310,28 @@ std::vector<SoundClipData> Sounds::MakeEffects() {
     all.push_back(MakeX4Bonus());
     all.push_back(MakeUnlock());
     return all;
+}
+
+namespace {
+// The effects of MakeEffects before the jingles and after them, in its order.
+using EffectMaker = SoundClipData (*)();
+const EffectMaker kBeforeVictories[] = {
+    [] { return Sounds::MakePour(0); }, [] { return Sounds::MakePour(1); }, &Sounds::MakeTubeComplete,
+    &Sounds::MakeCorkChime,             &Sounds::MakeFinalChime,            &Sounds::MakeDropCollect,
+    &Sounds::MakeClick,                 &Sounds::MakeRewind,                &Sounds::MakeMoreTube};
+const EffectMaker kAfterVictories[] = {&Sounds::MakeError, &Sounds::MakeX4Bonus, &Sounds::MakeUnlock};
+constexpr int kBefore = static_cast<int>(std::size(kBeforeVictories));
+}  // namespace
+
+int Sounds::EffectCount() {
+    return kBefore + kVictories + static_cast<int>(std::size(kAfterVictories));
+}
+
+SoundClipData Sounds::MakeEffect(int i) {
+    if (i < 0 || i >= EffectCount()) return SoundClipData{};
+    if (i < kBefore) return kBeforeVictories[i]();
+    if (i < kBefore + kVictories) return MakeVictory(i - kBefore);
+    return kAfterVictories[i - kBefore - kVictories]();
 }
 
 std::vector<SoundClipData> Sounds::MakeMusicTracks() {

@@ -19,6 +19,7 @@ public:
     static SoundClipData MakeRewind();                  // short reverse whoosh
     static SoundClipData MakeMoreTube();                // pop and glass clink
     static std::vector<SoundClipData> MakeVictories();  // level-won jingles
+    static SoundClipData MakeVictory(int i);            // one of them, from 0
     static SoundClipData MakeError();                   // soft low thud
     static SoundClipData MakeX4Bonus();                 // sparkly rising chime
     static SoundClipData MakeUnlock();                  // swell and chord
@@ -26,6 +27,9 @@ public:
     // Every effect above, by name: "pour", "pour2", "tubeComplete", "corkChime", "finalChime",
     // "dropCollect", "click", "rewind", "moreTube", "victory1".., "error", "x4Bonus", "unlock".
     static std::vector<SoundClipData> MakeEffects();
+    // The same one at a time, in that order: effect `i` of EffectCount() (an empty clip past the end).
+    static int EffectCount();
+    static SoundClipData MakeEffect(int i);
     // Calm background tracks of 60-90 s that start and end in silence, so one can follow another.
     static std::vector<SoundClipData> MakeMusicTracks();
 

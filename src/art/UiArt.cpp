@@ -113,9 +113,9 @@ PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border) {
     return Panel(w, h, radius, face, border, PanelMargin(w, h));
 }
 
-PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border, int margin) {
-    PixelImage img(w, h);
-    Painter pt = PixelFrame(img);
+namespace {
+// The panel of Panel(w, h, ...) painted through `pt`, whose frame may be any part of the w x h panel.
+void PaintPanel(Painter& pt, int w, int h, float radius, Color face, Color border, int margin) {
     const float m = static_cast<float>(margin);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const Vec2 c{fw / 2, fh / 2}, half{fw / 2 - m, fh / 2 - m};
@@ -126,7 +126,53 @@ PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border, in
     pt.Fill(body, border);
     pt.Shade([&](Vec2 p) { return body(p) + bw; },
              [&](Vec2 p) { return Color::Lerp(face, Darker(face, 0.95f), Sdf::SmoothStep(fh - m, m, p.y)); });
+}
+}  // namespace
+
+PixelImage UiArt::Panel(int w, int h, float radius, Color face, Color border, int margin) {
+    PixelImage img(w, h);
+    Painter pt = PixelFrame(img);
+    PaintPanel(pt, w, h, radius, face, border, margin);
     return img;
+}
+
+PixelImage UiArt::PanelSlices(int w, int h, float radius, Color face, Color border, int slice, int band) {
+    slice = std::clamp(slice, 0, std::min(w, h) / 2);
+    band = std::max(1, band);
+    const int margin = PanelMargin(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    PixelImage out(2 * slice + band, 2 * slice + band);
+    // Row `from` of a strip painted across the panel's whole width becomes row `to`: its margins as
+    // they are, the middle `band` columns taken where the stretched middle puts their centres.
+    auto copyRow = [&](const PixelImage& strip, int from, int to) {
+        auto put = [&](int x, int fromX) {
+            const size_t s = (static_cast<size_t>(from) * w + fromX) * 4, d = (static_cast<size_t>(to) * out.width + x) * 4;
+            std::copy_n(strip.rgba.begin() + static_cast<std::ptrdiff_t>(s), 4,
+                        out.rgba.begin() + static_cast<std::ptrdiff_t>(d));
+        };
+        for (int x = 0; x < slice; ++x) put(x, x), put(slice + band + x, w - slice + x);
+        for (int j = 0; j < band; ++j) {
+            const float at = slice + (j + 0.5f) * static_cast<float>(w - 2 * slice) / band;
+            put(slice + j, std::clamp(static_cast<int>(at), 0, w - 1));
+        }
+    };
+    // The top and bottom margins, each a strip of the panel's own rows.
+    for (int part = 0; part < 2 && slice > 0; ++part) {
+        const int top = part == 0 ? 0 : h - slice;
+        PixelImage strip(w, slice);
+        Painter pt(strip, {0, fh - static_cast<float>(top + slice)}, {fw, fh - static_cast<float>(top)});
+        PaintPanel(pt, w, h, radius, face, border, margin);
+        for (int y = 0; y < slice; ++y) copyRow(strip, y, part == 0 ? y : slice + band + y);
+    }
+    // The middle, one row painted at each place the stretched band puts a row's centre.
+    for (int i = 0; i < band; ++i) {
+        const float at = slice + (i + 0.5f) * static_cast<float>(h - 2 * slice) / band;
+        PixelImage row(w, 1);
+        Painter pt(row, {0, fh - at - 0.5f}, {fw, fh - at + 0.5f});
+        PaintPanel(pt, w, h, radius, face, border, margin);
+        copyRow(row, 0, slice + i);
+    }
+    return out;
 }
 
 PixelImage UiArt::ProgressTrack(int w, int h) {

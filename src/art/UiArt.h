@@ -28,6 +28,11 @@ public:
     static int PanelMargin(int w, int h);
     // The same with a chosen shadow margin (a small picture meant to be drawn sliced at a larger size).
     static PixelImage Panel(int w, int h, float radius, Color face, Color border, int margin);
+    // The panel Panel(w, h, radius, face, border) makes, small, for drawing nine-sliced at w x h with
+    // margins of `slice` pixels: those margins exactly as they are, and between them `band` columns and
+    // rows of its middle. The middle changes only down the panel and smoothly, so the stretched band
+    // shows it as the whole picture would, in a fraction of the memory.
+    static PixelImage PanelSlices(int w, int h, float radius, Color face, Color border, int slice, int band);
     // Progress bar: a recessed track and a glossy fill, both `w` x `h` capsules. The fill is meant to be
     // revealed by clipping (showing its left part), not by stretching.
     static PixelImage ProgressTrack(int w, int h);

@@ -51,7 +51,14 @@ std::shared_ptr<Font> Font::Get(const std::string& path, int pixelSize) {
                          "); texts using it stay blank. Check that the assets folder holds it.");
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // A browser draws on screens of two or three device pixels to the point, where hinting shows little;
+    // the auto-hinter's measuring of each face it opens cost the page's thread tens of milliseconds
+    // before the first frame.
+    TTF_SetFontHinting(f, TTF_HINTING_NONE);
+#else
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+#endif
     std::shared_ptr<Font> font(new Font(f, pixelSize));
     if (cache.size() >= kOpenFaces) {
         auto oldest = cache.begin();

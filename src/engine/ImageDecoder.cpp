@@ -1,15 +1,13 @@
-// SDL_image reads the picture from memory through its PNG or JPEG reader only (never its sniffing of
-// every format it knows), after the header's size was checked; the pixels become straight-alpha RGBA.
+// The header's format and size are checked here, before the picture codec (SDL_image, in the picture
+// module: ImageCodec.h) is given the bytes, and the size it decodes must be the header's.
 #include "engine/ImageDecoder.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <utility>
 
+#include "engine/ImageCodec.h"
 #include "engine/MainThread.h"
 #include "engine/Texture.h"
 #include "engine/services/WorkerPool.h"
@@ -65,12 +63,6 @@ std::optional<ImageDecoder::Header> JpegHeader(std::span<const uint8_t> b) {
     return std::nullopt;
 }
 
-// SDL_image starts its PNG and JPEG readers on first use; that start is not safe from two threads.
-void StartReaders() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
-
 // Decodings posted and not yet finished, for WaitUntilIdle.
 struct Idle {
     std::mutex mutex;
@@ -109,31 +101,15 @@ std::optional<ImageDecoder::Pixels> ImageDecoder::Decode(std::span<const uint8_t
     if (header->width <= 0 || header->height <= 0 || header->width > kMaxSide || header->height > kMaxSide)
         return fail("picture size " + std::to_string(header->width) + "x" + std::to_string(header->height) +
                     " is out of bounds");
-    StartReaders();
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return fail(SDL_GetError());
-    SDL_Surface* loaded = header->format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-    SDL_RWclose(rw);
-    if (!loaded) return fail(std::string("not a picture: ") + IMG_GetError());
-    // The header was the file's word; the decoded size is what counts.
-    if (loaded->w != header->width || loaded->h != header->height) {
-        SDL_FreeSurface(loaded);
-        return fail("the picture's size does not match its header");
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return fail(SDL_GetError());
+    std::string why;
+    const ImageCodec* codec = ImageCodec::Load(&why);
+    if (!codec) return fail(why);
     Pixels out;
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * out.width * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(out.width) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (!codec->decode(bytes.data(), bytes.size(), header->format == Format::Png, header->width,
+                       header->height, &out.rgba, &why))
+        return fail(why);
+    out.width = header->width;
+    out.height = header->height;
     return out;
 }
 

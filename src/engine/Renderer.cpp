@@ -4,12 +4,12 @@
 #include "engine/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/SoftwareRaster.h"
@@ -51,6 +51,8 @@ struct State {
     // not keep its pictures for the rest of the run.
     std::vector<Texture*> pictured;
     double restCheckedAt = 0;
+    // A new scene took over and its first frame is awaited, or being drawn.
+    enum class SceneFrame { None, Waiting, Drawing } sceneFrame = SceneFrame::None;
     std::vector<SDL_Vertex> verts;
     void (*glFinish)() = nullptr;  // the offscreen target's OpenGL, when it has one
 };
@@ -324,12 +326,26 @@ SoftwareRaster::Picture* RasterPicture(State& s, Texture* t) {
 constexpr double kRestSeconds = 2.0;
 void RestPictures(State& s) {
     const double now = Time::unscaledTime;
+    if (s.sceneFrame == State::SceneFrame::Waiting) s.sceneFrame = State::SceneFrame::Drawing;
     if (now - s.restCheckedAt < 0.25 && now >= s.restCheckedAt) return;
     s.restCheckedAt = now;
     for (size_t i = s.pictured.size(); i-- > 0;) {
         Texture* t = s.pictured[i];
         const auto* pic = static_cast<const SoftwareRaster::Picture*>(t->native);
         if (pic && now - pic->drawnAt > kRestSeconds) ReleaseNative(t);
+    }
+}
+
+// Once a new scene's first frame is drawn, what that frame left undrawn belonged to the scene before
+// (the start screen's logo): it is let go now rather than while the new scene makes its own pictures.
+void RestPicturesOfSceneBefore(State& s) {
+    if (s.sceneFrame != State::SceneFrame::Drawing) return;
+    s.sceneFrame = State::SceneFrame::None;
+    const double now = Time::unscaledTime;
+    for (size_t i = s.pictured.size(); i-- > 0;) {
+        Texture* t = s.pictured[i];
+        const auto* pic = static_cast<const SoftwareRaster::Picture*>(t->native);
+        if (pic && pic->drawnAt < now) ReleaseNative(t);
     }
 }
 
@@ -385,6 +401,15 @@ void Renderer::Shutdown() {
     DestroyTarget(S());
 }
 
+void Renderer::UploadAhead(const std::shared_ptr<Texture>& texture) {
+    State& s = S();
+    if (!texture || !texture->pixelsMade() || !ready()) return;
+    if (s.raster)
+        RasterPicture(s, texture.get());
+    else
+        Upload(s, texture.get());
+}
+
 bool Renderer::ready() {
     return S().renderer != nullptr || S().raster;
 }
@@ -394,6 +419,10 @@ Renderer::Backend Renderer::backend() {
 const std::string& Renderer::name() {
     return S().name;
 }
+void Renderer::SceneChanged() {
+    S().sceneFrame = State::SceneFrame::Waiting;
+}
+
 int Renderer::uploadCount() {
     return S().uploads;
 }
@@ -560,11 +589,10 @@ bool Renderer::Screenshot(const std::string& path) {
         Log::Error("screenshot: no frame to save to " + path);
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    const bool ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) Log::Error("screenshot: could not write " + path + " (" + SDL_GetError() + ")");
-    if (surface) SDL_FreeSurface(surface);
+    std::string why;
+    const ImageCodec* codec = ImageCodec::Load(&why);
+    const bool ok = codec && codec->savePng(rgba.data(), w, h, &path, &why);
+    if (!ok) Log::Error("screenshot: could not write " + path + " (" + why + ")");
     return ok;
 }
 
@@ -573,6 +601,7 @@ void Renderer::Present() {
     if (!ready()) return;
     if (s.raster) {
         RasterClear(s, nullptr);
+        RestPicturesOfSceneBefore(s);
         if (s.window) {
             SDL_Surface* ws = SDL_GetWindowSurface(s.window);
             if (ws && s.drawing && s.drawing != ws) SDL_BlitSurface(s.drawing, nullptr, ws, nullptr);

@@ -5,12 +5,14 @@
 // The caller (App) has initialised SDL's video subsystem with the matching driver.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/DrawList.h"
 #include "engine/Math.h"
 
+class Texture;
 struct SDL_Renderer;
 struct SDL_Window;
 
@@ -68,6 +70,14 @@ public:
     static Vec2 WindowToLogical(Vec2 windowPx);
     // Finger positions (0..1, as SDL reports them with a logical size set) to logical pixels.
     static Vec2 NormalizedToLogical(Vec2 normalized);
+
+    // Hands a texture that holds its pixels to the renderer now, ahead of its first draw: a picture made
+    // before it is shown (the shop's tiles in a browser) then waits on the renderer's side, and one that
+    // can make its pixels again lets them go. A texture whose pixels are not made yet is left alone.
+    static void UploadAhead(const std::shared_ptr<Texture>& texture);
+    // A new scene has taken over: the software renderer lets go of the pictures its first frame does
+    // not draw once that frame is drawn, instead of two seconds later.
+    static void SceneChanged();
 
     // Texture uploads since Init (tests check that unchanged pixels are not sent again).
     static int uploadCount();

@@ -2,6 +2,7 @@
 // against what is left of the file before it is believed.
 #include "engine/ResourcePack.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -17,10 +18,10 @@ bool NameChar(char c) {
 }
 
 // The next line of the header from `at` (without its '\n'), or nothing when no '\n' comes soon.
-std::optional<std::string_view> Line(const std::string& bytes, size_t& at) {
+std::optional<std::string_view> Line(std::string_view bytes, size_t& at) {
     const size_t end = bytes.find('\n', at);
-    if (end == std::string::npos || end - at > kLongestName + 24) return std::nullopt;
-    std::string_view line(bytes.data() + at, end - at);
+    if (end == std::string_view::npos || end - at > kLongestName + 24) return std::nullopt;
+    std::string_view line = bytes.substr(at, end - at);
     at = end + 1;
     return line;
 }
@@ -32,9 +33,19 @@ std::optional<size_t> Number(std::string_view s) {
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }
+
+// The longest list line a pack may hold: a name, a space, a size and its '\n'.
+constexpr size_t kLongestLine = kLongestName + 24 + 1;
 }  // namespace
 
 std::optional<ResourcePack> ResourcePack::Parse(std::string bytes, std::string& error) {
+    std::optional<ResourcePack> pack = ParseList(bytes, bytes.size(), error);
+    if (pack) pack->bytes_ = std::move(bytes);
+    return pack;
+}
+
+std::optional<ResourcePack> ResourcePack::ParseList(std::string_view bytes, size_t total,
+                                                    std::string& error) {
     size_t at = 0;
     const auto first = Line(bytes, at);
     if (!first || *first != kFirstLine) {
@@ -49,7 +60,7 @@ std::optional<ResourcePack> ResourcePack::Parse(std::string bytes, std::string& 
     }
     ResourcePack pack;
     std::vector<std::pair<std::string, size_t>> entries;
-    size_t total = 0;
+    size_t listed = 0;
     for (size_t i = 0; i < *count; ++i) {
         const auto line = Line(bytes, at);
         const size_t space = line ? line->find(' ') : std::string_view::npos;
@@ -62,16 +73,16 @@ std::optional<ResourcePack> ResourcePack::Parse(std::string bytes, std::string& 
             error = "the line of text " + std::to_string(i + 1) + " in its list is damaged";
             return std::nullopt;
         }
-        if (*size > bytes.size() || total > bytes.size() - *size) {
+        if (*size > total || listed > total - *size) {
             error = "it is shorter than its list of texts says";
             return std::nullopt;
         }
-        total += *size;
+        listed += *size;
         entries.emplace_back(std::string(name), *size);
     }
-    if (bytes.size() - at != total) {
-        error = bytes.size() - at < total ? "it is shorter than its list of texts says"
-                                          : "it holds more than its list of texts says";
+    if (total - at != listed) {
+        error = total - at < listed ? "it is shorter than its list of texts says"
+                                    : "it holds more than its list of texts says";
         return std::nullopt;
     }
     size_t offset = at;
@@ -83,7 +94,6 @@ std::optional<ResourcePack> ResourcePack::Parse(std::string bytes, std::string& 
         pack.order_.push_back(std::move(name));
         offset += size;
     }
-    pack.bytes_ = std::move(bytes);
     return pack;
 }
 
@@ -99,13 +109,29 @@ std::optional<ResourcePack> ResourcePack::Read(const std::string& path, std::str
         error = length < 0 ? "it cannot be read" : "it is far too large";
         return std::nullopt;
     }
+    // The list is at most its two first lines and one line per text; its count says how long it can be.
+    const size_t total = static_cast<size_t>(length);
+    std::string start(std::min(total, 2 * kLongestLine), '\0');
     in.seekg(0);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    if (!in.read(bytes.data(), length)) {
+    if (!in.read(start.data(), static_cast<std::streamsize>(start.size()))) {
         error = "it cannot be read";
         return std::nullopt;
     }
-    return Parse(std::move(bytes), error);
+    size_t at = 0;
+    std::optional<std::string_view> count;
+    if (Line(start, at)) count = Line(start, at);
+    const std::optional<size_t> texts = count ? Number(*count) : std::nullopt;
+    const size_t have = start.size();
+    if (texts && *texts <= kMostTexts && std::min(total, at + *texts * kLongestLine) > have) {
+        start.resize(std::min(total, at + *texts * kLongestLine));
+        if (!in.read(start.data() + have, static_cast<std::streamsize>(start.size() - have))) {
+            error = "it cannot be read";
+            return std::nullopt;
+        }
+    }
+    std::optional<ResourcePack> pack = ParseList(start, total, error);
+    if (pack) pack->path_ = path;
+    return pack;
 }
 
 std::string ResourcePack::Make(const std::map<std::string, std::string>& texts) {
@@ -115,10 +141,34 @@ std::string ResourcePack::Make(const std::map<std::string, std::string>& texts) 
     return out;
 }
 
-std::optional<std::string_view> ResourcePack::Find(const std::string& name) const {
+std::optional<std::string> ResourcePack::Find(const std::string& name) const {
     const auto it = index_.find(name);
     if (it == index_.end()) return std::nullopt;
-    return std::string_view(bytes_).substr(it->second.offset, it->second.size);
+    const Span span = it->second;
+    if (path_.empty()) return bytes_.substr(span.offset, span.size);
+    Block& b = *block_;
+    std::lock_guard<std::mutex> guard(b.lock);
+    if (span.offset < b.offset || span.offset + span.size > b.offset + b.bytes.size()) {
+        b.bytes.clear();
+        std::ifstream in(path_, std::ios::binary);
+        std::string read(std::max(span.size, kReadBlock), '\0');
+        if (!in || !in.seekg(static_cast<std::streamoff>(span.offset))) return std::nullopt;
+        in.read(read.data(), static_cast<std::streamsize>(read.size()));
+        // The last block of the file is shorter; a text cut short by a file changed under the game is
+        // missing, never made up.
+        const size_t got = static_cast<size_t>(std::max<std::streamsize>(0, in.gcount()));
+        if (got < span.size) return std::nullopt;
+        read.resize(got);
+        b.offset = span.offset;
+        b.bytes = std::move(read);
+    }
+    return b.bytes.substr(span.offset - b.offset, span.size);
+}
+
+std::optional<size_t> ResourcePack::SizeOf(const std::string& name) const {
+    const auto it = index_.find(name);
+    if (it == index_.end()) return std::nullopt;
+    return it->second.size;
 }
 
 std::vector<std::string> ResourcePack::Names() const {

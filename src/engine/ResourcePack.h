@@ -1,8 +1,11 @@
 // ResourcePack: a folder of text resources shipped as one file (the browser build's level library), so
-// the whole folder is read with one open and one read instead of a few thousand.
+// the folder's list is one read instead of a few thousand; a pack read from its file keeps only that list
+// and one block of the file, and reads the texts asked for from the file a block at a time.
 #pragma once
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +19,17 @@ public:
     // The pack in `bytes`, or nothing with `error` saying what is wrong: a damaged pack is refused
     // whole, since texts after a wrong size would all be cut in the wrong places.
     static std::optional<ResourcePack> Parse(std::string bytes, std::string& error);
-    // The pack's file read whole; nothing with `error` set when it is absent, unreadable or damaged.
+    // The pack's file: its list read and checked against the file's size as Parse checks it, the texts
+    // left in the file; nothing with `error` set when it is absent, unreadable or damaged.
     static std::optional<ResourcePack> Read(const std::string& path, std::string& error);
     // The file `texts` pack into, in their name order (the writer of the browser build and tests).
     static std::string Make(const std::map<std::string, std::string>& texts);
 
-    // The text named `name`, or nothing.
-    std::optional<std::string_view> Find(const std::string& name) const;
+    // The text named `name`, or nothing (also when its file can no longer be read). Safe from several
+    // threads at once.
+    std::optional<std::string> Find(const std::string& name) const;
+    // The size of the text named `name`, or nothing, without reading it.
+    std::optional<size_t> SizeOf(const std::string& name) const;
     // The names of its texts, in the order they are stored.
     std::vector<std::string> Names() const;
 
@@ -30,12 +37,26 @@ public:
     // damaged.
     static constexpr size_t kMostTexts = 1000000;
     static constexpr size_t kMostBytes = 256u << 20;
+    // A pack read from its file is read this much at a time: texts are asked for in their order (the
+    // level library's load), and in a browser each read of a worker is a call on the page's thread.
+    static constexpr size_t kReadBlock = 256u << 10;
 
 private:
     struct Span {
         size_t offset = 0, size = 0;
     };
-    std::string bytes_;
+    // The list of texts in `bytes`, which may be only the start of a pack of `total` bytes.
+    static std::optional<ResourcePack> ParseList(std::string_view bytes, size_t total, std::string& error);
+
+    // The block of the file read last.
+    struct Block {
+        std::mutex lock;
+        size_t offset = 0;
+        std::string bytes;
+    };
+    std::string bytes_;  // the whole pack, when parsed from memory
+    std::string path_;   // otherwise its file
+    std::shared_ptr<Block> block_ = std::make_shared<Block>();
     std::map<std::string, Span> index_;
     std::vector<std::string> order_;
 };

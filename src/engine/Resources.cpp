@@ -86,9 +86,9 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     std::string text;
     std::string stem;
     if (const auto pack = PackFor(name, stem)) {
-        const std::optional<std::string_view> packed = pack->Find(stem);
+        std::optional<std::string> packed = pack->Find(stem);
         if (!packed) return std::nullopt;
-        text = *packed;
+        text = std::move(*packed);
     } else {
         const std::string path = Root() + "/" + name + ".txt";
         std::error_code ec;
@@ -106,9 +106,7 @@ std::optional<size_t> Resources::Size(const std::string& name) {
     if (!IsSafeName(name)) return std::nullopt;
     std::string stem;
     if (const auto pack = PackFor(name, stem)) {
-        const std::optional<std::string_view> packed = pack->Find(stem);
-        if (!packed) return std::nullopt;
-        return packed->size();
+        return pack->SizeOf(stem);
     }
     const std::string path = Root() + "/" + name + ".txt";
     std::error_code ec;

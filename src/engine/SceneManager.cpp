@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 
@@ -42,6 +43,7 @@ void BuildNow(int scene) {
     BuildScope scope;
     world.DestroySceneObjects();
     g_active = scene;
+    Renderer::SceneChanged();
     it->second.builder();
 }
 
@@ -80,6 +82,7 @@ void PumpAsync() {
         world.DestroySceneObjects();
         g_active = g_async.scene;
         world.ActivateHeldScene();
+        Renderer::SceneChanged();
         g_async.op->progress = 1.0f;
         g_async.op->isDone = true;
         g_async = {};

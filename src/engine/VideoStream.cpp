@@ -5,53 +5,17 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/LoadableModule.h"
 #include "engine/VideoDecoder.h"
 #include "engine/services/Url.h"
-
-#ifndef __EMSCRIPTEN__
-#include <SDL.h>
-#include <dlfcn.h>
-#endif
 
 namespace {
 
 #ifndef __EMSCRIPTEN__
-struct DecoderModule {
-    DecantDecodeVideoFn decode = nullptr;
-    std::string error;
-};
-
-// Loaded once and kept for the rest of the run. Only the game's own folder is searched (then the
-// folder it was built in, for tests and benchmarks that run from elsewhere), never the library path
-// or the working folder.
-const DecoderModule& Module() {
-    static const DecoderModule module = [] {
-        DecoderModule m;
-        std::vector<std::string> places;
-        if (char* base = SDL_GetBasePath()) {
-            places.push_back(std::string(base) + DECANT_VIDEO_MODULE);
-            SDL_free(base);
-        }
-#ifdef DECANT_MODULE_DIR
-        places.push_back(std::string(DECANT_MODULE_DIR) + "/" + DECANT_VIDEO_MODULE);
-#endif
-        for (const std::string& path : places) {
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                if (m.error.empty()) m.error = dlerror();
-                continue;
-            }
-            m.decode = reinterpret_cast<DecantDecodeVideoFn>(dlsym(handle, DECANT_VIDEO_ENTRY));
-            if (m.decode) {
-                m.error.clear();
-                break;
-            }
-            m.error = path + " has no video decoder in it";
-            dlclose(handle);
-        }
-        if (!m.decode && m.error.empty()) m.error = "no " DECANT_VIDEO_MODULE " found";
-        return m;
-    }();
+// Opened by the first stream and kept for the rest of the run.
+LoadableModule& Module() {
+    // Never destroyed: a worker thread may still reach it while the program ends.
+    static LoadableModule& module = *new LoadableModule(DECANT_VIDEO_MODULE, DECANT_VIDEO_ENTRY);
     return module;
 }
 #endif
@@ -205,11 +169,12 @@ void VideoStream::Run() {
         host.Fail("not a video address or file");
         return;
     }
-    const DecoderModule& module = Module();
-    if (!module.decode) {
-        host.Fail("the video decoder cannot be loaded: " + module.error);
+    std::string why;
+    const auto decode = reinterpret_cast<DecantDecodeVideoFn>(Module().Entry(&why));
+    if (!decode) {
+        host.Fail("the video decoder cannot be loaded: " + why);
         return;
     }
-    module.decode(&host);
+    decode(&host);
 #endif
 }

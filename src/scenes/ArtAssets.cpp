@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "ArtVersion.h"
@@ -98,6 +99,13 @@ std::shared_ptr<Texture> Remembered(const std::string& key,
     return PictureCache().emplace(key, texture).first->second;
 }
 
+// A texture of a picture `w` x `h` whose pixels are read from the cache (or made, when its entry is gone)
+// the first time it is drawn, and again whenever they were let go.
+std::shared_ptr<Texture> CacheRead(const std::string& key, int w, int h, std::function<PixelImage()> make) {
+    return Texture::Deferred(
+        w, h, [key, w, h, make = std::move(make)] { return ArtCacheEntries::Pixels(key, w, h, make); }, key);
+}
+
 // A texture of a made picture that lets its pixels go once uploaded and makes (or loads) them again.
 std::shared_ptr<Texture> Remakable(const PixelImage& image, const std::string& key,
                                    const std::function<PixelImage()>& make) {
@@ -129,7 +137,14 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
         // A picture already in the cache is read when first drawn, not held from now on: the many a
         // scene builds that are not shown yet (panels, lists, the shop) cost nothing until they are.
         if (ArtCacheEntries::HasImage(key)) return LazyPicture(key, w, h, make);
-        return Picture(key, make);
+        // One made now is kept in the cache and let go at once, read back when first drawn: a first
+        // start makes its pictures one after another instead of holding them all.
+        return Remembered(key, [&key, &make, w, h] {
+            PixelImage image = make();
+            if (image.width == w && image.height == h && ArtCacheEntries::Keep(key, image))
+                return CacheRead(key, w, h, make);
+            return Remakable(image, key, make);
+        });
     }
     return Remembered(key, [&key, &make, w, h] {
         auto made = std::make_shared<std::promise<PixelImage>>();
@@ -152,9 +167,7 @@ std::shared_ptr<Texture> ArtAssets::LazyPicture(const std::string& key, int w, i
     std::lock_guard<std::mutex> lock(g_pictureLock);
     auto& cache = PictureCache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    auto texture = Texture::Deferred(
-        w, h, [key, make = std::move(make)] { return ArtCacheEntries::Image(key, make).rgba; }, key);
-    return cache.emplace(key, texture).first->second;
+    return cache.emplace(key, CacheRead(key, w, h, std::move(make))).first->second;
 }
 
 std::shared_ptr<Texture> ArtAssets::WaterDrop(int size) {
@@ -170,8 +183,12 @@ std::shared_ptr<Texture> ArtAssets::Confetti() {
 }
 
 std::shared_ptr<Texture> ArtAssets::Logo(int w, int h) {
-    return Picture("logo " + std::to_string(w) + "x" + std::to_string(h), w, h,
-                   [w, h] { return Pictures::Logo(w, h); });
+    const std::string key = "logo " + std::to_string(w) + "x" + std::to_string(h);
+    auto make = [w, h] { return Pictures::Logo(w, h); };
+    // The start screen's first frame draws it as soon as it is made: made now, it keeps its pixels
+    // until then instead of being read back from the cache in that frame.
+    if (!g_ahead && !ArtCacheEntries::HasImage(key)) return Picture(key, make);
+    return Picture(key, w, h, make);
 }
 
 std::shared_ptr<Texture> ArtAssets::Button(int w, int h, float radius, const ButtonColors& colors,
@@ -196,6 +213,17 @@ std::shared_ptr<Texture> ArtAssets::Badge(IconKind icon, int size, Color disc) {
 std::shared_ptr<Texture> ArtAssets::Panel(int w, int h, float radius) {
     return LazyPicture("panel " + std::to_string(w) + "x" + std::to_string(h), w, h,
                        [=] { return UiArt::Panel(w, h, radius, Design::kPanelFace, Design::kPanelBorder); });
+}
+
+std::shared_ptr<Texture> ArtAssets::PanelSlices(int w, int h, float radius, int slice) {
+    // Rows enough that the stretched middle's shading is the whole picture's to well within a step.
+    constexpr int kBand = 32;
+    const int size = 2 * slice + kBand;
+    return LazyPicture("panel slices " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(slice),
+                       size, size, [=] {
+                           return UiArt::PanelSlices(w, h, radius, Design::kPanelFace, Design::kPanelBorder,
+                                                     slice, kBand);
+                       });
 }
 
 std::shared_ptr<Texture> ArtAssets::SlicedPanel(float radius, float& border) {
@@ -227,24 +255,23 @@ Sprite ArtAssets::Background(int id) {
     std::call_once(made[i], [i] {
         const std::string key = "background " + std::to_string(i);
         auto remake = [i, key] {
-            return ArtCacheEntries::Image(key, [i] { return Backgrounds::Make(static_cast<int>(i)).image; })
-                .rgba;
+            return ArtCacheEntries::Pixels(key, Backgrounds::kWidth, Backgrounds::kHeight,
+                                           [i] { return Backgrounds::Make(static_cast<int>(i)).image; });
         };
         // All of them are asked for by the game (the shop, the themes) and one is shown: a kept one is
-        // read when first drawn.
-        if (ArtCacheEntries::HasImage(key)) {
+        // read when first drawn, and so is one made now once the cache has it.
+        std::optional<BackgroundArt> art;
+        if (!ArtCacheEntries::HasImage(key)) {
+            art = Backgrounds::Make(static_cast<int>(i));
+            if (ArtCacheEntries::Keep(key, art->image)) art.reset();
+        }
+        if (!art) {
             auto texture = Texture::Deferred(Backgrounds::kWidth, Backgrounds::kHeight, remake, key);
             texture->smooth = true;
             sprites[i] = SpriteOf(texture, 100.0f);
             return;
         }
-        std::string name;
-        const PixelImage image = ArtCacheEntries::Image(key, [i, &name] {
-            BackgroundArt art = Backgrounds::Make(static_cast<int>(i));
-            name = art.name;
-            return std::move(art.image);
-        });
-        auto texture = Upload(image, "background " + (name.empty() ? std::to_string(i) : name));
+        auto texture = Upload(art->image, "background " + (art->name.empty() ? std::to_string(i) : art->name));
         texture->SetRemake(remake);
         texture->smooth = true;
         sprites[i] = SpriteOf(texture, 100.0f);
@@ -318,7 +345,7 @@ namespace {
 const std::vector<std::shared_ptr<AudioClip>>& AllEffects() {
     static const std::vector<std::shared_ptr<AudioClip>> effects = [] {
         // Held as 16-bit samples: many short clips, all of them kept for the whole run.
-        return ArtCacheEntries::Clips16("effects", &Sounds::MakeEffects);
+        return ArtCacheEntries::Clips16("effects", Sounds::EffectCount(), &Sounds::MakeEffect);
     }();
     return effects;
 }

@@ -52,6 +52,9 @@ public:
     static std::shared_ptr<Texture> Badge(IconKind icon, int size, Color disc);
     // Made when first drawn (the level-complete card waits for the first win).
     static std::shared_ptr<Texture> Panel(int w, int h, float radius);
+    // The same panel kept small, for drawing nine-sliced at `w` x `h` with margins of `slice` pixels
+    // (UiArt::PanelSlices); made when first drawn.
+    static std::shared_ptr<Texture> PanelSlices(int w, int h, float radius, int slice);
     // A small panel picture for drawing sliced at any size: corners, shadow and rim keep their size.
     // `border` receives the sliced margin in pixels.
     static std::shared_ptr<Texture> SlicedPanel(float radius, float& border);

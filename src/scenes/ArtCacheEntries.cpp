@@ -1,5 +1,6 @@
 // The asset cache's entries for made art: a picture as its size and pixels, sounds as an index of
-// clips and one entry of samples each, music tracks played straight from their entries.
+// clips and one entry of samples each (16-bit for the effects), music tracks played straight from their
+// entries.
 #include "scenes/ArtCacheEntries.h"
 
 #include <algorithm>
@@ -48,17 +49,22 @@ std::optional<PixelImage> UnpackImage(std::vector<uint8_t>&& bytes) {
 
 // Sounds: an index entry lists each clip's rate, sample count and name, one line per clip; each clip's
 // samples are an entry of their own, read straight into the clip's storage (a long track is never held
-// twice). ReadSoundIndex is false when the index is missing or makes no sense.
+// twice). The music's samples are floats; the effects' are 16-bit, and their index opens with a line
+// that says so, so an index of float effects (as older builds kept them) is never read as theirs.
+// ReadSoundIndex is false when the index is missing, of another format or makes no sense.
 struct SoundIndexLine {
     int rate = 0;
     size_t count = 0;
     std::string name;
 };
-bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines) {
+constexpr char kFloatIndex[] = "";
+constexpr char kSixteenBitIndex[] = "16-bit samples\n";
+bool ReadSoundIndex(const std::string& key, std::vector<SoundIndexLine>& lines, const std::string& format) {
     auto index = AssetCache::Load(key + " index");
     if (!index) return false;
     const std::string text(index->begin(), index->end());
-    size_t at = 0;
+    if (text.compare(0, format.size(), format) != 0) return false;
+    size_t at = format.size();
     while (at < text.size()) {
         const size_t end = text.find('\n', at);
         if (end == std::string::npos) return false;
@@ -79,10 +85,6 @@ std::string SoundIndexLineOf(const SoundIndexLine& line) {
 }
 std::string SamplesKey(const std::string& key, size_t i) {
     return key + " samples " + std::to_string(i);
-}
-bool StoreSamples(const std::string& key, size_t i, const SoundClipData& clip) {
-    return AssetCache::Store(SamplesKey(key, i), reinterpret_cast<const uint8_t*>(clip.samples.data()),
-                             clip.samples.size() * sizeof(float));
 }
 
 // A music track played from its cache file.
@@ -119,84 +121,68 @@ std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const 
 }  // namespace
 
 PixelImage ArtCacheEntries::Image(const std::string& key, const std::function<PixelImage()>& make) {
-    const std::string entry = "picture " + key;
-    if (auto bytes = AssetCache::Load(entry))
+    if (auto bytes = AssetCache::Load("picture " + key))
         if (auto image = UnpackImage(std::move(*bytes))) return std::move(*image);
     PixelImage image = make();
-    if (AssetCache::enabled()) StoreImage(entry, image);
+    Keep(key, image);
     return image;
+}
+
+std::vector<uint8_t> ArtCacheEntries::Pixels(const std::string& key, int w, int h,
+                                             const std::function<PixelImage()>& make) {
+    PixelImage image = Image(key, make);
+    if (image.width != w || image.height != h) {
+        image = make();
+        Keep(key, image);
+    }
+    return std::move(image.rgba);
+}
+
+bool ArtCacheEntries::Keep(const std::string& key, const PixelImage& image) {
+    return AssetCache::enabled() && StoreImage("picture " + key, image);
 }
 
 bool ArtCacheEntries::HasImage(const std::string& key) {
     return AssetCache::Holds("picture " + key);
 }
 
-std::vector<SoundClipData> ArtCacheEntries::Sounds(const std::string& key,
-                                                   const std::function<std::vector<SoundClipData>()>& make) {
-    std::vector<SoundIndexLine> lines;
-    if (ReadSoundIndex(key, lines)) {
-        std::vector<SoundClipData> clips;
-        bool ok = true;
-        for (size_t i = 0; ok && i < lines.size(); ++i) {
-            SoundClipData clip;
-            clip.name = lines[i].name;
-            clip.sampleRate = lines[i].rate;
-            const size_t count = lines[i].count;
-            ok = AssetCache::LoadInto(SamplesKey(key, i), [&clip, count](size_t bytes) -> uint8_t* {
-                if (bytes != count * sizeof(float)) return nullptr;
-                clip.samples.resize(count);
-                return reinterpret_cast<uint8_t*>(clip.samples.data());
-            });
-            clips.push_back(std::move(clip));
-        }
-        if (ok) return clips;
-    }
-    std::vector<SoundClipData> clips = make();
-    if (AssetCache::enabled()) {
-        std::string index;
-        for (size_t i = 0; i < clips.size(); ++i) {
-            index += SoundIndexLineOf({clips[i].sampleRate, clips[i].samples.size(), clips[i].name});
-            StoreSamples(key, i, clips[i]);
-        }
-        // The index goes last: a run killed before it finds no index and makes everything again.
-        AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
-    }
-    return clips;
-}
-
-std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(
-    const std::string& key, const std::function<std::vector<SoundClipData>()>& make) {
+std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(const std::string& key, int count,
+                                                                  const std::function<SoundClipData(int)>& make) {
     std::vector<std::shared_ptr<AudioClip>> clips;
     std::vector<SoundIndexLine> lines;
-    if (ReadSoundIndex(key, lines)) {
+    if (ReadSoundIndex(key, lines, kSixteenBitIndex) && static_cast<int>(lines.size()) == count) {
         bool ok = true;
         for (size_t i = 0; ok && i < lines.size(); ++i) {
-            auto entry = AssetCache::OpenEntry(SamplesKey(key, i));
-            const size_t count = lines[i].count;
-            ok = entry && entry->size() == count * sizeof(float);
             std::vector<int16_t> samples;
-            if (ok) samples.reserve(count);
-            float piece[4096];
-            for (size_t first = 0; ok && first < count; first += std::size(piece)) {
-                const size_t n = std::min(std::size(piece), count - first);
-                ok = entry->ReadAt(first * sizeof(float), piece, n * sizeof(float));
-                if (ok) AudioClip::Append16(samples, piece, n);
-            }
+            const size_t n = lines[i].count;
+            ok = AssetCache::LoadInto(SamplesKey(key, i), [&samples, n](size_t bytes) -> uint8_t* {
+                if (bytes != n * sizeof(int16_t)) return nullptr;
+                samples.resize(n);
+                return reinterpret_cast<uint8_t*>(samples.data());
+            });
             if (ok)
-                clips.push_back(
-                    AudioClip::FromSamples16(lines[i].name, lines[i].rate, 1, std::move(samples)));
+                clips.push_back(AudioClip::FromSamples16(lines[i].name, lines[i].rate, 1, std::move(samples)));
         }
         if (ok) return clips;
         clips.clear();
     }
-    std::vector<SoundClipData> made = Sounds(key, make);
-    for (SoundClipData& data : made) {
+    std::string index = kSixteenBitIndex;
+    bool kept = AssetCache::enabled();
+    for (int i = 0; i < count; ++i) {
+        SoundClipData made = make(i);
         std::vector<int16_t> samples;
-        AudioClip::Append16(samples, data.samples.data(), data.samples.size());
-        std::vector<float>().swap(data.samples);
+        AudioClip::Append16(samples, made.samples.data(), made.samples.size());
+        std::vector<float>().swap(made.samples);
+        if (kept)
+            kept = AssetCache::Store(SamplesKey(key, static_cast<size_t>(i)),
+                                     reinterpret_cast<const uint8_t*>(samples.data()),
+                                     samples.size() * sizeof(int16_t));
+        index += SoundIndexLineOf({made.sampleRate, samples.size(), made.name});
         clips.push_back(
-            AudioClip::FromSamples16(std::move(data.name), data.sampleRate, 1, std::move(samples)));
+            AudioClip::FromSamples16(std::move(made.name), made.sampleRate, 1, std::move(samples)));
     }
+    // The index goes last: a run killed before it finds no index and makes everything again.
+    if (kept) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));
     return clips;
 }
 
@@ -211,7 +197,7 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
         return clips;
     }
     std::vector<SoundIndexLine> lines;
-    if (ReadSoundIndex(key, lines) && static_cast<int>(lines.size()) == Music::TrackCount()) {
+    if (ReadSoundIndex(key, lines, kFloatIndex) && static_cast<int>(lines.size()) == Music::TrackCount()) {
         for (size_t i = 0; i < lines.size(); ++i) {
             auto clip = StreamedClip(key, i, lines[i]);
             if (!clip) break;

@@ -1,5 +1,5 @@
-// The threads that make art while the game goes on: the music on a thread of its own, the shop's tile
-// pictures on a worker, pictures asked for ahead on another. The art functions are pure, so none of
+// The threads that make art while the game goes on: the music on a thread of its own, pictures asked for
+// ahead (the shop's tiles among them) on another. The art functions are pure, so none of
 // them shares anything with the main thread.
 #include "scenes/ArtWorkers.h"
 
@@ -12,6 +12,10 @@
 
 #include "art/Backgrounds.h"
 #include "art/TubeArt.h"
+#include "engine/MainThread.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/World.h"
 #include "scenes/ArtAssets.h"
 
 namespace {
@@ -29,15 +33,6 @@ struct MusicJob {
 };
 MusicJob& TheMusicJob() {
     static MusicJob job;
-    return job;
-}
-
-struct ShopJob {
-    std::once_flag started;
-    std::shared_future<void> pending;
-};
-ShopJob& Shop() {
-    static ShopJob job;
     return job;
 }
 
@@ -89,13 +84,22 @@ void ArtWorkers::MakePicture(std::function<void()> job) {
 }
 
 void ArtWorkers::StartShopPictures() {
-    ShopJob& job = Shop();
-    std::call_once(job.started, [&job] {
-        job.pending = std::async(std::launch::async, [] {
-                          for (int style = 0; style < TubeArt::StyleCount(); ++style)
-                              ArtAssets::TubePreview(style);
-                          for (int id = 0; id < Backgrounds::Count(); ++id) ArtAssets::BackgroundPreview(id);
-                      }).share();
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // On the picture worker, behind the pictures the scene being built asks for: those are drawn
+        // first. A thread of its own would be one more browser worker held for a moment's work.
+        World::Get().AtEndOfFrame([] {
+            MakePicture([] {
+                // Each goes to the renderer as soon as it is made: with no art cache to read it back
+                // from (a browser) a tile would otherwise hold its pixels until the shop first opens.
+                auto hand = [](std::shared_ptr<Texture> tile) {
+                    MainThread::Post([tile = std::move(tile)] { Renderer::UploadAhead(tile); });
+                };
+                for (int style = 0; style < TubeArt::StyleCount(); ++style)
+                    hand(ArtAssets::TubePreview(style));
+                for (int id = 0; id < Backgrounds::Count(); ++id) hand(ArtAssets::BackgroundPreview(id));
+            });
+        });
     });
 }
 
@@ -112,7 +116,12 @@ void ArtWorkers::StartMusic() {
 bool ArtWorkers::MusicReady() {
     MusicJob& job = TheMusicJob();
     if (job.taken) return true;
-    return job.pending.valid() && job.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const bool ready =
+        job.pending.valid() && job.pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    // Its thread is done with it: joined at once, since in a browser a thread ended but not joined
+    // keeps its worker from the next thread that needs one.
+    if (ready && job.worker.joinable()) job.worker.join();
+    return ready;
 }
 
 const std::vector<std::shared_ptr<AudioClip>>& ArtWorkers::MusicTracks() {
@@ -122,6 +131,7 @@ const std::vector<std::shared_ptr<AudioClip>>& ArtWorkers::MusicTracks() {
         job.clips = job.pending.get();
         job.pending = {};  // the clips are held here only
         job.taken = true;
+        if (job.worker.joinable()) job.worker.join();
     }
     return job.clips;
 }

@@ -10,7 +10,7 @@
 
 class ArtWorkers {
 public:
-    // Starts making the shop's tile pictures on a worker (once).
+    // Hands the shop's tile pictures to the picture worker (once), once the frame asking ends.
     static void StartShopPictures();
     // Runs `job` on the picture worker (one thread, started on first use), after the jobs handed over
     // before it.

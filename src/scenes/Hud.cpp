@@ -58,7 +58,8 @@ RectTransform* CardOverBackdrop(GameObject* root) {
     auto* backdrop = GameObject::Create("Backdrop", root);
     Hud::Stretch(backdrop, -4);
     backdrop->AddComponent<Image>()->color = kBackdrop;
-    Image* face = Hud::Picture(root, "Card", ArtAssets::Panel(Px(kCardWidth), Px(kCardHeight), kCardRadius));
+    Image* face = Hud::Picture(root, "Card",
+                               ArtAssets::PanelSlices(Px(kCardWidth), Px(kCardHeight), kCardRadius, Px(kCardSlice)));
     face->preserveAspect = false;
     face->raycastTarget = true;
     face->type = Image::Type::Sliced;

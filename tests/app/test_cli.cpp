@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/Prefs.h"
+#include "harness/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,11 @@ Outcome Run(const std::string& bin, const std::string& args, const std::string& 
 
 Outcome Decant(const std::string& args, const std::string& input = "") {
     return Run(std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant", args, input);
+}
+
+// The same with environment settings (shell words) before the program.
+Outcome DecantWith(const std::string& env, const std::string& args) {
+    return Run(env + " " + (std::getenv("DECANT_BIN") ? std::getenv("DECANT_BIN") : "decant"), args);
 }
 
 // The SDL-free level tool beside the game.
@@ -113,6 +119,38 @@ TEST_F(Cli, HelpAndVersion) {
     const Outcome v = Decant("--version");
     EXPECT_EQ(v.code, 0);
     EXPECT_EQ(v.out.rfind("decant ", 0), 0u);
+}
+
+// libcurl and SDL_image are opened with their modules by the game's first request and first picture
+// written, never by a start that needs neither (the default, with no service addresses set). The dynamic
+// loader's own report says what was opened.
+TEST_F(Cli, HeavyLibrariesAreOpenedByTheirFirstUseNotByTheStart) {
+    LoopbackServer server;
+    server.Route("/config", {200, R"({"key":"value"})"});
+    const std::string run = "--headless --software --frames 60 " + data();
+    const struct {
+        const char* what;
+        std::string env, args;
+        bool network, pictures;  // opened
+    } cases[] = {
+        {"a start", "", run, false, false},
+        {"a start fetching its configuration", "DECANT_REMOTE_CONFIG_URL=" + server.Url("/config"), run, true,
+         false},
+        {"a start saving a picture", "", run + " --screenshot " + (dir_ / "shot.png").string(), false, true},
+    };
+    auto opened = [](const Outcome& r, const char* library, const char* module) {
+        return r.out.find(library) != std::string::npos || r.out.find(module) != std::string::npos;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = DecantWith("LD_DEBUG=files " + c.env, c.args);
+        ASSERT_EQ(r.code, 0) << r.out;
+        ASSERT_NE(r.out.find("libSDL2-2.0"), std::string::npos) << "the loader's report is missing";
+        EXPECT_EQ(opened(r, "libcurl", "libdecant_http"), c.network);
+        EXPECT_EQ(opened(r, "libSDL2_image", "libdecant_image"), c.pictures);
+    }
+    EXPECT_FALSE(server.received().empty());
+    EXPECT_EQ(Slurp(dir_ / "shot.png").substr(1, 3), "PNG");
 }
 
 TEST_F(Cli, PrefsListAndResetWithConfirmation) {

@@ -127,25 +127,26 @@ TEST(ArtCache, AShopTileHoldsNoPixelsUntilShownAndThenReadsBackWhatWasMade) {
     fs::remove_all(other);
 }
 
-// The effects are held as 16-bit clips: made or loaded, each sample is the made one to within half a
-// step, names and rates kept; a spoilt entry is made again; with no cache they are made every time.
+// The effects are held as 16-bit clips and kept as 16-bit entries: made (one at a time) or loaded, each
+// sample is the made one to within half a step, names and rates kept; a spoilt entry, or entries of the
+// float format older builds kept, are made again rather than read; with no cache they are made every time.
 TEST(ArtCache, SixteenBitClipsMatchTheMadeSoundsFromEveryPath) {
     const fs::path folder = testfiles::FreshFolder("decant_artcache_", "clips16");
-    int made = 0;
-    auto make = [&made] {
-        ++made;
-        std::vector<SoundClipData> clips(2);
-        clips[0].name = "rise";
-        clips[0].sampleRate = 44100;
-        clips[1].name = "fall";
-        clips[1].sampleRate = 22050;
-        for (int i = 0; i < 9000; ++i) clips[0].samples.push_back(std::sin(i * 0.01f) * 0.7f);
-        for (int i = 0; i < 5000; ++i) clips[1].samples.push_back(-0.999f + i * 0.0004f);
-        clips[1].samples.push_back(1.5f);  // out of range: held at full scale, not wrapped round
-        return clips;
+    std::vector<int> asked;
+    auto make = [&asked](int i) {
+        asked.push_back(i);
+        SoundClipData clip;
+        clip.name = i == 0 ? "rise" : "fall";
+        clip.sampleRate = i == 0 ? 44100 : 22050;
+        if (i == 0)
+            for (int k = 0; k < 9000; ++k) clip.samples.push_back(std::sin(k * 0.01f) * 0.7f);
+        else {
+            for (int k = 0; k < 5000; ++k) clip.samples.push_back(-0.999f + k * 0.0004f);
+            clip.samples.push_back(1.5f);  // out of range: held at full scale, not wrapped round
+        }
+        return clip;
     };
-    const std::vector<SoundClipData> expected = make();
-    made = 0;
+    const std::vector<SoundClipData> expected = {make(0), make(1)};
     auto same = [&expected](const std::vector<std::shared_ptr<AudioClip>>& clips) {
         ASSERT_EQ(clips.size(), expected.size());
         for (size_t c = 0; c < clips.size(); ++c) {
@@ -160,22 +161,45 @@ TEST(ArtCache, SixteenBitClipsMatchTheMadeSoundsFromEveryPath) {
             }
         }
     };
+    const std::vector<int> eachOnce = {0, 1};
     ArtAssets::UseCache((folder / "cache").string());
-    same(ArtCacheEntries::Clips16("test clips", make));
-    EXPECT_EQ(made, 1);
-    same(ArtCacheEntries::Clips16("test clips", make));
-    EXPECT_EQ(made, 1) << "loaded from the cache";
+    // The float entries an older build kept under the same key: an index of rate, count and name, and
+    // each clip's samples as floats. Read as 16-bit samples they would be noise of twice the length.
+    {
+        std::string index;
+        for (size_t c = 0; c < expected.size(); ++c) {
+            index += std::to_string(expected[c].sampleRate) + " " + std::to_string(expected[c].samples.size()) +
+                     " " + expected[c].name + "\n";
+            ASSERT_TRUE(AssetCache::Store("test clips samples " + std::to_string(c),
+                                          reinterpret_cast<const uint8_t*>(expected[c].samples.data()),
+                                          expected[c].samples.size() * sizeof(float)));
+        }
+        ASSERT_TRUE(AssetCache::Store("test clips index", std::vector<uint8_t>(index.begin(), index.end())));
+    }
+    asked.clear();
+    same(ArtCacheEntries::Clips16("test clips", 2, make));
+    EXPECT_EQ(asked, eachOnce) << "the float entries are made again, each sound once, in order";
+    asked.clear();
+    same(ArtCacheEntries::Clips16("test clips", 2, make));
+    EXPECT_TRUE(asked.empty()) << "loaded from the cache";
+    EXPECT_EQ(fs::file_size(AssetCache::PathFor("test clips samples 0")) -
+                  fs::file_size(AssetCache::PathFor("test clips samples 1")),
+              (9000 - 5001) * sizeof(int16_t))
+        << "kept as 16-bit samples";
     {
         std::fstream f(AssetCache::PathFor("test clips samples 1"),
                        std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(-100, std::ios::end);
         f.put('\x7f');
     }
-    same(ArtCacheEntries::Clips16("test clips", make));
-    EXPECT_EQ(made, 2) << "a spoilt entry is made again";
+    same(ArtCacheEntries::Clips16("test clips", 2, make));
+    EXPECT_EQ(asked, eachOnce) << "a spoilt entry is made again";
+    asked.clear();
+    same(ArtCacheEntries::Clips16("test clips", 2, make));
+    EXPECT_TRUE(asked.empty()) << "and kept again";
     AssetCache::Close();
-    same(ArtCacheEntries::Clips16("test clips", make));
-    EXPECT_EQ(made, 3);
+    same(ArtCacheEntries::Clips16("test clips", 2, make));
+    EXPECT_EQ(asked, eachOnce);
     fs::remove_all(folder);
 }
 
@@ -207,7 +231,8 @@ TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
 }
 
 // A picture of known size already in the cache is not read while its scene is built, only when first
-// drawn, and then it is the picture made; one not in the cache yet is made at once.
+// drawn, and then it is the picture made; one not in the cache yet is made at once, kept in the cache
+// and let go, and read back when first drawn; with the cache off it is held as made.
 TEST(ArtCache, ACachedPictureOfKnownSizeIsReadWhenFirstDrawn) {
     const fs::path folder = testfiles::FreshFolder("decant_artcache_", "lazy");
     ArtAssets::UseCache((folder / "cache").string());
@@ -223,8 +248,19 @@ TEST(ArtCache, ACachedPictureOfKnownSizeIsReadWhenFirstDrawn) {
     EXPECT_EQ(cached->pixels(), Pictures::WaterDrop(41).rgba);
     EXPECT_EQ(made, 1) << "read from the cache, not made";
     auto fresh = ArtAssets::Picture("lazy drop fresh", 41, 41, make);
-    EXPECT_TRUE(fresh->pixelsMade()) << "made at once when the cache does not hold it";
-    EXPECT_EQ(made, 2);
+    EXPECT_EQ(made, 2) << "made at once when the cache does not hold it";
+    EXPECT_FALSE(fresh->pixelsMade()) << "and let go once kept";
+    EXPECT_TRUE(ArtCacheEntries::HasImage("lazy drop fresh"));
+    EXPECT_EQ(fresh->pixels(), Pictures::WaterDrop(41).rgba);
+    EXPECT_EQ(made, 2) << "read back, not made again";
+    // A cache file changed under the game to another size is never shown as this picture.
+    ArtCacheEntries::Keep("lazy drop fresh", Pictures::WaterDrop(40));
+    fresh->PixelsUploaded();
+    EXPECT_EQ(fresh->pixels(), Pictures::WaterDrop(41).rgba);
+    EXPECT_EQ(made, 3);
     AssetCache::Close();
+    auto held = ArtAssets::Picture("lazy drop uncached", 41, 41, make);
+    EXPECT_TRUE(held->pixelsMade()) << "no cache to read it back from";
+    EXPECT_EQ(held->pixels(), Pictures::WaterDrop(41).rgba);
     fs::remove_all(folder);
 }

@@ -117,6 +117,19 @@ TEST(Sounds, SameClipsOnEveryRun) {
     EXPECT_NE(Sounds::MakePour(0).samples, Sounds::MakePour(1).samples);
 }
 
+// A first start makes the effects one at a time, so each must be the very effect made with the rest,
+// in the same place of the list.
+TEST(Sounds, EachEffectMadeOnItsOwnIsTheOneMadeWithTheRest) {
+    ASSERT_EQ(Sounds::EffectCount(), static_cast<int>(Effects().size()));
+    for (int i = 0; i < Sounds::EffectCount(); ++i) {
+        const SoundClipData alone = Sounds::MakeEffect(i);
+        EXPECT_EQ(alone.name, Effects()[static_cast<size_t>(i)].name) << i;
+        EXPECT_EQ(alone.sampleRate, Effects()[static_cast<size_t>(i)].sampleRate) << i;
+        EXPECT_EQ(alone.samples, Effects()[static_cast<size_t>(i)].samples) << i;
+    }
+    EXPECT_TRUE(Sounds::MakeEffect(Sounds::EffectCount()).samples.empty());
+}
+
 TEST(Music, TwoOrMoreCalmTracksThatStartAndEndInSilence) {
     ASSERT_GE(Tracks().size(), 2u);
     for (const auto& t : Tracks()) {

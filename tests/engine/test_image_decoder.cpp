@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/ImageCodec.h"
 #include "engine/ImageDecoder.h"
 #include "engine/MainThread.h"
 #include "engine/Texture.h"
+#include "harness/TestFiles.h"
 #include "harness/TestPictures.h"
 
 namespace {
@@ -129,6 +132,40 @@ TEST(ImageDecoder, BadPicturesAreRefusedAndLeaveTheTargetAlone) {
         EXPECT_EQ(t->width(), 1);
         EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{9, 9, 9, 9}));
     }
+}
+
+// Pictures are decoded by the picture module: without it every picture, on the calling thread or a
+// worker, is refused with the reason and leaves the target alone; found again, it decodes at once.
+TEST(ImageDecoder, WithoutThePictureModuleEveryPictureFailsWithTheReason) {
+    const std::filesystem::path empty = testfiles::FreshFolder("decant_codec_", "nomodule");
+    const std::vector<uint8_t> png = Bytes(testpictures::Png(3, 2, 255, 0, 0));
+    auto missingModule = [](const std::string& error) {
+        return error.find("the picture module cannot be loaded") != std::string::npos &&
+               error.find("libdecant_image.so") != std::string::npos;
+    };
+    ImageCodec::LookForModuleIn({empty.string()});
+    auto t = Texture::FromPixels(1, 1, {9, 9, 9, 9});
+    std::string error;
+    EXPECT_FALSE(ImageDecoder::DecodeInto(*t, png, &error));
+    EXPECT_TRUE(missingModule(error)) << error;
+    EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{9, 9, 9, 9}));
+    MainThread::Clear();
+    std::string later;
+    bool answered = false;
+    ImageDecoder::DecodeLater(png, [&](std::optional<ImageDecoder::Pixels> p, const std::string& e) {
+        EXPECT_FALSE(p.has_value());
+        later = e;
+        answered = true;
+    });
+    ASSERT_TRUE(ImageDecoder::WaitUntilIdle(std::chrono::seconds(20)));
+    MainThread::Drain();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(missingModule(later)) << later;
+
+    ImageCodec::LookForModuleIn({});
+    EXPECT_TRUE(ImageDecoder::DecodeInto(*t, png, &error)) << error;
+    EXPECT_EQ(t->width(), 3);
+    std::filesystem::remove_all(empty);
 }
 
 TEST(ImageDecoder, DecodingLaterAnswersOnTheMainThreadInALaterDrain) {

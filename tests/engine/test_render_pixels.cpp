@@ -15,13 +15,16 @@
 #include "engine/Camera.h"
 #include "engine/ConvexClip.h"
 #include "engine/GameObject.h"
+#include "engine/ImageCodec.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
+#include "harness/TestFiles.h"
 
 namespace {
 // A small portrait target keeps the software renderer quick; 20 pixels per world unit.
@@ -252,6 +255,40 @@ TEST_F(RenderPixels, ADeferredTextureIsMadeWhenFirstDrawnAndOnlyThen) {
     EXPECT_EQ(shortOne->pixels().size(), 4u * 4u * 4u);
 }
 
+// A picture made ahead of being shown is handed to the renderer at once: it lets its pixels go (they can
+// be made again) and is drawn later from what the renderer holds. One not made yet is left alone.
+TEST_F(RenderPixels, ATextureUploadedAheadLetsItsPixelsGoAndDrawsTheSame) {
+    const std::vector<uint8_t> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    int remade = 0;
+    auto ahead = Solid(2, 2, 0, 0, 255);
+    ahead->SetRemake([&] {
+        ++remade;
+        return blue;
+    });
+    const int uploads = Renderer::uploadCount();
+    Renderer::UploadAhead(ahead);
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
+    EXPECT_FALSE(ahead->pixelsMade()) << "let go once the renderer holds them";
+    Quad({0, 0}, {4, 4}, Color::White(), ahead);
+    Render();
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1) << "drawn from what was handed over";
+    EXPECT_EQ(remade, 0);
+    ExpectRGB(At({0, 0}), 0, 0, 255, "drawn as handed over");
+
+    int made = 0;
+    auto later = Texture::Deferred(
+        2, 2,
+        [&] {
+            ++made;
+            return blue;
+        },
+        "deferred");
+    Renderer::UploadAhead(later);
+    Renderer::UploadAhead(nullptr);
+    EXPECT_EQ(made, 0) << "a picture not made yet is not made by it";
+    EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
+}
+
 // A picture no frame has drawn for a while is let go by the software renderer (its texture gives its
 // pixels again), and drawn again it looks the same; a picture drawn all along is kept.
 TEST_F(RenderPixels, APictureLeftUndrawnIsLetGoAndDrawnAgainTheSame) {
@@ -283,6 +320,44 @@ TEST_F(RenderPixels, APictureLeftUndrawnIsLetGoAndDrawnAgainTheSame) {
     EXPECT_EQ(remade, 1) << "the hidden picture was let go and its pixels made again";
     EXPECT_EQ(Renderer::uploadCount(), uploads + 1);
     EXPECT_EQ(pixels_, first) << "and it looks as it did";
+}
+
+// When a new scene takes over, the pictures only the scene before drew (the start screen's logo) are let
+// go once the new scene's first frame is drawn, not two seconds later; one both scenes draw is kept.
+TEST_F(RenderPixels, ANewSceneLetsGoOfWhatOnlyTheSceneBeforeDrew) {
+    App::InstallFrameHooks();
+    const auto gone = Solid(2, 2, 40, 200, 90), kept = Solid(2, 2, 200, 30, 30);
+    auto camera = [] {
+        auto* cam = GameObject::Create("camera")->AddComponent<Camera>();
+        cam->orthographicSize = 9.6f;
+        cam->backgroundColor = Color(0, 0, 0, 1);
+    };
+    SceneManager::Register(71, "before", [&] {
+        camera();
+        Quad({0, 0}, {4, 4}, Color::White(), gone);
+        Quad({0, 5}, {2, 2}, Color::White(), kept);
+    });
+    SceneManager::Register(72, "after", [&] {
+        camera();
+        Quad({0, 5}, {2, 2}, Color::White(), kept);
+    });
+    SceneManager::LoadScene(71);
+    Frames(3);
+    ASSERT_NE(gone->native, nullptr);
+    ASSERT_NE(kept->native, nullptr);
+    const int uploads = Renderer::uploadCount();
+    SceneManager::LoadScene(72);
+    Frames(3);  // a twentieth of a second on the fixed clock
+    EXPECT_EQ(gone->native, nullptr) << "let go once the new scene was drawn";
+    EXPECT_NE(kept->native, nullptr);
+    EXPECT_EQ(Renderer::uploadCount(), uploads) << "the picture both scenes draw is not made again";
+    // Left undrawn for a frame within a scene, a picture stays.
+    auto* quad = Quad({0, -5}, {2, 2}, Color::White(), gone);
+    Frames(2);
+    ASSERT_NE(gone->native, nullptr);
+    quad->SetEnabled(false);
+    Frames(3);
+    EXPECT_NE(gone->native, nullptr);
 }
 
 TEST_F(RenderPixels, ScreenshotsOfTheSameSceneAreByteIdentical) {
@@ -320,6 +395,25 @@ TEST_F(RenderPixels, ScreenshotsOfTheSameSceneAreByteIdentical) {
     ASSERT_GT(first.size(), 8u);
     EXPECT_EQ(first.substr(1, 3), "PNG");
     EXPECT_TRUE(first == second) << "two software runs differ";
+    std::filesystem::remove_all(dir);
+}
+
+// Screenshots are written by the picture module: without it a screenshot fails with the reason and
+// writes nothing, and once the module is found again the next one is written.
+TEST_F(RenderPixels, WithoutThePictureModuleAScreenshotFailsWithTheReason) {
+    const std::filesystem::path dir = testfiles::FreshFolder("decant_shot_", "nomodule");
+    const std::string path = (dir / "x.png").string();
+    ImageCodec::LookForModuleIn({dir.string()});
+    Log::StartCapture();
+    EXPECT_FALSE(Renderer::Screenshot(path));
+    EXPECT_TRUE(
+        Log::Contains("screenshot: could not write " + path + " (the picture module cannot be loaded"));
+    EXPECT_TRUE(Log::Contains("libdecant_image.so"));
+    Log::StopCapture();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ImageCodec::LookForModuleIn({});
+    EXPECT_TRUE(Renderer::Screenshot(path));
+    EXPECT_EQ(ReadAll(path).substr(1, 3), "PNG");
     std::filesystem::remove_all(dir);
 }
 

@@ -128,6 +128,40 @@ TEST_F(ResourcesFolder, APackedFolderReadsAsTheFolderDid) {
     EXPECT_EQ(Resources::Names("Packed"), std::vector<std::string>{"0000"});
 }
 
+// A pack read from its file keeps only its list and the block of the file read last: a list longer than
+// the pack's first read is whole, texts are read from the file a block at a time, and a file changed
+// afterwards is what is read when another block is needed.
+TEST_F(ResourcesFolder, APackKeepsItsListAndReadsItsTextsFromItsFileABlockAtATime) {
+    std::map<std::string, std::string> texts, shouted;
+    const size_t size = 2000;  // 400 of them: a pack of a few blocks
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "level-with-a-long-name-" + std::to_string(1000 + i);
+        texts[name] = std::string(size - static_cast<size_t>(i % 37), 'a' + static_cast<char>(i % 26));
+        shouted[name] = std::string(texts[name].size(), 'A' + static_cast<char>(i % 26));
+    }
+    ASSERT_GT(ResourcePack::Make(texts).size(), 3 * ResourcePack::kReadBlock);
+    WriteAll(root_ / "Long.pack", ResourcePack::Make(texts));
+    Resources::SetRoot(root_.string());
+    EXPECT_EQ(Resources::Names("Long").size(), texts.size());
+    for (const auto& [name, text] : texts) {
+        ASSERT_EQ(Resources::LoadText("Long/" + name), std::optional<std::string>(text)) << name;
+        EXPECT_EQ(Resources::Size("Long/" + name), std::optional<size_t>(text.size())) << name;
+    }
+
+    // The same list with other texts of the same sizes: the first text, blocks away from the one read
+    // last, is read as the file now is.
+    WriteAll(root_ / "Long.pack", ResourcePack::Make(shouted));
+    EXPECT_EQ(Resources::LoadText("Long/" + shouted.begin()->first),
+              std::optional<std::string>(shouted.begin()->second));
+
+    // Cut short under the game: a text past the end is missing, never made up or crashed on.
+    const std::string whole = ResourcePack::Make(shouted);
+    WriteAll(root_ / "Long.pack", whole.substr(0, whole.size() - 40));
+    EXPECT_EQ(Resources::LoadText("Long/" + shouted.rbegin()->first), std::nullopt);
+    EXPECT_EQ(Resources::LoadText("Long/" + shouted.begin()->first),
+              std::optional<std::string>(shouted.begin()->second));
+}
+
 // A damaged pack is refused whole with one clear error: its folder reads as empty and nothing crashes.
 TEST_F(ResourcesFolder, ADamagedPackIsRefusedWithAClearError) {
     const std::string good = ResourcePack::Make({{"0000", "abc"}, {"0001", "defg"}});

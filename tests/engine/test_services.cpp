@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/LoadableModule.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/services/DesktopAnalytics.h"
@@ -31,11 +32,14 @@
 #include "engine/services/DesktopRemoteConfigClient.h"
 #include "engine/services/DesktopUrlOpener.h"
 #include "engine/services/DesktopVibrator.h"
+#include "engine/services/Http.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/RecordingVibrator.h"
 #include "engine/services/Services.h"
 #include "engine/services/Url.h"
+#include "engine/services/WorkerPool.h"
 #include "harness/LoopbackServer.h"
+#include "harness/TestFiles.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -137,6 +141,58 @@ TEST(MainThread, AFailingTaskIsLoggedAndTheRestStillRun) {
     Log::StopCapture();
     EXPECT_TRUE(after);
     EXPECT_TRUE(Log::Contains("boom"));
+}
+
+// ---- Worker pools ----
+
+// The threads of this process, as the system counts them.
+long ThreadsNow() {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+}
+
+TEST(WorkerPool, AThreadStartsOnlyForAJobThatFindsNoneFreeAndNeverBeyondItsSize) {
+    // A thread started and joined first: a sanitizer's runtime starts a thread of its own beside the
+    // process's first one, which is not the pool's.
+    std::thread([] {}).join();
+    const long before = ThreadsNow();
+    WorkerPool pool(3);
+    EXPECT_EQ(ThreadsNow(), before) << "a pool never asked holds no thread";
+
+    // Each job waits until all three run at once: the pool must start a thread for each.
+    std::mutex m;
+    std::condition_variable cv;
+    int running = 0, finished = 0;
+    bool release = false;
+    auto job = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        ++running;
+        cv.notify_all();
+        cv.wait_for(lock, kPatience, [&] { return release || running == 3; });
+        ++finished;
+        cv.notify_all();
+    };
+    pool.Post(job);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return running == 1; }));
+    }
+    EXPECT_EQ(ThreadsNow(), before + 1) << "one job, one thread";
+    pool.Post(job);
+    pool.Post(job);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return finished == 3; }));
+        EXPECT_EQ(running, 3) << "three jobs waiting for each other must run side by side";
+        release = true;
+    }
+    for (int i = 0; i < 6; ++i) pool.Post(job);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return finished == 9; }));
+    }
+    EXPECT_EQ(ThreadsNow(), before + 3) << "never more threads than the pool's size";
+    pool.Shutdown();
+    EXPECT_EQ(ThreadsNow(), before) << "shut down, every thread is joined";
 }
 
 // ---- Addresses ----
@@ -464,53 +520,90 @@ TEST_F(EventFiles, AnAppendCutShortLeavesNoHalfLine) {
 // Lines the server accepted leave the file; while uploads fail the file stays under its limit, the
 // oldest events going first; and without any upload it is bounded the same way.
 TEST_F(EventFiles, TheFileStaysBoundedAcceptedLinesGoAndTheOldestGoFirst) {
-    LoopbackServer server;
-    server.Route("/collect", {200, "ok"});
-    const std::string file = (dir_ / "analytics.jsonl").string();
-    EventLog::Settings s;
-    s.filePath = file;
-    s.uploadUrl = server.Url("/collect");
-    s.batchSize = 5;
-    s.uploadInterval = 20ms;
-    s.compactAfterBytes = 1;
-    s.maxFileBytes = 4000;
-    auto waitFor = [](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-        return done();
-    };
-    Log::StartCapture();
-    {
-        EventLog log(s);
-        for (int i = 0; i < 20; ++i) log.Append("accepted_" + std::to_string(i));
-        ASSERT_TRUE(waitFor([&] { return log.uploaded() == 20 && fs::file_size(file) == 0; }))
-            << log.uploaded() << " uploaded, " << fs::file_size(file) << " bytes left";
+    // With a writer thread, and with each line written by Append itself (a browser's data folder).
+    for (const bool onAppend : {false, true}) {
+        SCOPED_TRACE(onAppend ? "written on append" : "written by its thread");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        LoopbackServer server;
+        server.Route("/collect", {200, "ok"});
+        const std::string file = (dir_ / "analytics.jsonl").string();
+        EventLog::Settings s;
+        s.filePath = file;
+        s.uploadUrl = server.Url("/collect");
+        s.batchSize = 5;
+        s.uploadInterval = 20ms;
+        s.compactAfterBytes = 1;
+        s.maxFileBytes = 4000;
+        s.writeOnAppend = onAppend;
+        auto waitFor = [](const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + kPatience;
+            while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+            return done();
+        };
+        Log::StartCapture();
+        {
+            EventLog log(s);
+            for (int i = 0; i < 20; ++i) log.Append("accepted_" + std::to_string(i));
+            ASSERT_TRUE(waitFor([&] { return log.uploaded() == 20 && fs::file_size(file) == 0; }))
+                << log.uploaded() << " uploaded, " << fs::file_size(file) << " bytes left";
 
-        server.Route("/collect", {500, "down"});
-        for (int i = 0; i < 300; ++i) log.Append("waiting_" + std::to_string(i));
-        log.Flush();
-        ASSERT_TRUE(waitFor([&] { return fs::file_size(file) <= s.maxFileBytes; }));
-        const auto lines = Lines(file);
+            server.Route("/collect", {500, "down"});
+            for (int i = 0; i < 300; ++i) log.Append("waiting_" + std::to_string(i));
+            log.Flush();
+            ASSERT_TRUE(waitFor([&] { return fs::file_size(file) <= s.maxFileBytes; }));
+            const auto lines = Lines(file);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "waiting_299");
+            EXPECT_NE(nlohmann::json::parse(lines.front()).at("event"), "waiting_0");
+            EXPECT_LE(log.queued(), lines.size() + 5);  // the few appended since the last pass
+        }
+        EXPECT_EQ(CountLogged("reached its limit"), 1);
+
+        // No upload at all: the writer keeps the file bounded itself.
+        EventLog::Settings plain;
+        plain.filePath = (dir_ / "attribution.jsonl").string();
+        plain.maxFileBytes = 3000;
+        plain.writeOnAppend = onAppend;
+        {
+            EventLog log(plain);
+            for (int i = 0; i < 300; ++i) log.Append("plain_" + std::to_string(i));
+        }
+        Log::StopCapture();
+        EXPECT_LE(fs::file_size(plain.filePath), plain.maxFileBytes);
+        const auto lines = Lines(plain.filePath);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "waiting_299");
-        EXPECT_NE(nlohmann::json::parse(lines.front()).at("event"), "waiting_0");
-        EXPECT_LE(log.queued(), lines.size() + 5);  // the few appended since the last pass
+        EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "plain_299");
     }
-    EXPECT_EQ(CountLogged("reached its limit"), 1);
+}
 
-    // No upload at all: the writer keeps the file bounded itself.
-    EventLog::Settings plain;
-    plain.filePath = (dir_ / "attribution.jsonl").string();
-    plain.maxFileBytes = 3000;
+// Written on append (a data folder in memory): no writer thread, each line in the file before Append
+// returns, and lines appended from several threads at once all whole.
+TEST_F(EventFiles, WrittenOnAppendEachLineIsInTheFileAtOnceWithNoThread) {
+    std::thread([] {}).join();  // a sanitizer runtime's own thread, started beside the first one
+    const long before = ThreadsNow();
+    const fs::path file = dir_ / DesktopAnalytics::kFileName;
+    EventLog::Settings s;
+    s.filePath = file.string();
+    s.writeOnAppend = true;
     {
-        EventLog log(plain);
-        for (int i = 0; i < 300; ++i) log.Append("plain_" + std::to_string(i));
+        DesktopAnalytics analytics(s);
+        EXPECT_EQ(ThreadsNow(), before) << "no writer thread";
+        analytics.LogEvent("first");
+        EXPECT_EQ(Lines(file).size(), 1u) << "in the file as Append returns";
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&analytics, t] {
+                for (int i = 0; i < 50; ++i) analytics.LogEvent("thread_" + std::to_string(t));
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(Lines(file).size(), 201u);
     }
-    Log::StopCapture();
-    EXPECT_LE(fs::file_size(plain.filePath), plain.maxFileBytes);
-    const auto lines = Lines(plain.filePath);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(nlohmann::json::parse(lines.back()).at("event"), "plain_299");
+    std::map<std::string, int> counts;
+    for (const auto& line : Lines(file)) counts[nlohmann::json::parse(line).at("event")]++;
+    EXPECT_EQ(counts,
+              (std::map<std::string, int>{
+                  {"first", 1}, {"thread_0", 50}, {"thread_1", 50}, {"thread_2", 50}, {"thread_3", 50}}));
 }
 
 TEST_F(EventFiles, ADamagedCursorSendsEverythingAgainRatherThanLoseIt) {
@@ -747,6 +840,105 @@ TEST(Download, PolledHandleIsEmptyUntilDone) {
     EXPECT_TRUE(d.isDone());
     EXPECT_EQ(d.text(), "body");
     EXPECT_EQ(d.responseCode(), 200);
+}
+
+// The folder the game and its modules were built in.
+std::filesystem::path BuildFolder() {
+    return std::filesystem::path(DECANT_BUILD_BIN).parent_path();
+}
+
+// A module is opened by its full path in the folders given, and nowhere else; when none can be, the
+// reason is the first folder's (where the module belongs), and it is kept until told to look again.
+TEST(LoadableModule, OpensOnlyFromItsFoldersAndSaysWhyNot) {
+    namespace fs = std::filesystem;
+    const fs::path dir = testfiles::FreshFolder("decant_module_", "folders");
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "junk");
+    std::ofstream(dir / "junk" / "libdecant_http.so") << "not a library";
+    const std::string build = BuildFolder().string();
+    struct Case {
+        std::vector<std::string> folders;
+        const char* entry;
+        const char* reason;  // empty: the entry is found
+    };
+    const Case cases[] = {
+        {{build}, "DecantHttpPerform", ""},
+        {{(dir / "empty").string(), build + "/"}, "DecantHttpPerform", ""},
+        {{(dir / "empty").string()}, "DecantHttpPerform", "cannot open shared object file"},
+        {{(dir / "junk").string(), build}, "NoSuchEntry", "junk/libdecant_http.so"},
+        {{build}, "NoSuchEntry", "has no NoSuchEntry in it"},
+        // Neither the library path nor the working folder.
+        {{""}, "DecantHttpPerform", "no libdecant_http.so found"},
+        {{"."}, "DecantHttpPerform", "no libdecant_http.so found"},
+        {{"./"}, "DecantHttpPerform", "no libdecant_http.so found"},
+    };
+    const fs::path working = fs::current_path();
+    fs::current_path(build);  // where the module is, and must not be found from
+    for (const Case& c : cases) {
+        LoadableModule module("libdecant_http.so", c.entry);
+        module.LookOnlyIn(c.folders);
+        std::string why;
+        void* entry = module.Entry(&why);
+        const std::string where = c.folders.front() + " " + c.entry;
+        if (!*c.reason) {
+            EXPECT_NE(entry, nullptr) << where << ": " << why;
+        } else {
+            EXPECT_EQ(entry, nullptr) << where;
+            EXPECT_NE(why.find(c.reason), std::string::npos) << where << ": " << why;
+        }
+    }
+    fs::current_path(working);
+
+    // Not looked for again once missing, until told to.
+    LoadableModule late("libdecant_http.so", "DecantHttpPerform");
+    late.LookOnlyIn({(dir / "empty").string()});
+    std::string first, second;
+    EXPECT_EQ(late.Entry(&first), nullptr);
+    fs::copy_file(BuildFolder() / "libdecant_http.so", dir / "empty" / "libdecant_http.so");
+    EXPECT_EQ(late.Entry(&second), nullptr);
+    EXPECT_EQ(second, first);
+    late.LookOnlyIn({(dir / "empty").string()});
+    EXPECT_NE(late.Entry(), nullptr);
+    fs::remove_all(dir);
+}
+
+// Without the network module every request fails at once with the reason, nothing is sent, and the
+// services report it as any other failure; the module found again serves the next request.
+TEST(Http, WithoutItsModuleEveryRequestFailsWithTheReason) {
+    LoopbackServer server;
+    server.Route("/a", {200, "hello"});
+    const std::filesystem::path empty = testfiles::FreshFolder("decant_module_", "none");
+    Http::LookForModuleIn({empty.string()});
+    auto missingModule = [](const std::string& error) {
+        return error.find("the network module cannot be loaded") != std::string::npos &&
+               error.find("libdecant_http.so") != std::string::npos;
+    };
+    for (const char* method : {"GET", "POST"}) {
+        Http::Request request;
+        request.method = method;
+        request.url = server.Url("/a");
+        request.body = "x";
+        const Http::Response response = Http::Perform(request);
+        EXPECT_FALSE(response.ok) << method;
+        EXPECT_EQ(response.status, 0) << method;
+        EXPECT_TRUE(missingModule(response.error)) << method << ": " << response.error;
+    }
+    {
+        DesktopDownloader downloader;
+        auto download = downloader.Get(server.Url("/a"));
+        ASSERT_TRUE(download->WaitUntilDone(kPatience));
+        EXPECT_TRUE(missingModule(download->error())) << download->error();
+        EXPECT_TRUE(download->bytes().empty());
+    }
+    EXPECT_TRUE(server.received().empty());
+
+    Http::LookForModuleIn({});
+    Http::Request request;
+    request.url = server.Url("/a");
+    const Http::Response response = Http::Perform(request);
+    EXPECT_TRUE(response.ok) << response.error;
+    EXPECT_EQ(response.body, "hello");
+    std::filesystem::remove_all(empty);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // taps on the canvas, a reload keeps the progress, the offline worker serves the game with the network
 // gone, and the drawn level matches the desktop software renderer's picture of the same level. Then
 // the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
-// changed within one second both kept, a first visit on a slow link (loading bar, each file once,
-// compressed), storage refused, the screen filled at phone, tablet and sideways shapes, and a board
+// changed within one second both kept, the shop's tiles, a first visit on a slow link (loading bar,
+// each file once, compressed), storage refused, the screen filled at phone, tablet and sideways shapes, and a board
 // left alone that draws nothing until a tap or the page shown again wakes it.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
@@ -46,13 +46,13 @@ function findOnPath(names) {
   return null;
 }
 
-function desktopPicture(name, setup) {
+function desktopPicture(name, setup, options = []) {
   const data = path.join(work, name);
   fs.mkdirSync(data);
   const env = { ...process.env, SDL_AUDIODRIVER: 'dummy' };
   if (setup) execFileSync(desktop, ['--headless', '--software', ...setup, '--data-dir', data], { env, stdio: 'ignore' });
   const shot = path.join(work, `${name}.png`);
-  execFileSync(desktop, ['--headless', '--software', '--data-dir', data, '--frames', '150', '--screenshot', shot],
+  execFileSync(desktop, ['--headless', '--software', ...options, '--data-dir', data, '--frames', '150', '--screenshot', shot],
                { env, stdio: 'ignore' });
   return readPng(fs.readFileSync(shot));
 }
@@ -281,6 +281,29 @@ test('no advert is shown or loaded', async () => {
 
 // The settings card at a 390 x 844 phone: where the Music and Symbols switches' left ends are.
 const musicSwitch = [0.705, 0.333], symbolsSwitch = [0.705, 0.551];
+
+// The shop's tiles are made on the picture worker behind the scene's own pictures; opened at once, the
+// shop still shows each tube in its tile, as the desktop draws them. The top row's water is compared.
+test('the shop opened as soon as the level shows draws its tiles as the desktop does', async () => {
+  const shop = desktopPicture('shop', null, ['--open', 'shop']);
+  const tiles = { x0: 0.2, x1: 0.8, y0: 0.24, y1: 0.32 };
+  const ctx = await newContext();
+  try {
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    await p.goto(`${url}?arg=--open&arg=shop`);
+    const end = Date.now() + 60000;
+    let diff = Infinity;
+    while (Date.now() < end && diff >= sameLevel) {
+      diff = changedShare(await screen(p), shop, tiles);
+      if (diff >= sameLevel) await sleep(300);
+    }
+    assert.ok(diff < sameLevel, `the shop's tiles never showed (closest: ${(100 * diff).toFixed(1)}% differed)`);
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
+});
 
 test('two settings changed within one second are both kept', async () => {
   const b = await launch('same-second');

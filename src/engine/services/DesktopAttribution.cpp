@@ -11,6 +11,9 @@ EventLog::Settings DefaultSettings() {
     EventLog::Settings s;
     s.filePath = Platform::DataPath() + "/" + DesktopAttribution::kFileName;
     if (const char* url = std::getenv("DECANT_ATTRIBUTION_URL")) s.uploadUrl = url;
+#ifdef __EMSCRIPTEN__
+    s.writeOnAppend = true;  // the browser's data folder is in memory
+#endif
     return s;
 }
 }  // namespace

@@ -41,6 +41,12 @@ void DesktopRemoteConfigClient::Fetch(std::function<void(TaskState)> done) {
         std::lock_guard<std::mutex> lock(mutex_);
         info_.lastFetchStatus = FetchStatus::Pending;
     }
+    // With no address there is nothing to wait for: answered without a thread of its own (still on a
+    // later turn of the main thread, as every answer is).
+    if (settings_.url.empty()) {
+        RunFetch(std::move(done));
+        return;
+    }
     worker_.Post([this, done = std::move(done)]() mutable { RunFetch(std::move(done)); });
 }
 

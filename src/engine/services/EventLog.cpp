@@ -113,7 +113,8 @@ std::string EventLog::CursorPath(const std::string& filePath) {
 
 EventLog::EventLog(Settings settings)
     : settings_(std::move(settings)),
-      uploading_(!settings_.uploadUrl.empty() && Url::IsWeb(settings_.uploadUrl)) {
+      uploading_(!settings_.uploadUrl.empty() && Url::IsWeb(settings_.uploadUrl)),
+      keeping_(uploading_ || !settings_.filePath.empty()) {
     if (!settings_.uploadUrl.empty() && !uploading_)
         Log::Warning("Event upload address " + Url::ForLog(settings_.uploadUrl) +
                      " is not an http or https address; events are only written to the data folder.");
@@ -123,7 +124,7 @@ EventLog::EventLog(Settings settings)
         std::lock_guard<std::mutex> lock(mutex_);
         Bound();
     }
-    if (uploading_ || !settings_.filePath.empty()) worker_ = std::thread([this] { RunWriter(); });
+    if (keeping_ && !settings_.writeOnAppend) worker_ = std::thread([this] { RunWriter(); });
     if (uploading_) uploader_ = std::thread([this] { RunUploader(); });
 }
 
@@ -177,6 +178,15 @@ void EventLog::Append(const std::string& event, const std::string& kind) {
     line["session"] = SessionId();
     if (!kind.empty()) line["kind"] = kind;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (settings_.writeOnAppend) {
+        if (!keeping_) return;
+        std::lock_guard<std::mutex> writing(appendWrite_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        pending_.push_back(std::move(text));
+        ++appendedBatches_;
+        WritePending(lock);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!worker_.joinable()) return;
@@ -189,7 +199,8 @@ void EventLog::Append(const std::string& event, const std::string& kind) {
 void EventLog::Flush() const {
     std::unique_lock<std::mutex> lock(mutex_);
     const uint64_t target = appendedBatches_;
-    written_.wait(lock, [&] { return writtenBatches_ >= target || !worker_.joinable(); });
+    const bool writer = !settings_.writeOnAppend;
+    written_.wait(lock, [&] { return writtenBatches_ >= target || (writer && !worker_.joinable()); });
 }
 
 size_t EventLog::queued() const {

@@ -27,6 +27,10 @@ public:
         uint64_t maxFileBytes = uint64_t(2) << 20;        // beyond this the oldest lines are dropped
         uint64_t compactAfterBytes = uint64_t(64) << 10;  // accepted bytes that are then dropped
         size_t maxMemoryLines = 10000;                    // without a file: unsent lines kept at most
+        // Each line written by Append itself, with no writer thread: for a data folder held in memory
+        // (a browser's), where writing costs what handing over to a thread would, and a thread is a
+        // browser worker of its own.
+        bool writeOnAppend = false;
     };
 
     explicit EventLog(Settings settings);
@@ -36,7 +40,7 @@ public:
     EventLog& operator=(const EventLog&) = delete;
 
     // Records {"t": unix seconds, "event": name, "session": id} (plus "kind" when given). Never blocks
-    // on the disk or the network.
+    // on the disk (unless `writeOnAppend`) or the network.
     void Append(const std::string& event, const std::string& kind = "");
     // Blocks until every line appended so far is in the file.
     void Flush() const;
@@ -67,6 +71,8 @@ private:
 
     const Settings settings_;
     const bool uploading_;
+    const bool keeping_;      // a file or an upload to keep the lines for
+    std::mutex appendWrite_;  // with writeOnAppend: one Append writes at a time, in the order taken
     mutable std::mutex mutex_;
     std::mutex fileMutex_;  // the file's content: the writer's appends and the rewrites that bound it
     std::condition_variable wake_, uploadWake_;

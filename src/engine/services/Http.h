@@ -1,9 +1,11 @@
-// Blocking HTTP(S) requests through libcurl, for the service workers (configuration fetch, downloads,
-// analytics upload). Never call it on the main thread. Only http and https, also across redirects.
+// Blocking HTTP(S) requests, for the service workers (configuration fetch, downloads, analytics
+// upload): libcurl in a module loaded by the first request (HttpModule.h), the page's fetch in the
+// browser. Never call it on the main thread. Only http and https, also across redirects.
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class Http {
 public:
@@ -27,4 +29,8 @@ public:
     };
 
     static Response Perform(const Request& request);
+
+    // Tests (desktop): look for the network module only in `folders` from the next request on (empty:
+    // where the game looks). A module opened before stays mapped.
+    static void LookForModuleIn(std::vector<std::string> folders);
 };

@@ -5,9 +5,7 @@
 
 #include "engine/Platform.h"
 
-WorkerPool::WorkerPool(int threads) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
-}
+WorkerPool::WorkerPool(int threads) : most_(threads) {}
 
 WorkerPool::~WorkerPool() {
     Shutdown();
@@ -18,6 +16,9 @@ void WorkerPool::Post(std::function<void()> job) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         jobs_.push_back(std::move(job));
+        // Jobs already queued take free threads first.
+        if (free_ < static_cast<int>(jobs_.size()) && static_cast<int>(threads_.size()) < most_)
+            threads_.emplace_back([this] { Run(); });
     }
     wake_.notify_one();
 }
@@ -41,7 +42,9 @@ void WorkerPool::Run() {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            ++free_;
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            --free_;
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
