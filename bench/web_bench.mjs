@@ -4,10 +4,11 @@
 // thread before it and after it, Lighthouse's mobile performance and
 // accessibility scores, the renderer's memory (and the page's WebAssembly heap), the CPU of an idle board
 // (renderer and GPU process; the frames it drew and the turns of its loop), the GPU process while pours
-// run, the board left alone again with its music playing, and the frame time of a 15-tube board with a
-// pour in flight. Each figure
+// run, the board left alone again with its music playing (and the frames of sound the page mixed
+// meanwhile), and the frame time of a 15-tube board with a pour in flight. Each figure
 // stands beside a reference measured the same way in the same run: a blank page drawing one WebGL
-// clear per frame at the game's canvas size.
+// clear per frame at the game's canvas size (for the music, the same page playing a looped sound
+// through Web Audio).
 //   bash scripts/web.sh build && node bench/web_bench.mjs    (run from the repository's root; RUNS=3;
 //   PARTS=run only the memory, idle and pour figures; DECANT_WEB_BUILD=folder another build)
 import fs from 'node:fs';
@@ -175,7 +176,8 @@ const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
 const out = { slow: [], cold: [], refCold: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [], idleDrawn: [], idleTurns: [],
-              heapUse: [], heapTop: [], sound: [], soundGpu: [], soundTurns: [] };
+              heapUse: [], heapTop: [], sound: [], soundGpu: [], soundTurns: [], soundMixed: [],
+              refSound: [] };
 // Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
 const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
 
@@ -214,6 +216,25 @@ for (let i = 0; i < runs; i++) {
     const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
     out.refIdle.push(100 * await ren);
     out.refIdleGpu.push(100 * await gpu);
+    // The same page playing 40 s of sound on a loop through Web Audio: what any page pays for a running
+    // audio context, the floor under the board left alone with its music.
+    await p.evaluate(() => {
+      const c = new AudioContext();
+      const b = c.createBuffer(2, 44100 * 40, 44100);
+      for (let ch = 0; ch < 2; ch++) {
+        const d = b.getChannelData(ch);
+        for (let i = 0; i < d.length; i++) d[i] = 0.2 * Math.sin(i * 0.05);
+      }
+      const s = c.createBufferSource();
+      s.buffer = b;
+      s.loop = true;
+      const g = c.createGain();
+      g.gain.value = 0.25;
+      s.connect(g).connect(c.destination);
+      s.start();
+    });
+    await sleep(2000);
+    out.refSound.push(100 * await cpuShare('renderer', 10000));
     await p.close();
     const q = await referencePage(browser, true);
     await sleep(1000);
@@ -245,7 +266,8 @@ for (let i = 0; i < runs; i++) {
     // its loop, the WebAssembly heap) where the build has them.
     await sleep(5000);
     const counters = () => p.evaluate(() => (window.Module && Module._decant_frames_drawn
-      ? [Module._decant_frames_drawn(), Module._decant_loop_turns(), Module._decant_heap_in_use(), Module._decant_heap_top()]
+      ? [Module._decant_frames_drawn(), Module._decant_loop_turns(), Module._decant_heap_in_use(), Module._decant_heap_top(),
+         Module._decant_sound_written ? Module._decant_sound_written() : null]
       : null));
     const c0 = await counters();
     const ren = cpuShare('renderer', 10000), gpu = cpuShare('gpu-process', 10000);
@@ -276,6 +298,7 @@ for (let i = 0; i < runs; i++) {
     out.soundGpu.push(100 * await sg);
     const s1 = await counters();
     if (s0 && s1) out.soundTurns.push(s1[1] - s0[1]);
+    if (s0 && s1 && s1[4] !== null) out.soundMixed.push(s1[4] - s0[4]);
     await p.close();
   }
   if (loading) {
@@ -341,7 +364,7 @@ if (loading) console.log(`first drawn frame after navigation, loopback: cold ${m
 if (loading) console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
 console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)} (${range(out.idle, 1)}%), GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)}); frames drawn ${some(out.idleDrawn, median)}, turns of the loop ${some(out.idleTurns, median)}`);
-console.log(`the board left alone after a pour, its music playing (from 9 s after the pour, 10 s): renderer ${pct(out.sound)} (${range(out.sound, 1)}%), GPU process ${pct(out.soundGpu)}; turns of the loop ${some(out.soundTurns, median)}`);
+console.log(`the board left alone after a pour, its music playing (from 9 s after the pour, 10 s): renderer ${pct(out.sound)} (${range(out.sound, 1)}%), GPU process ${pct(out.soundGpu)} (reference blank page playing sound through Web Audio: renderer ${pct(out.refSound)}); turns of the loop ${some(out.soundTurns, median)}, frames of sound the page mixed ${some(out.soundMixed, median)}`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);
 if (loading) console.log(`frame, 15 tubes with a pour in flight (fixed clock): ${median(out.frame).toFixed(2)} ms (median of ${runs})`);
 if (lighthouse) {

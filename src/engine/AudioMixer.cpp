@@ -1,6 +1,6 @@
 // AudioMixer: the source registry, the mix and the SDL device queue. The device is fed from the main
 // thread with SDL_QueueAudio (no callback), so sources are never touched off the main thread. In a
-// browser the page's worklet takes the mix through a ring and plays the music sources by itself.
+// browser the page's Web Audio code (WebAudio) takes the mix and plays the music sources by itself.
 #include "engine/AudioMixer.h"
 
 #include <SDL.h>
@@ -34,7 +34,7 @@ struct Tail {
     int left, total;
 };
 
-// A source the page's worklet plays by itself, as it was when its voice started.
+// A source the page plays by itself, as it was when its voice started.
 struct Voice {
     Handle<AudioSource> source;
     std::shared_ptr<AudioClip> clip;
@@ -44,7 +44,7 @@ struct Voice {
     bool loop;
     float pitch;
 };
-// The clip of a voice just stopped, held while the worklet may still read it.
+// The clip of a voice just stopped, held a moment after (the page reads it ahead while it plays).
 struct Kept {
     std::shared_ptr<AudioClip> clip;
     double seconds;
@@ -57,7 +57,7 @@ struct MixerState {
     std::vector<float> buffer;
     double pendingFrames = 0;  // fractional sample frames carried between frames
     SDL_AudioDeviceID device = 0;
-    bool web = false;  // the output is the page's worklet (WebAudio)
+    bool web = false;  // the output is the page's Web Audio code (WebAudio)
     std::vector<Voice> voices;
     std::vector<Kept> kept;
     int voicesEnded = 0;
@@ -115,9 +115,9 @@ void AudioMixer::Init(bool tryDevice) {
     // A browser's own sound, apart from SDL's (whose output runs on the page's thread).
     State().web = WebAudio::Open();
     if (State().web)
-        Log::Info("audio: device open (the page's audio worklet, 44100 Hz stereo)");
+        Log::Info("audio: device open (Web Audio, 44100 Hz stereo)");
     else
-        Log::Warning("audio: no sound device (the browser has no audio worklets); playing silently");
+        Log::Warning("audio: no sound device (the browser has no Web Audio); playing silently");
     return;
 #endif
     SDL_AudioDeviceID device = 0;
@@ -230,7 +230,7 @@ int AudioMixer::ownVoicesEnded() {
     return State().voicesEnded;
 }
 
-// Keeps the worklet's voices in step with the sources it plays: a source stopped, restarted, seeked or
+// Keeps the page's voices in step with the sources it plays: a source stopped, restarted, seeked or
 // given another clip ends its voice (a stop cut short fades as a tail would); a source still to be heard
 // starts one at its play position (`startNew`), and a volume change follows. Called before the sources
 // advance, so a voice starts where its source is heard from, and after, to see the ends they reached.
@@ -327,15 +327,15 @@ void AudioMixer::Step() {
 
     const float master = std::clamp(masterVolume, 0.0f, 1.0f);
     if (s.web) {
-        // The worklet clips the effects and the music it adds to them as one.
+        // The page clips the effects and the music it adds to them as one.
         for (float& v : s.buffer) v *= master;
     } else {
         for (float& v : s.buffer) v = SoftClip(v * master);
     }
     if (s.capture) s.capture(s.buffer.data(), frames);
     if (s.web && (mixed > 0 || tails)) {
-        // Only while effects sound: between them the ring runs dry and the worklet plays the music
-        // alone, with nothing asked of the page's thread.
+        // Only while effects sound: between them nothing is handed over and the page plays the music
+        // alone, with nothing asked of the game's loop.
         int queued = WebAudio::queuedFrames();
         if (queued == 0) {
             const std::vector<float> silence(static_cast<size_t>(kPrefillFrames) * 2, 0.0f);

@@ -1,7 +1,7 @@
 // AudioMixer: the one mixer behind every AudioSource. Once a frame it advances the playing sources by
 // the frame's unscaled time and, when an output listens, mixes exactly that much sound for it: the SDL
 // audio device (queued from the main thread) and/or a capture for tests. Without either it is silent.
-// In a browser the output is the page's audio worklet (WebAudio), which plays the music by itself.
+// In a browser the output is the page's Web Audio code (WebAudio), which plays the music by itself.
 #pragma once
 #include <functional>
 #include <memory>

@@ -1,41 +1,20 @@
-// The worklet's shared ring and the calls into the page's sound code (web/audio.js).
+// The calls into the page's sound code (web/audio.js).
 #include "engine/WebAudio.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <cstring>
-
 #include "engine/AudioClip.h"
 
 namespace {
-// A power of two, comfortably more than the mixer ever queues (a tenth of a second and a cushion).
-constexpr int kRingFrames = 8192;
-
-// Read by the worklet through the shared WebAssembly memory: the counters as 32-bit integers (they
-// wrap; only their differences count), then the samples.
-struct Shared {
-    std::atomic<int32_t> written{0};  // frames the mixer wrote, ever
-    std::atomic<int32_t> read{0};     // frames the worklet played, ever
-    std::atomic<int32_t> quanta{0};   // the worklet's turns (one per 128 output frames)
-    std::atomic<int32_t> voices{0};   // voices sounding at its last turn
-    std::atomic<int32_t> level{0};    // the loudest sample of its last turn, in 16-bit steps
-    int32_t spare[3] = {};
-    float ring[kRingFrames * 2] = {};
-};
-alignas(16) Shared g_shared;
 bool g_open = false;
 int g_nextVoice = 0;
+int g_written = 0;  // mixed frames handed to the page, ever (the page's debug counter)
 }  // namespace
 
 bool WebAudio::Open() {
-    if (g_open) return true;
-    g_shared.read.store(g_shared.written.load());
-    g_open = EM_ASM_INT({ return typeof decantSoundOpen == 'function' ? decantSoundOpen($0, $1, $2) : 0; },
-                        &g_shared, g_shared.ring, kRingFrames) != 0;
+    if (!g_open)
+        g_open = EM_ASM_INT({ return typeof decantSoundOpen == 'function' ? decantSoundOpen() : 0; }) != 0;
     return g_open;
 }
 
@@ -53,20 +32,13 @@ bool WebAudio::isOpen() {
 
 int WebAudio::queuedFrames() {
     if (!g_open) return 0;
-    return std::clamp(g_shared.written.load() - g_shared.read.load(std::memory_order_acquire), 0,
-                      kRingFrames);
+    return EM_ASM_INT({ return decantSoundQueued(); });
 }
 
 void WebAudio::Queue(const float* stereo, int frames) {
     if (!g_open || frames <= 0) return;
-    const int32_t written = g_shared.written.load(std::memory_order_relaxed);
-    const int take = std::min(frames, kRingFrames - queuedFrames());
-    for (int i = 0; i < take; ++i) {
-        const int at = static_cast<int>(static_cast<uint32_t>(written + i) & (kRingFrames - 1));
-        g_shared.ring[2 * at] = stereo[2 * i];
-        g_shared.ring[2 * at + 1] = stereo[2 * i + 1];
-    }
-    g_shared.written.store(written + take, std::memory_order_release);
+    g_written += frames;
+    EM_ASM({ decantSoundQueue($0, $1); }, stereo, frames);
 }
 
 bool WebAudio::CanVoice(const AudioClip& clip) {
@@ -113,20 +85,9 @@ void WebAudio::StopVoice(int voice, int fadeFrames, bool atItsEnd) {
            atItsEnd ? 1 : 0);
 }
 
-// The page's debug counters for its sound (the tests read them).
-extern "C" {
-EMSCRIPTEN_KEEPALIVE int decant_sound_written() {
-    return g_shared.written.load();
-}
-EMSCRIPTEN_KEEPALIVE int decant_sound_quanta() {
-    return g_shared.quanta.load();
-}
-EMSCRIPTEN_KEEPALIVE int decant_sound_voices() {
-    return g_shared.voices.load();
-}
-EMSCRIPTEN_KEEPALIVE int decant_sound_level() {
-    return g_shared.level.load();
-}
+// The page's debug counter for its sound (the tests and the benchmark read it).
+extern "C" EMSCRIPTEN_KEEPALIVE int decant_sound_written() {
+    return g_written;
 }
 #else
 bool WebAudio::Open() {

@@ -583,12 +583,12 @@ test('a board left alone stops drawing, and a tap or the page shown again wakes 
   assert.deepEqual(problems, []);
 });
 
-// The sound is the page's own audio worklet: nothing plays before the first tap; then the music plays
-// on the browser's audio thread while the page's loop rests (no effect mixed, the loop turning no more
-// often than with no sound), an effect (the switch's click) reaches the worklet at once, the Music
-// switch silences the music and brings it back, and a hidden page is silent. (The page's counters:
-// frames the game mixed for the worklet, the worklet's turns, its voices, the loudest sample it played.)
-test('the music plays on the browser\'s audio thread, effects start at once, and the switch and a hidden page silence it', async () => {
+// The sound goes through Web Audio's own nodes: nothing plays before the first tap; then the music
+// plays by itself while the page's loop rests (no effect mixed, the loop turning no more often than
+// with no sound), an effect (the switch's click) is handed over at once, the Music switch silences the
+// music and brings it back, and a hidden page is silent. (What is heard is read from an analyser on
+// the page's output; the game counts the frames of effects it mixed.)
+test('the music plays by itself in the browser, effects start at once, and the switch and a hidden page silence it', async () => {
   const ctx = await newContext();
   try {
     const p = watch(await ctx.newPage());
@@ -600,36 +600,41 @@ test('the music plays on the browser\'s audio thread, effects start at once, and
       assert.ok(Date.now() < end, 'the settings never opened');
       await sleep(300);
     }
+    assert.equal(await p.evaluate(() => !!window.decantSound), false, 'the sound opened before the first tap');
+    await p.mouse.click(390 * 0.5, 844 * 0.9);  // below the card: the first press opens the sound
+    await until(p, () => window.decantSound && decantSound.ctx.state === 'running', 'the sound opening', 20);
+    await p.evaluate(() => {  // what is heard, the loudest sample of the last 46 ms
+      const a = decantSound.ctx.createAnalyser();
+      a.fftSize = 2048;
+      decantSound.out.connect(a);
+      const data = new Float32Array(a.fftSize);
+      window.heard = () => { a.getFloatTimeDomainData(data); return data.reduce((m, x) => Math.max(m, Math.abs(x)), 0); };
+    });
     const sound = () => p.evaluate(() => ({
-      open: !!window.decantSound, state: window.decantSound?.ctx.state, written: Module._decant_sound_written(),
-      quanta: Module._decant_sound_quanta(), voices: Module._decant_sound_voices(), level: Module._decant_sound_level(),
-      turns: Module._decant_loop_turns(), drawn: Module._decant_frames_drawn(), resting: Module._decant_loop_resting() }));
-    assert.equal((await sound()).open, false, 'the sound opened before the first tap');
+      written: Module._decant_sound_written(), clock: decantSound.ctx.currentTime, voices: decantSound.voices.size,
+      turns: Module._decant_loop_turns() }));
     const music = async (what) => {  // the music sounding, and nothing but the music
-      await until(p, () => Module._decant_sound_voices() === 1 && Module._decant_sound_level() > 0, `${what}: the music playing`, 20);
+      await until(p, () => decantSound.voices.size === 1 && heard() > 0.01, `${what}: the music playing`, 20);
       await until(p, () => Module._decant_loop_resting() > 0, `${what}: the loop coming to rest`, 30);
       const a = await sound();
       await sleep(3000);
       const b = await sound();
       assert.equal(b.written, a.written, `${what}: the page's thread mixed sound while only music played`);
-      assert.ok(b.quanta - a.quanta > 3 * 300, `${what}: the worklet played ${b.quanta - a.quanta} turns in 3 s`);
+      assert.ok(b.clock - a.clock > 2.5, `${what}: the sound's clock went on ${(b.clock - a.clock).toFixed(2)} s in 3 s`);
       assert.equal(b.voices, 1, `${what}: the music stopped`);
+      assert.ok(await p.evaluate(() => heard() > 0.01), `${what}: the music is not heard`);
       // Resting with no sound it turns about 30 times in that time; fed ahead on a timer, about 60.
       assert.ok(b.turns - a.turns < 45, `${what}: the loop turned ${b.turns - a.turns} times while only music played`);
-      return b;
     };
     const toggle = async () => {
       const before = (await sound()).written;
       await p.touchscreen.tap(390 * 0.76, 844 * musicSwitch[1]);
-      await until(p, (n) => Module._decant_sound_written() > n, 'the click reaching the worklet', 2, before);
+      await until(p, (n) => Module._decant_sound_written() > n, 'the click handed over', 2, before);
     };
-    await p.mouse.click(390 * 0.5, 844 * 0.9);  // below the card: the first press opens the sound
-    await until(p, () => window.decantSound && decantSound.node && decantSound.ctx.state === 'running', 'the sound opening', 20);
-    assert.equal((await sound()).state, 'running');
     await music('after the first tap');
     await toggle();  // Music off
-    await until(p, () => Module._decant_sound_voices() === 0, 'the music stopping', 5);
-    await until(p, () => Module._decant_sound_level() === 0, 'silence once the click is over', 5);
+    await until(p, () => decantSound.voices.size === 0, 'the music stopping', 5);
+    await until(p, () => heard() === 0, 'silence once the click is over', 5);
     await toggle();  // and on: a new track
     await music('switched on again');
     await p.evaluate(() => {
@@ -642,7 +647,7 @@ test('the music plays on the browser\'s audio thread, effects start at once, and
       document.dispatchEvent(new Event('visibilitychange'));
     });
     await until(p, () => decantSound.ctx.state === 'running', 'the sound going on when shown again', 5);
-    await until(p, () => Module._decant_sound_voices() === 1 && Module._decant_sound_level() > 0, 'the music going on', 5);
+    await until(p, () => decantSound.voices.size === 1 && heard() > 0.01, 'the music going on', 5);
   } finally {
     await ctx.close();
   }
