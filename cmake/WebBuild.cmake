@@ -46,9 +46,11 @@ function(decant_web_app target)
     # shell quoting, so it comes from a response file.
     "@${CMAKE_SOURCE_DIR}/web/link-flags.rsp"
     "--shell-file=${CMAKE_SOURCE_DIR}/web/shell.html"
+    "--pre-js=${CMAKE_SOURCE_DIR}/web/audio.js"  # the page's sound: its audio worklet
     "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets"
     "--exclude-file=${CMAKE_BINARY_DIR}/assets/Levels")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/audio.js")
   # The level library goes in as one pack (web/levelpack.mjs) in place of its few thousand files.
   find_program(DECANT_NODE node REQUIRED)
   set(pack "${CMAKE_BINARY_DIR}/assets/Levels.pack")

@@ -111,6 +111,7 @@ AudioSource* SoundManager::PlaySfx(const std::shared_ptr<AudioClip>& clip, float
     source->SetTime(0);
     source->loop = false;
     source->volume = 1.0f;
+    source->ownVoice = false;
     if (delay > 0)
         source->PlayDelayed(delay);
     else
@@ -154,6 +155,8 @@ Routine SoundManager::playRndMusic() {
     bgAS = source;
     source->clip = track;
     source->volume = kMusicVolume;
+    // Where the platform can play the music by itself (a browser's audio thread), it does.
+    source->ownVoice = true;
     source->Play();
     // The track counts as over once its source stops, or once an effect took the source over in the
     // frame after the track ended (the music source is an ordinary pool member).

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -542,6 +543,7 @@ struct WebLoop {
     Uint64 lastLook = 0;   // ... at the last turn that built its frame
     int drawnBefore = 0;
     int queuedAfter = 0;  // sound frames queued at the end of the previous turn
+    int voicesEnded = 0;  // sounds the page played by itself that had ended by the previous turn
     int restingMs = 0;    // 0: on animation frames
     bool inFrame = false;
     int turns = 0;       // loop turns, drawn or not (the page's debug counters)
@@ -604,9 +606,18 @@ void WebFrame() {
         WebSecondsSince(g_web.lastDrawn) < kWebQuietDrawn)
         return;
     int ms = kWebRestingMs;
-    if (soundDrains && AudioMixer::playingCount() > 0)
+    if (soundDrains && AudioMixer::mixedCount() > 0)
         ms = std::clamp(g_web.queuedAfter * 1000 / AudioMixer::kSampleRate - kWebSoundSpareMs, 16,
                         kWebRestingMs);
+    // The music plays on the page's audio thread with nothing asked of this loop, but its track's end
+    // is the game's to follow (the next track starts the frame after): the turns come just after that
+    // end, and again soon after it.
+    if (const double end = AudioMixer::secondsToOwnVoiceEnd(); end >= 0)
+        ms = std::clamp(static_cast<int>(std::ceil(end * 1000)) + 2, 1, ms);
+    if (AudioMixer::ownVoicesEnded() != g_web.voicesEnded) {
+        g_web.voicesEnded = AudioMixer::ownVoicesEnded();
+        ms = std::min(ms, 16);
+    }
     if (ms != g_web.restingMs) {
         g_web.restingMs = ms;
         emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, ms);

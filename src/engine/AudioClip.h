@@ -46,6 +46,8 @@ public:
     float length() const { return length_; }
     // The samples of a clip held in memory as floats (empty for a streamed or 16-bit one).
     const std::vector<float>& samples() const { return samples_; }
+    // The samples of a clip held in memory as 16-bit ones (empty for a float or streamed one).
+    const std::vector<int16_t>& samples16() const { return samples16_; }
     bool streamed() const { return source_ != nullptr; }
 
     // One channel of one frame; channel 1 of a mono clip reads channel 0. Out of range reads 0.

@@ -1,5 +1,6 @@
 // AudioMixer: the source registry, the mix and the SDL device queue. The device is fed from the main
-// thread with SDL_QueueAudio (no callback), so sources are never touched off the main thread.
+// thread with SDL_QueueAudio (no callback), so sources are never touched off the main thread. In a
+// browser the page's worklet takes the mix through a ring and plays the music sources by itself.
 #include "engine/AudioMixer.h"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
+#include "engine/WebAudio.h"
 
 namespace {
 constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(float));
@@ -32,6 +34,22 @@ struct Tail {
     int left, total;
 };
 
+// A source the page's worklet plays by itself, as it was when its voice started.
+struct Voice {
+    Handle<AudioSource> source;
+    std::shared_ptr<AudioClip> clip;
+    int id;
+    int starts;
+    float gain;
+    bool loop;
+    float pitch;
+};
+// The clip of a voice just stopped, held while the worklet may still read it.
+struct Kept {
+    std::shared_ptr<AudioClip> clip;
+    double seconds;
+};
+
 struct MixerState {
     std::vector<Handle<AudioSource>> sources;
     std::vector<Tail> tails;
@@ -39,6 +57,10 @@ struct MixerState {
     std::vector<float> buffer;
     double pendingFrames = 0;  // fractional sample frames carried between frames
     SDL_AudioDeviceID device = 0;
+    bool web = false;  // the output is the page's worklet (WebAudio)
+    std::vector<Voice> voices;
+    std::vector<Kept> kept;
+    int voicesEnded = 0;
 };
 
 MixerState& State() {
@@ -89,6 +111,15 @@ private:
 void AudioMixer::Init(bool tryDevice) {
     Shutdown();
     if (!tryDevice) return;
+#ifdef __EMSCRIPTEN__
+    // A browser's own sound, apart from SDL's (whose output runs on the page's thread).
+    State().web = WebAudio::Open();
+    if (State().web)
+        Log::Info("audio: device open (the page's audio worklet, 44100 Hz stereo)");
+    else
+        Log::Warning("audio: no sound device (the browser has no audio worklets); playing silently");
+    return;
+#endif
     SDL_AudioDeviceID device = 0;
     bool subsystem = false;
     SDL_AudioSpec want{};
@@ -124,6 +155,13 @@ void AudioMixer::Shutdown() {
     s.capture = nullptr;
     s.pendingFrames = 0;
     s.tails.clear();
+    if (s.web) {
+        for (const Voice& v : s.voices) WebAudio::StopVoice(v.id, AudioSource::kDeclickFrames, false);
+        WebAudio::Close();
+        s.web = false;
+    }
+    s.voices.clear();
+    s.kept.clear();
     if (s.device != 0) {
         SDL_ClearQueuedAudio(s.device);
         SDL_CloseAudioDevice(s.device);
@@ -133,10 +171,11 @@ void AudioMixer::Shutdown() {
 }
 
 bool AudioMixer::deviceOpen() {
-    return State().device != 0;
+    return State().device != 0 || State().web;
 }
 
 int AudioMixer::queuedFrames() {
+    if (State().web) return WebAudio::queuedFrames();
     const SDL_AudioDeviceID device = State().device;
     return device == 0 ? 0 : static_cast<int>(SDL_GetQueuedAudioSize(device) / kBytesPerFrame);
 }
@@ -148,7 +187,7 @@ void AudioMixer::SetCapture(std::function<void(const float* stereo, int frames)>
 void AudioMixer::AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed,
                          int frames) {
     MixerState& s = State();
-    if (!clip || frames <= 0 || (s.device == 0 && !s.capture)) return;
+    if (!clip || frames <= 0 || (s.device == 0 && !s.web && !s.capture)) return;
     s.tails.push_back({std::move(clip), position, gain, speed, frames, frames});
 }
 
@@ -165,10 +204,83 @@ int AudioMixer::playingCount() {
     return n;
 }
 
+int AudioMixer::mixedCount() {
+    int n = 0;
+    for (const auto& h : State().sources)
+        if (AudioSource* src = h.get(); src && src->isPlaying() && !PlaysItself(*src)) ++n;
+    return n;
+}
+
+bool AudioMixer::PlaysItself(const AudioSource& source) {
+    return State().web && source.ownVoice && source.clip && WebAudio::CanVoice(*source.clip);
+}
+
+double AudioMixer::secondsToOwnVoiceEnd() {
+    double soonest = -1;
+    for (const Voice& v : State().voices) {
+        const AudioSource* src = v.source.get();
+        if (!src || src->loop || !(src->pitch > 0)) continue;
+        const double left = std::max(0.0, (v.clip->length() - src->position_) / src->pitch);
+        if (soonest < 0 || left < soonest) soonest = left;
+    }
+    return soonest;
+}
+
+int AudioMixer::ownVoicesEnded() {
+    return State().voicesEnded;
+}
+
+// Keeps the worklet's voices in step with the sources it plays: a source stopped, restarted, seeked or
+// given another clip ends its voice (a stop cut short fades as a tail would); a source still to be heard
+// starts one at its play position (`startNew`), and a volume change follows. Called before the sources
+// advance, so a voice starts where its source is heard from, and after, to see the ends they reached.
+void AudioMixer::SyncVoices(double seconds, bool startNew) {
+    MixerState& s = State();
+    for (Kept& k : s.kept) k.seconds -= seconds;
+    s.kept.erase(std::remove_if(s.kept.begin(), s.kept.end(), [](const Kept& k) { return k.seconds <= 0; }),
+                 s.kept.end());
+    const float master = std::clamp(masterVolume, 0.0f, 1.0f);
+    for (size_t i = 0; i < s.voices.size();) {
+        Voice& v = s.voices[i];
+        AudioSource* src = v.source.get();
+        const bool same = src && src->state_ == AudioSource::State::Playing && src->clip == v.clip &&
+                          src->starts_ == v.starts && src->loop == v.loop && src->pitch == v.pitch &&
+                          PlaysItself(*src);
+        if (same) {
+            const float gain = std::clamp(src->volume, 0.0f, 1.0f) * master;
+            if (gain != v.gain) WebAudio::SetVoiceGain(v.id, gain);
+            v.gain = gain;
+            ++i;
+            continue;
+        }
+        const bool atItsEnd = src && !src->isPlaying() && src->ended_ && src->starts_ == v.starts;
+        WebAudio::StopVoice(v.id, AudioSource::kDeclickFrames, atItsEnd);
+        if (atItsEnd) ++s.voicesEnded;
+        s.kept.push_back({std::move(v.clip), 1.0});
+        s.voices.erase(s.voices.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (!startNew) return;
+    for (const auto& h : s.sources) {
+        AudioSource* src = h.get();
+        if (!src || src->state_ != AudioSource::State::Playing || !src->isActiveAndEnabled() ||
+            !PlaysItself(*src))
+            continue;
+        if (std::any_of(s.voices.begin(), s.voices.end(),
+                        [src](const Voice& v) { return v.source.get() == src; }))
+            continue;
+        const float gain = std::clamp(src->volume, 0.0f, 1.0f) * master;
+        const int id =
+            WebAudio::StartVoice(*src->clip, src->position_, gain, src->loop, std::max(0.0f, src->pitch),
+                                 src->position_ > 0 ? AudioSource::kDeclickFrames : 0);
+        s.voices.push_back(
+            {Handle<AudioSource>(src), src->clip, id, src->starts_, gain, src->loop, src->pitch});
+    }
+}
+
 void AudioMixer::Step() {
     MixerState& s = State();
     const double seconds = Time::unscaledDeltaTime;
-    const bool mixing = s.device != 0 || s.capture;
+    const bool mixing = s.device != 0 || s.web || s.capture;
     int frames = 0;
     if (mixing) {
         s.pendingFrames += seconds * kSampleRate;
@@ -177,7 +289,9 @@ void AudioMixer::Step() {
         s.buffer.assign(static_cast<size_t>(frames) * 2, 0.0f);
     }
 
+    if (s.web) SyncVoices(seconds, true);
     // Rendering runs no game code, so the list cannot change under this loop.
+    int mixed = 0;
     for (const auto& h : s.sources) {
         AudioSource* src = h.get();
         if (!src) continue;
@@ -185,8 +299,11 @@ void AudioMixer::Step() {
             src->Stop();
             continue;
         }
-        src->Render(seconds, mixing ? s.buffer.data() : nullptr, frames, kSampleRate);
+        const bool here = !PlaysItself(*src);
+        if (here && src->isPlaying()) ++mixed;
+        src->Render(seconds, mixing && here ? s.buffer.data() : nullptr, frames, kSampleRate);
     }
+    if (s.web) SyncVoices(0, false);
     s.sources.erase(std::remove_if(s.sources.begin(), s.sources.end(),
                                    [](const Handle<AudioSource>& h) {
                                        AudioSource* src = h.get();
@@ -196,6 +313,7 @@ void AudioMixer::Step() {
                                    }),
                     s.sources.end());
     if (!mixing) return;
+    const bool tails = !s.tails.empty();
     for (Tail& tail : s.tails) {
         const double rate = tail.clip->sampleRate(), step = tail.speed / kSampleRate;
         for (int i = 0; i < frames && tail.left > 0; ++i, --tail.left, tail.position += step) {
@@ -208,8 +326,24 @@ void AudioMixer::Step() {
                   s.tails.end());
 
     const float master = std::clamp(masterVolume, 0.0f, 1.0f);
-    for (float& v : s.buffer) v = SoftClip(v * master);
+    if (s.web) {
+        // The worklet clips the effects and the music it adds to them as one.
+        for (float& v : s.buffer) v *= master;
+    } else {
+        for (float& v : s.buffer) v = SoftClip(v * master);
+    }
     if (s.capture) s.capture(s.buffer.data(), frames);
+    if (s.web && (mixed > 0 || tails)) {
+        // Only while effects sound: between them the ring runs dry and the worklet plays the music
+        // alone, with nothing asked of the page's thread.
+        int queued = WebAudio::queuedFrames();
+        if (queued == 0) {
+            const std::vector<float> silence(static_cast<size_t>(kPrefillFrames) * 2, 0.0f);
+            WebAudio::Queue(silence.data(), kPrefillFrames);
+            queued = kPrefillFrames;
+        }
+        WebAudio::Queue(s.buffer.data(), std::clamp(kMaxQueuedFrames - queued, 0, frames));
+    }
     if (s.device != 0) {
         int queued = static_cast<int>(SDL_GetQueuedAudioSize(s.device) / kBytesPerFrame);
         if (queued == 0) {

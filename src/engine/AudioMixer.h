@@ -1,6 +1,7 @@
 // AudioMixer: the one mixer behind every AudioSource. Once a frame it advances the playing sources by
 // the frame's unscaled time and, when an output listens, mixes exactly that much sound for it: the SDL
 // audio device (queued from the main thread) and/or a capture for tests. Without either it is silent.
+// In a browser the output is the page's audio worklet (WebAudio), which plays the music by itself.
 #pragma once
 #include <functional>
 #include <memory>
@@ -31,10 +32,20 @@ public:
 
     // Live sources that are playing or waiting on a delay.
     static int playingCount();
+    // Of those, the ones mixed here (every one, except those the platform plays by itself).
+    static int mixedCount();
+    // Seconds (on the frame clock) until the first sound the platform plays by itself reaches its end,
+    // or a negative number when none is to end; and how many such sounds have ended so far. A browser's
+    // resting loop wakes for these, so the game follows a track's end at once.
+    static double secondsToOwnVoiceEnd();
+    static int ownVoicesEnded();
 
 private:
     friend class AudioSource;
     static void Register(AudioSource* source);
+    // True when `source` is played by the platform, not mixed here (see AudioSource::ownVoice).
+    static bool PlaysItself(const AudioSource& source);
+    static void SyncVoices(double seconds, bool startNew);
     // A sound cut off mid-clip fades out over `frames` output frames instead of clicking.
     static void AddTail(std::shared_ptr<AudioClip> clip, double position, float gain, double speed,
                         int frames);

@@ -22,6 +22,8 @@ void AudioSource::Play() {
     if (state_ != State::Stopped) position_ = 0;
     state_ = State::Playing;
     delay_ = 0;
+    ++starts_;
+    ended_ = false;
     AudioMixer::Register(this);
 }
 
@@ -34,24 +36,29 @@ void AudioSource::PlayDelayed(float seconds) {
     if (state_ != State::Stopped) position_ = 0;
     state_ = State::Waiting;
     delay_ = seconds;
+    ++starts_;
+    ended_ = false;
     AudioMixer::Register(this);
 }
 
 void AudioSource::Stop() {
     // Cut mid-sound: the mixer lets what was playing fade out over a few milliseconds.
-    if (state_ == State::Playing && clip && position_ > 0 && position_ < clip->length())
+    if (state_ == State::Playing && clip && position_ > 0 && position_ < clip->length() &&
+        !AudioMixer::PlaysItself(*this))
         AudioMixer::AddTail(clip, position_, std::clamp(volume, 0.0f, 1.0f), std::max(0.0f, pitch),
                             kDeclickFrames);
     fadeIn_ = 0;
     state_ = State::Stopped;
     position_ = 0;
     delay_ = 0;
+    ended_ = false;
 }
 
 void AudioSource::SetTime(float seconds) {
     const double length = clip ? clip->length() : 0.0;
     position_ = std::isnan(seconds) ? 0.0 : std::clamp(static_cast<double>(seconds), 0.0, length);
     if (state_ != State::Stopped && position_ > 0) fadeIn_ = kDeclickFrames;
+    if (state_ != State::Stopped) ++starts_;
 }
 
 void AudioSource::OnDisable() {
@@ -120,6 +127,7 @@ void AudioSource::Render(double seconds, float* stereo, int frames, int outputRa
             position_ = std::fmod(position_, length);
         } else {
             Stop();
+            ended_ = true;
         }
     }
 }

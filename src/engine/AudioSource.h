@@ -13,6 +13,10 @@ public:
     float volume = 1.0f;  // 0..1
     bool loop = false;
     float pitch = 1.0f;  // playback speed; 1 plays the clip at its own rate
+    // A long, steady sound (the music) that the platform may play by itself where it can: in a browser
+    // the audio thread plays it straight from the clip, with no part for the game's loop. The same
+    // samples, volume, looping and stops either way; elsewhere it is mixed like any other.
+    bool ownVoice = false;
 
     // Starts the clip now. A stopped source starts from time() (0 unless it was seeked); a source that
     // is already playing or waiting restarts from the beginning. Does nothing without a clip; a
@@ -47,4 +51,6 @@ private:
     double position_ = 0;
     double delay_ = 0;
     bool registered_ = false;  // listed by the mixer
+    int starts_ = 0;           // counts starts and seeks, so a voice playing elsewhere follows them
+    bool ended_ = false;       // stopped by reaching the clip's end (not by a call)
 };

@@ -11,6 +11,7 @@
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Slider.h"
+#include "engine/services/Services.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "ui/AdvertNotice.h"
@@ -242,21 +243,26 @@ Hud::HelpRow Hud::BuildHelpRow(GameObject* canvas) {
     Image* count = CornerBadge(row.rewindBtn->gameObject(), "RewindCount", nullptr, kCountBadge);
     row.rewindText = Label(count->gameObject(), "RewindText", "5", kBadgeFontSize, true, kWhite);
     Stretch(row.rewindText->gameObject());
+    // The helps wear a video mark only where a video plays for them (not in a browser).
+    const bool videos = Services::adNetwork().rewardsPlayVideos();
     // Drawn after the count, so it covers it when no free rewinds are left.
-    row.rewindAdsObj =
-        CornerBadge(row.rewindBtn->gameObject(), "RewindVideo",
-                    ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
-            ->gameObject();
-    row.rewindAdsObj->SetActive(false);
+    if (videos) {
+        row.rewindAdsObj =
+            CornerBadge(row.rewindBtn->gameObject(), "RewindVideo",
+                        ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
+                ->gameObject();
+        row.rewindAdsObj->SetActive(false);
+    }
 
     row.moreTubeBtn =
         RoundButton(rowObj, "MoreTube", IconKind::AddTube, UiArt::Green(), "green", kHelpButtonSize);
     Place(row.moreTubeBtn->gameObject(), kRightMiddle, kRightMiddle, {kHelpButtonSize, kHelpButtonSize},
           {-kHelpButtonInset, 0});
-    row.moreTubeAdsObj =
-        CornerBadge(row.moreTubeBtn->gameObject(), "MoreTubeVideo",
-                    ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
-            ->gameObject();
+    if (videos)
+        row.moreTubeAdsObj =
+            CornerBadge(row.moreTubeBtn->gameObject(), "MoreTubeVideo",
+                        ArtAssets::Badge(IconKind::Video, Px(kBadgeSize), kVideoBadge), kVideoBadge)
+                ->gameObject();
 
     // The level's own drop counter between the two: hidden until the first drop lands.
     row.dropIcon = Picture(rowObj, "LevelDropIcon", ArtAssets::WaterDrop(Px(kCounterIconSize)));
@@ -410,12 +416,16 @@ Hud::FinishCard Hud::BuildFinishPanel(GameObject* canvas) {
     // Both sit on the button's face, which is raised above its darker lip.
     auto* lrt = Stretch(x4Label->gameObject());
     lrt->anchorMin = {0.06f, 0.16f};
-    lrt->anchorMax = {0.6f, 1.0f};
-    Image* video =
-        Picture(x4->gameObject(), "X4Video", ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kX4Badge));
-    auto* vrt = Stretch(video->gameObject());
-    vrt->anchorMin = {0.6f, 0.22f};
-    vrt->anchorMax = {0.9f, 0.86f};
+    lrt->anchorMax = {0.94f, 1.0f};
+    // Beside the video mark where a video plays for the bonus; alone on the face where none does.
+    if (Services::adNetwork().rewardsPlayVideos()) {
+        lrt->anchorMax.x = 0.6f;
+        Image* video = Picture(x4->gameObject(), "X4Video",
+                               ArtAssets::Badge(IconKind::Video, Px(kX4BadgeSize), kX4Badge));
+        auto* vrt = Stretch(video->gameObject());
+        vrt->anchorMin = {0.6f, 0.22f};
+        vrt->anchorMax = {0.9f, 0.86f};
+    }
     card.panel->x4Btn = x4;
     x4->onClick.AddListener([panel = Handle<FinishPanel>(card.panel)] {
         if (FinishPanel* p = panel.get()) p->_x4();

@@ -17,6 +17,7 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/ToggleGroup.h"
+#include "engine/services/Services.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
 #include "scenes/EnableHook.h"
@@ -364,7 +365,11 @@ Panels::ShopParts Panels::BuildShop(GameObject* canvas, GameObject* popupCanvas,
     Text* adsText = nullptr;
     shop->rewardBtn =
         MakeWideButton(c.card, "FreeDropsButton", UiArt::Orange(), "orange", kShopBuyButtonX,
-                       ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge), adsText);
+                       // A video's mark where a video plays for the drops; the drop itself where none does.
+                       Services::adNetwork().rewardsPlayVideos()
+                           ? ArtAssets::Badge(IconKind::Video, Px(kShopBuyIconSize), kVideoBadge)
+                           : ArtAssets::WaterDrop(Px(kShopBuyIconSize)),
+                       adsText);
     shop->adsText = adsText;
     Text* nextFree = Hud::Label(c.card, "NextFreeDrops", "", kShopNextFreeFontSize, true, kTabOffInk);
     nextFree->bestFit = true;

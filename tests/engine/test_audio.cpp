@@ -153,6 +153,27 @@ TEST_F(Audio, StopEndsAtOnceAndRewinds) {
     EXPECT_EQ(Peak(buffers.back()), 0.0f);
 }
 
+// A source the platform may play by itself (the music) is mixed like any other where it cannot: the
+// same samples, the same fade where it is cut short, and it counts among the mixed sources.
+TEST_F(Audio, AnOwnVoiceSourceIsMixedHereWhereThePlatformDoesNotPlayIt) {
+    Capture();
+    auto clip = Constant(0.25f, 0.5f);
+    AudioSource* plain = MakeSource(clip);
+    AudioSource* own = MakeSource(clip, 0.5f);
+    own->ownVoice = true;
+    plain->Play();
+    own->Play();
+    Frames(3);
+    EXPECT_EQ(AudioMixer::mixedCount(), 2);
+    EXPECT_LT(AudioMixer::secondsToOwnVoiceEnd(), 0) << "no sound is played by the platform here";
+    for (size_t i = 0; i < buffers.back().size(); ++i) ASSERT_FLOAT_EQ(buffers.back()[i], 0.375f) << i;
+    own->Stop();
+    Frames(1);
+    EXPECT_GT(buffers.back()[0], 0.3f) << "the cut-short sound fades out as a tail";
+    EXPECT_NEAR(buffers.back()[2 * 300], 0.25f, 1e-6);
+    EXPECT_EQ(AudioMixer::ownVoicesEnded(), 0);
+}
+
 TEST_F(Audio, LoopingSourceKeepsPlayingAndWraps) {
     AudioSource* src = MakeSource(Constant(0.5f, 0.5f));
     src->loop = true;

@@ -7,9 +7,12 @@
 #include "TestAdvertClient.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Prefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
+#include "engine/World.h"
+#include "engine/services/WebAdNetwork.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"
 #include "shop/Shop.h"
@@ -104,6 +107,53 @@ TEST_F(AdvertNoticeTest, EveryVideoHelpSaysWhyItDidNothing) {
     Frames(2);
     EXPECT_EQ(panel->waterDropText->text, "48");
     EXPECT_FALSE(notice->shown());
+}
+
+// A help wears a video mark only where a video plays for it: the desktop's network plays one; the
+// browser's asks the player instead, so no help there shows a mark (the free drops wear the drop).
+class HelpMarksTest : public FlowTest {
+protected:
+    void Start(bool browser) {
+        if (browser) {
+            World::Get().frameEndHooks.pop_back();  // the test network's catch-up goes with it
+            Services::SetAdNetwork(std::make_unique<WebAdNetwork>([](std::function<void(bool)>) {}));
+            adNetwork = nullptr;
+        }
+        RegisterGameScenes();
+        Prefs::SetInt("currentLevel", 4);
+        ASSERT_TRUE(harness->StartGame());
+        play = GamePlay::instance();
+        ASSERT_NE(play, nullptr);
+        play->SetRewindRemain(0);
+        Frames(2);
+    }
+    static const Texture* IconOf(const char* button) {
+        GameObject* icon = Find(button)->FindChild("Icon");
+        return icon ? icon->GetComponent<Image>()->sprite.texture.get() : nullptr;
+    }
+    GamePlay* play = nullptr;
+};
+
+TEST_F(HelpMarksTest, TheHelpsWearVideoMarksWhereVideosPlay) {
+    Start(false);
+    for (const char* mark : {"MoreTubeVideo", "RewindVideo", "X4Video"})
+        EXPECT_NE(Find(mark), nullptr) << mark;
+    ASSERT_NE(play->moreTubeAdsObj, nullptr);
+    EXPECT_TRUE(play->moreTubeAdsObj->activeSelf());
+    ASSERT_NE(play->rewindAdsObj, nullptr);
+    EXPECT_TRUE(play->rewindAdsObj->activeSelf())
+        << "no free rewinds left: the video's mark covers the count";
+    EXPECT_NE(IconOf("FreeDropsButton"), IconOf("RandomButton"));
+}
+
+TEST_F(HelpMarksTest, NoHelpWearsAVideoMarkWhereNoVideoPlays) {
+    Start(true);
+    for (const char* mark : {"MoreTubeVideo", "RewindVideo", "X4Video"})
+        EXPECT_EQ(Find(mark), nullptr) << mark;
+    EXPECT_EQ(play->moreTubeAdsObj, nullptr);
+    EXPECT_EQ(play->rewindAdsObj, nullptr);
+    EXPECT_EQ(play->rewindText->text, "0") << "the count shows instead";
+    EXPECT_EQ(IconOf("FreeDropsButton"), IconOf("RandomButton")) << "the free drops wear the drop";
 }
 
 }  // namespace

@@ -229,6 +229,22 @@ TEST_F(SoundManagerTest, EffectsSkipThePlayingMusicSource) {
     EXPECT_TRUE(sm->musicSource()->isPlaying());
 }
 
+// The music is the sound the platform may play by itself (a browser's audio thread); an effect that
+// takes over the music's source after its track is mixed with the other effects.
+TEST_F(SoundManagerTest, TheMusicIsLeftToThePlatformAndEffectsAreNot) {
+    SoundManager* sm = Make({Clip("track", 0.5f)});
+    Frames(1);
+    AudioSource* music = sm->musicSource();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->ownVoice);
+    AudioSource* fx = sm->PlaySfx(Clip("pop", 0.2f));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_FALSE(fx->ownVoice);
+    ASSERT_TRUE(harness->StepUntil([&] { return !music->isPlaying(); }, 2.0f));
+    ASSERT_EQ(sm->PlaySfx(Clip("pop", 2.0f)), music);
+    EXPECT_FALSE(music->ownVoice);
+}
+
 TEST_F(SoundManagerTest, EmptyClipListsPlayNothing) {
     SoundManager* sm = Make();
     Frames(1);

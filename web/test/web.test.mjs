@@ -246,6 +246,13 @@ test('the offline worker serves the game with the network gone', async () => {
 
 test('a help is asked for instead of an advert, and given at once when taken', async () => {
   const before = await settle();
+  // No video plays for it, so the extra tube's button wears no video mark (the desktop's does, at the
+  // same place on the same level).
+  const videoMark = ([r, g, b]) => r > 230 && g > 140 && g < 210 && b < 120;
+  for (const at of [[0.91, 0.096], [0.945, 0.096]]) {
+    assert.ok(videoMark(pixel(level2, at)), `the desktop's video mark is not at ${at}`);
+    assert.ok(!videoMark(pixel(before, at)), `the extra tube's button wears a video mark at ${at}`);
+  }
   await tap([0.875, 0.126]);  // the extra tube
   await until(page, () => !document.getElementById('ask').hidden, 'the question about the help', 10);
   await page.click('#ask-yes');
@@ -570,6 +577,72 @@ test('a board left alone stops drawing, and a tap or the page shown again wakes 
     assert.equal((await loop()).late, 0, 'an event waited for the resting timer');
     await p.reload();
     await waitForLevel(level2, 'the second level after the win and a reload', 90, p);
+  } finally {
+    await ctx.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+// The sound is the page's own audio worklet: nothing plays before the first tap; then the music plays
+// on the browser's audio thread while the page's loop rests (no effect mixed, the loop turning no more
+// often than with no sound), an effect (the switch's click) reaches the worklet at once, the Music
+// switch silences the music and brings it back, and a hidden page is silent. (The page's counters:
+// frames the game mixed for the worklet, the worklet's turns, its voices, the loudest sample it played.)
+test('the music plays on the browser\'s audio thread, effects start at once, and the switch and a hidden page silence it', async () => {
+  const ctx = await newContext();
+  try {
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await p.goto(`${url}?arg=--open&arg=settings`);
+    await until(p, () => window.Module && Module._decant_frames_drawn && Module._decant_frames_drawn() > 0, 'the first frame', 90);
+    const end = Date.now() + 60000;
+    while (!green(pixel(await screen(p), [0.705, 0.40]))) {  // the Effects switch reads on
+      assert.ok(Date.now() < end, 'the settings never opened');
+      await sleep(300);
+    }
+    const sound = () => p.evaluate(() => ({
+      open: !!window.decantSound, state: window.decantSound?.ctx.state, written: Module._decant_sound_written(),
+      quanta: Module._decant_sound_quanta(), voices: Module._decant_sound_voices(), level: Module._decant_sound_level(),
+      turns: Module._decant_loop_turns(), drawn: Module._decant_frames_drawn(), resting: Module._decant_loop_resting() }));
+    assert.equal((await sound()).open, false, 'the sound opened before the first tap');
+    const music = async (what) => {  // the music sounding, and nothing but the music
+      await until(p, () => Module._decant_sound_voices() === 1 && Module._decant_sound_level() > 0, `${what}: the music playing`, 20);
+      await until(p, () => Module._decant_loop_resting() > 0, `${what}: the loop coming to rest`, 30);
+      const a = await sound();
+      await sleep(3000);
+      const b = await sound();
+      assert.equal(b.written, a.written, `${what}: the page's thread mixed sound while only music played`);
+      assert.ok(b.quanta - a.quanta > 3 * 300, `${what}: the worklet played ${b.quanta - a.quanta} turns in 3 s`);
+      assert.equal(b.voices, 1, `${what}: the music stopped`);
+      // Resting with no sound it turns about 30 times in that time; fed ahead on a timer, about 60.
+      assert.ok(b.turns - a.turns < 45, `${what}: the loop turned ${b.turns - a.turns} times while only music played`);
+      return b;
+    };
+    const toggle = async () => {
+      const before = (await sound()).written;
+      await p.touchscreen.tap(390 * 0.76, 844 * musicSwitch[1]);
+      await until(p, (n) => Module._decant_sound_written() > n, 'the click reaching the worklet', 2, before);
+    };
+    await p.mouse.click(390 * 0.5, 844 * 0.9);  // below the card: the first press opens the sound
+    await until(p, () => window.decantSound && decantSound.node && decantSound.ctx.state === 'running', 'the sound opening', 20);
+    assert.equal((await sound()).state, 'running');
+    await music('after the first tap');
+    await toggle();  // Music off
+    await until(p, () => Module._decant_sound_voices() === 0, 'the music stopping', 5);
+    await until(p, () => Module._decant_sound_level() === 0, 'silence once the click is over', 5);
+    await toggle();  // and on: a new track
+    await music('switched on again');
+    await p.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await until(p, () => decantSound.ctx.state === 'suspended', 'the hidden page falling silent', 5);
+    await p.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await until(p, () => decantSound.ctx.state === 'running', 'the sound going on when shown again', 5);
+    await until(p, () => Module._decant_sound_voices() === 1 && Module._decant_sound_level() > 0, 'the music going on', 5);
   } finally {
     await ctx.close();
   }

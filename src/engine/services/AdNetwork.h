@@ -96,6 +96,10 @@ public:
 
     virtual ~AdNetwork() = default;
 
+    // Whether a rewarded help plays a video before its reward: a help wears a video mark only where
+    // one plays (the browser's network has none; the player confirms instead).
+    virtual bool rewardsPlayVideos() const { return true; }
+
     virtual void SetiOSAppPauseOnBackground(bool pause) = 0;
     virtual void SetRequestConfiguration(const RequestConfiguration& configuration) = 0;
     virtual RequestConfiguration requestConfiguration() const = 0;

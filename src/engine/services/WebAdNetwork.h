@@ -19,6 +19,7 @@ public:
     explicit WebAdNetwork(Ask ask);
     ~WebAdNetwork() override;
 
+    bool rewardsPlayVideos() const override { return false; }
     void SetiOSAppPauseOnBackground(bool pause) override;
     void SetRequestConfiguration(const RequestConfiguration& configuration) override;
     RequestConfiguration requestConfiguration() const override;
