@@ -77,8 +77,12 @@ if (process.getuid?.() === 0) args.push('--no-sandbox');
 // Each browser gets a profile folder of its own, named in its processes' command lines: the figures are
 // this browser's processes only, never another run's on the same machine.
 let profileDir = 'decant-bench-';
+// Each is a few megabytes of browser profile: removed when the bench ends, so runs never fill the disk.
+const profiles = [];
+process.on('exit', () => { for (const d of profiles) fs.rmSync(d, { recursive: true, force: true }); });
 const launch = () => {
   profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-'));
+  profiles.push(profileDir);
   return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profileDir });
 };
 
