@@ -2,10 +2,10 @@
 // first visit on a shared 180 KB/s link to the first level drawn, the first drawn frame on loopback
 // (cold and warm; the reference's first clear in a browser just started), the longest task on the main
 // thread before it and after it, Lighthouse's mobile performance and
-// accessibility scores, the renderer's memory (and the page's WebAssembly heap), the CPU of an idle board
-// (renderer and GPU process; the frames it drew and the turns of its loop), the GPU process while pours
-// run, the board left alone again with its music playing (and the frames of sound the page mixed
-// meanwhile), and the frame time of a 15-tube board with a pour in flight. Each figure
+// accessibility scores, the renderer's memory (and the page's WebAssembly heap and thread workers), the
+// CPU of an idle board (renderer and GPU process; the frames it drew and the turns of its loop), the GPU
+// process while pours run, the board left alone again with its music playing (and the frames of sound
+// the page mixed meanwhile), and the frame time of a 15-tube board with a pour in flight. Each figure
 // stands beside a reference measured the same way in the same run: a blank page drawing one WebGL
 // clear per frame at the game's canvas size (for the music, the same page playing a looped sound
 // through Web Audio).
@@ -77,8 +77,12 @@ if (process.getuid?.() === 0) args.push('--no-sandbox');
 // Each browser gets a profile folder of its own, named in its processes' command lines: the figures are
 // this browser's processes only, never another run's on the same machine.
 let profileDir = 'decant-bench-';
+// Each is a few megabytes of browser profile: removed when the bench ends, so runs never fill the disk.
+const profiles = [];
+process.on('exit', () => { for (const d of profiles) fs.rmSync(d, { recursive: true, force: true }); });
 const launch = () => {
   profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'decant-bench-'));
+  profiles.push(profileDir);
   return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profileDir });
 };
 
@@ -176,8 +180,8 @@ const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
 const out = { slow: [], cold: [], refCold: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [], idleDrawn: [], idleTurns: [],
-              heapUse: [], heapTop: [], sound: [], soundGpu: [], soundTurns: [], soundMixed: [],
-              refSound: [] };
+              heapUse: [], heapTop: [], workers: [], workersBusy: [], sound: [], soundGpu: [], soundTurns: [],
+              soundMixed: [], refSound: [] };
 // Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
 const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
 
@@ -267,6 +271,8 @@ for (let i = 0; i < runs; i++) {
     await sleep(5000);
     const counters = () => p.evaluate(() => (window.Module && Module._decant_frames_drawn
       ? [Module._decant_frames_drawn(), Module._decant_loop_turns(), Module._decant_heap_in_use(), Module._decant_heap_top(),
+         window.PThread ? PThread.runningWorkers.length + PThread.unusedWorkers.length : 0,
+         window.PThread ? PThread.runningWorkers.length : 0,
          Module._decant_sound_written ? Module._decant_sound_written() : null]
       : null));
     const c0 = await counters();
@@ -279,6 +285,8 @@ for (let i = 0; i < runs; i++) {
       out.idleTurns.push(c1[1] - c0[1]);
       out.heapUse.push(c1[2]);
       out.heapTop.push(c1[3]);
+      out.workers.push(c1[4]);
+      out.workersBusy.push(c1[5]);
     }
     clearInterval(sampler);
     out.rss.push(peak);
@@ -298,7 +306,7 @@ for (let i = 0; i < runs; i++) {
     out.soundGpu.push(100 * await sg);
     const s1 = await counters();
     if (s0 && s1) out.soundTurns.push(s1[1] - s0[1]);
-    if (s0 && s1 && s1[4] !== null) out.soundMixed.push(s1[4] - s0[4]);
+    if (s0 && s1 && s1[6] !== null) out.soundMixed.push(s1[6] - s0[6]);
     await p.close();
   }
   if (loading) {
@@ -362,7 +370,7 @@ if (loading) console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb
 if (loading) console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
 if (loading) console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms (${range(out.cold)} ms), warm ${median(out.warm).toFixed(0)} ms (medians of ${runs}); reference blank WebGL page's first clear, browser just started: ${median(out.refCold).toFixed(0)} ms (${range(out.refCold)} ms)`);
 if (loading) console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
-console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken`);
+console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken; its thread workers ${some(out.workers, median)} (${some(out.workersBusy, median)} running a thread)`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)} (${range(out.idle, 1)}%), GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)}); frames drawn ${some(out.idleDrawn, median)}, turns of the loop ${some(out.idleTurns, median)}`);
 console.log(`the board left alone after a pour, its music playing (from 9 s after the pour, 10 s): renderer ${pct(out.sound)} (${range(out.sound, 1)}%), GPU process ${pct(out.soundGpu)} (reference blank page playing sound through Web Audio: renderer ${pct(out.refSound)}); turns of the loop ${some(out.soundTurns, median)}, frames of sound the page mixed ${some(out.soundMixed, median)}`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);

@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
@@ -146,6 +147,21 @@ TEST_F(ResourcesFolder, APackKeepsItsListAndReadsItsTextsFromItsFileABlockAtATim
     for (const auto& [name, text] : texts) {
         ASSERT_EQ(Resources::LoadText("Long/" + name), std::optional<std::string>(text)) << name;
         EXPECT_EQ(Resources::Size("Long/" + name), std::optional<size_t>(text.size())) << name;
+    }
+
+    // Read from several threads at once (the library's load and the main thread), every text whole.
+    {
+        std::vector<std::thread> readers;
+        std::vector<int> wrong(4, 0);
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back([&, t] {
+                for (auto it = texts.begin(); it != texts.end(); ++it)
+                    if (std::distance(texts.begin(), it) % 4 == t || t == 0)
+                        wrong[t] += Resources::LoadText("Long/" + it->first) !=
+                                    std::optional<std::string>(it->second);
+            });
+        for (auto& r : readers) r.join();
+        EXPECT_EQ(wrong, std::vector<int>(4, 0));
     }
 
     // The same list with other texts of the same sizes: the first text, blocks away from the one read
