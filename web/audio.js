@@ -29,7 +29,7 @@ function decantSoundOpen() {
   quarter.gain.value = 0.25;
   clip.curve = decantSoftClipCurve();
   quarter.connect(clip).connect(ctx.destination);
-  decantSound = { ctx: ctx, bus: quarter, out: clip, next: 0, voices: new Map() };
+  decantSound = { ctx: ctx, bus: quarter, out: clip, next: 0, voices: new Map(), ending: 0 };
   if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(ctx);
   document.addEventListener('visibilitychange', decantSoundShown);
   decantSoundShown();
@@ -85,11 +85,15 @@ function decantSoundVoice(m) {
   if (m.op === 'start') {
     var gain = s.ctx.createGain();
     gain.connect(s.bus);
-    var v = { m: m, gain: gain, pos: Math.floor(m.at), at: now, sources: [], over: false };
+    // The next track, asked for just as the last plays out (the game follows the end a frame later),
+    // starts where that one ends, sample for sample.
+    var from = s.ending > now && s.ending - now < 0.2 ? s.ending : now;
+    s.ending = 0;
+    var v = { m: m, gain: gain, pos: Math.floor(m.at), at: from, sources: [], over: false };
     var level = m.gain;
     if (m.fade > 0) {
-      gain.gain.setValueAtTime(0, now);
-      gain.gain.linearRampToValueAtTime(level, now + m.fade / m.rate);
+      gain.gain.setValueAtTime(0, from);
+      gain.gain.linearRampToValueAtTime(level, from + m.fade / m.rate);
     } else {
       gain.gain.value = level;
     }
@@ -108,7 +112,10 @@ function decantSoundVoice(m) {
     v.over = true;
     // At its end on the game's clock too: what is left plays out, unless the clocks parted (the page
     // was hidden) and more than a moment is left, when it fades as a stop does.
-    if (m.finish && v.pos >= v.m.frames && v.at - now <= 0.15) return;
+    if (m.finish && v.pos >= v.m.frames && v.at - now <= 0.15) {
+      s.ending = v.at;
+      return;
+    }
     var end = now + Math.max(1, m.fade) / 44100;
     v.gain.gain.cancelScheduledValues(now);
     v.gain.gain.setValueAtTime(v.gain.gain.value, now);
