@@ -294,26 +294,8 @@ SoundClipData Sounds::MakeUnlock() {
     return Finish(std::move(c), 0.01f, 0.3f);
 }
 
-std::vector<SoundClipData> Sounds::MakeEffects() {
-    std::vector<SoundClipData> all;
-    all.push_back(MakePour(0));
-    all.push_back(MakePour(1));
-    all.push_back(MakeTubeComplete());
-    all.push_back(MakeCorkChime());
-    all.push_back(MakeFinalChime());
-    all.push_back(MakeDropCollect());
-    all.push_back(MakeClick());
-    all.push_back(MakeRewind());
-    all.push_back(MakeMoreTube());
-    for (auto& v : MakeVictories()) all.push_back(std::move(v));
-    all.push_back(MakeError());
-    all.push_back(MakeX4Bonus());
-    all.push_back(MakeUnlock());
-    return all;
-}
-
 namespace {
-// The effects of MakeEffects before the jingles and after them, in its order.
+// The effects in their order (MakeEffects keeps it): those before the jingles, and those after them.
 using EffectMaker = SoundClipData (*)();
 const EffectMaker kBeforeVictories[] = {
     [] { return Sounds::MakePour(0); }, [] { return Sounds::MakePour(1); }, &Sounds::MakeTubeComplete,
@@ -332,6 +314,12 @@ SoundClipData Sounds::MakeEffect(int i) {
     if (i < kBefore) return kBeforeVictories[i]();
     if (i < kBefore + kVictories) return MakeVictory(i - kBefore);
     return kAfterVictories[i - kBefore - kVictories]();
+}
+
+std::vector<SoundClipData> Sounds::MakeEffects() {
+    std::vector<SoundClipData> all;
+    for (int i = 0; i < EffectCount(); ++i) all.push_back(MakeEffect(i));
+    return all;
 }
 
 std::vector<SoundClipData> Sounds::MakeMusicTracks() {

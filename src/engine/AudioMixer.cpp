@@ -81,6 +81,20 @@ void QueueSilence(SDL_AudioDeviceID device, int frames) {
     std::vector<float> silence(static_cast<size_t>(frames) * 2, 0.0f);
     SDL_QueueAudio(device, silence.data(), static_cast<Uint32>(frames * kBytesPerFrame));
 }
+
+// Hands a frame's mix to an output holding `queued` frames, through `queue(stereo, frames)`. An output
+// that ran dry (a long frame) first gets a small cushion of silence before the new sound; one that runs
+// ahead (a frame clock faster than real time) drops what does not fit.
+template <class Queue>
+void Feed(int queued, const std::vector<float>& mix, int frames, Queue queue) {
+    if (queued == 0) {
+        const std::vector<float> silence(static_cast<size_t>(kPrefillFrames) * 2, 0.0f);
+        queue(silence.data(), kPrefillFrames);
+        queued = kPrefillFrames;
+    }
+    const int take = std::clamp(kMaxQueuedFrames - queued, 0, frames);
+    if (take > 0) queue(mix.data(), take);
+}
 }  // namespace
 
 // The system sound libraries print their own complaints on stderr when there is no card; the mixer says
@@ -336,23 +350,13 @@ void AudioMixer::Step() {
     if (s.web && (mixed > 0 || tails)) {
         // Only while effects sound: between them nothing is handed over and the page plays the music
         // alone, with nothing asked of the game's loop.
-        int queued = WebAudio::queuedFrames();
-        if (queued == 0) {
-            const std::vector<float> silence(static_cast<size_t>(kPrefillFrames) * 2, 0.0f);
-            WebAudio::Queue(silence.data(), kPrefillFrames);
-            queued = kPrefillFrames;
-        }
-        WebAudio::Queue(s.buffer.data(), std::clamp(kMaxQueuedFrames - queued, 0, frames));
+        Feed(WebAudio::queuedFrames(), s.buffer, frames, WebAudio::Queue);
     }
     if (s.device != 0) {
-        int queued = static_cast<int>(SDL_GetQueuedAudioSize(s.device) / kBytesPerFrame);
-        if (queued == 0) {
-            // The device ran dry (a long frame): rebuild a small cushion before the new sound.
-            QueueSilence(s.device, kPrefillFrames);
-            queued = kPrefillFrames;
-        }
-        // Running ahead of the device (a frame clock faster than real time): drop what does not fit.
-        const int take = std::clamp(kMaxQueuedFrames - queued, 0, frames);
-        if (take > 0) SDL_QueueAudio(s.device, s.buffer.data(), static_cast<Uint32>(take * kBytesPerFrame));
+        const SDL_AudioDeviceID device = s.device;
+        Feed(static_cast<int>(SDL_GetQueuedAudioSize(device) / kBytesPerFrame), s.buffer, frames,
+             [device](const float* stereo, int n) {
+                 SDL_QueueAudio(device, stereo, static_cast<Uint32>(n * kBytesPerFrame));
+             });
     }
 }

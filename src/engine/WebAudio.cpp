@@ -26,10 +26,6 @@ void WebAudio::Close() {
     });
 }
 
-bool WebAudio::isOpen() {
-    return g_open;
-}
-
 int WebAudio::queuedFrames() {
     if (!g_open) return 0;
     return EM_ASM_INT({ return decantSoundQueued(); });
@@ -94,9 +90,6 @@ bool WebAudio::Open() {
     return false;
 }
 void WebAudio::Close() {}
-bool WebAudio::isOpen() {
-    return false;
-}
 int WebAudio::queuedFrames() {
     return 0;
 }

@@ -12,7 +12,6 @@ public:
     // Opens the page's audio context; false (with nothing open) where the browser has none.
     static bool Open();
     static void Close();
-    static bool isOpen();
 
     // Mixed frames handed over that have not been heard yet.
     static int queuedFrames();
