@@ -58,6 +58,11 @@ std::vector<std::shared_ptr<AudioClip>> ArtAssets::LoadMusic() {
 
 void ArtAssets::UseCache(const std::string& folder) {
     AssetCache::Open(folder, DECANT_ART_VERSION);
+#ifdef __EMSCRIPTEN__
+    // The browser keeps no cache (its data folder is in memory): the pictures made ahead for panels
+    // not shown yet are kept packed instead of whole until they are.
+    ArtCacheEntries::PackInMemory(true);
+#endif
 }
 
 PixelImage ArtAssets::Made(const std::string& key, const std::function<PixelImage()>& make) {
@@ -149,14 +154,27 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
     return Remembered(key, [&key, &make, w, h] {
         auto made = std::make_shared<std::promise<PixelImage>>();
         auto pixels = std::make_shared<std::future<PixelImage>>(made->get_future());
-        ArtWorkers::MakePicture([made, key, make] {
+        ArtWorkers::MakePicture([made, key, make, w, h] {
             try {
-                made->set_value(ArtCacheEntries::Image(key, make));
+                // Most are for panels and lists not shown for a while: one kept packed is let go now
+                // and read back when first drawn, so they are not all held whole until then.
+                PixelImage image = ArtCacheEntries::Image(key, make);
+                if (image.width == w && image.height == h && !AssetCache::enabled() &&
+                    ArtCacheEntries::KeepOrPack(key, image))
+                    image = PixelImage();
+                made->set_value(std::move(image));
             } catch (...) {
                 made->set_exception(std::current_exception());
             }
         });
-        auto texture = Texture::Deferred(w, h, [pixels] { return pixels->get().rgba; }, key);
+        auto texture = Texture::Deferred(
+            w, h,
+            [pixels, key, w, h, make] {
+                PixelImage image = pixels->get();
+                if (image.rgba.empty()) return ArtCacheEntries::Pixels(key, w, h, make);
+                return std::move(image.rgba);
+            },
+            key);
         texture->SetRemake([key, make] { return ArtCacheEntries::Image(key, make).rgba; });
         return texture;
     });
@@ -263,7 +281,7 @@ Sprite ArtAssets::Background(int id) {
         std::optional<BackgroundArt> art;
         if (!ArtCacheEntries::HasImage(key)) {
             art = Backgrounds::Make(static_cast<int>(i));
-            if (ArtCacheEntries::Keep(key, art->image)) art.reset();
+            if (ArtCacheEntries::KeepOrPack(key, art->image)) art.reset();
         }
         if (!art) {
             auto texture = Texture::Deferred(Backgrounds::kWidth, Backgrounds::kHeight, remake, key);

@@ -17,6 +17,7 @@
 #include "art/UiArt.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioClip.h"
+#include "engine/CompressedStore.h"
 #include "harness/TestFiles.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/ArtCacheEntries.h"
@@ -228,6 +229,47 @@ TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
     EXPECT_TRUE(fromWorker->pixelsMade());
     EXPECT_EQ(fromWorker->pixels(), Pictures::WaterDrop(47).rgba);
     ArtAssets::MakeAhead(false);
+}
+
+// With no cache (the browser), a picture made ahead is kept packed in memory and let go, then read
+// back when first drawn, and again after its upload, as the picture made at once and without making it
+// again; packing stays off unless turned on (the desktop's tools and tests hold what they make).
+TEST(ArtAssets, PicturesMadeAheadWithNoCacheAreKeptPackedAndReadBackWhenDrawn) {
+    AssetCache::Close();
+    CompressedStore::Clear();
+    ArtAssets::MakeAhead(true);
+    auto unpacked = ArtAssets::Switch(87, 43, false);
+    EXPECT_EQ(unpacked->pixels(), UiArt::Switch(87, 43, false).rgba);
+    EXPECT_FALSE(ArtCacheEntries::HasImage("switch 87x43 off")) << "packing is off";
+    EXPECT_EQ(CompressedStore::HeldBytes(), 0u);
+
+    ArtCacheEntries::PackInMemory(true);
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return UiArt::Button(301, 97, 30, UiArt::Blue());
+    };
+    const PixelImage button = UiArt::Button(301, 97, 30, UiArt::Blue());
+    auto packed = ArtAssets::Picture("packed test button", 301, 97, make);
+    auto drop = ArtAssets::WaterDrop(57);
+    EXPECT_EQ(packed->pixels(), button.rgba);
+    EXPECT_EQ(drop->pixels(), Pictures::WaterDrop(57).rgba);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(ArtCacheEntries::HasImage("packed test button"));
+    EXPECT_TRUE(ArtCacheEntries::HasImage("drop 57"));
+    EXPECT_LT(CompressedStore::HeldBytes(), button.rgba.size() / 4) << "held deflated";
+    packed->PixelsUploaded();
+    EXPECT_FALSE(packed->pixelsMade());
+    EXPECT_EQ(packed->pixels(), button.rgba) << "read back after its upload";
+    EXPECT_EQ(made, 1) << "not made again";
+
+    // Backgrounds made with no cache are packed the same way, and read when first drawn.
+    auto background = ArtAssets::Background(Backgrounds::Count() - 1).texture;
+    EXPECT_FALSE(background->pixelsMade());
+    EXPECT_EQ(background->pixels(), Backgrounds::Make(Backgrounds::Count() - 1).image.rgba);
+    ArtCacheEntries::PackInMemory(false);
+    ArtAssets::MakeAhead(false);
+    CompressedStore::Clear();
 }
 
 // A picture of known size already in the cache is not read while its scene is built, only when first
