@@ -59,34 +59,33 @@ TEST(ArtCache, APictureIsMadeOnceThenLoadedAndMadeAgainWhenItsFileIsSpoilt) {
 }
 
 // The music is made once, then every start plays it from its cache files, a block at a time, sample for
-// sample what was made. Spoilt, it is made again; with no cache (as in the browser) it is held in
-// memory as 16-bit samples.
+// sample what was made. Spoilt, it is made again; with no cache (as in the browser) each track is made
+// again as it is heard, still sample for sample, and none of it is held whole.
 TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
     const fs::path folder = testfiles::FreshFolder("decant_artcache_", "music");
     std::vector<SoundClipData> made;
     for (int i = 0; i < Music::TrackCount(); ++i) made.push_back(Music::MakeTrack(i));
-    auto same = [&made](const std::vector<std::shared_ptr<AudioClip>>& clips, bool streamed) {
+    auto same = [&made](const std::vector<std::shared_ptr<AudioClip>>& clips) {
         ASSERT_EQ(clips.size(), made.size());
         for (size_t t = 0; t < clips.size(); ++t) {
             ASSERT_TRUE(clips[t]);
-            EXPECT_EQ(clips[t]->streamed(), streamed) << t;
+            EXPECT_TRUE(clips[t]->streamed()) << t;
+            EXPECT_TRUE(clips[t]->samples().empty() && clips[t]->samples16().empty()) << t;
             EXPECT_EQ(clips[t]->name, made[t].name);
             ASSERT_EQ(static_cast<size_t>(clips[t]->frames()), made[t].samples.size());
-            // Held in memory, a track keeps 16-bit samples: each the made sample's nearest step.
             for (size_t i = 0; i < made[t].samples.size(); ++i) {
-                const float want =
-                    streamed ? made[t].samples[i] : AudioClip::To16(made[t].samples[i]) * (1.0f / 32767.0f);
-                if (clips[t]->Sample(static_cast<int>(i), 0) != want) FAIL() << t << " at " << i;
+                if (clips[t]->Sample(static_cast<int>(i), 0) != made[t].samples[i])
+                    FAIL() << t << " at " << i;
             }
         }
     };
 
     ArtAssets::UseCache((folder / "cache").string());
-    same(ArtAssets::LoadMusic(), true);  // made, stored, and played from the files
+    same(ArtAssets::LoadMusic());  // made, stored, and played from the files
     const std::string first = AssetCache::PathFor("music samples 0");
     ASSERT_TRUE(fs::exists(first));
     const auto written = fs::last_write_time(first);
-    same(ArtAssets::LoadMusic(), true);
+    same(ArtAssets::LoadMusic());
     EXPECT_EQ(fs::last_write_time(first), written) << "a later start does not make it again";
 
     {
@@ -94,10 +93,10 @@ TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
         f.seekp(-1000, std::ios::end);
         f.put('\x11');
     }
-    same(ArtAssets::LoadMusic(), true);  // the spoilt track made again, and still exact
+    same(ArtAssets::LoadMusic());  // the spoilt track made again, and still exact
 
     AssetCache::Close();
-    same(ArtAssets::LoadMusic(), false);
+    same(ArtAssets::LoadMusic());
     fs::remove_all(folder);
 }
 
