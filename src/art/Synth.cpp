@@ -205,7 +205,8 @@ void Synth::AddUpsampled(float* out, size_t first, size_t count, const float* lo
     // next (a division per low sample, not per output sample).
     const size_t end = first + count;
     size_t i = first;
-    int j = static_cast<int>(i / static_cast<size_t>(factor)), f = static_cast<int>(i % static_cast<size_t>(factor));
+    int j = static_cast<int>(i / static_cast<size_t>(factor)),
+        f = static_cast<int>(i % static_cast<size_t>(factor));
     for (; i < end && j < m; ++j, f = 0) {
         const float p0 = at(j - 1), p1 = base[j], p2 = at(j + 1), p3 = at(j + 2);
         for (; f < factor && i < end; ++f, ++i)
