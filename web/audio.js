@@ -99,7 +99,9 @@ function decantSoundVoice(m) {
       gain.gain.value = level;
     }
     s.voices.set(m.id, v);
-    decantSoundTopUp(s, v);
+    // One piece at once, the one after it in a task of its own: the game may make them as it goes.
+    decantSoundTopUp(s, v, 1);
+    setTimeout(function () { decantSoundTopUp(s, v); }, 0);
     return;
   }
   var v = s.voices.get(m.id);
@@ -129,22 +131,28 @@ function decantSoundVoice(m) {
 // each over from the clip as it is read (a track made as it is heard is made then), a part at a time.
 var kDecantPartFrames = 16384;
 
-function decantSoundTopUp(s, v) {
+function decantSoundTopUp(s, v, ahead) {
   var m = v.m, speed = m.speed > 0 ? m.speed : 1;
-  while (!v.over && v.sources.length < 2) {
+  while (!v.over && v.sources.length < (ahead || 2)) {
     if (v.pos >= m.frames) {
       if (!m.loop) return;
       v.pos = 0;
     }
     var n = Math.min(m.frames - v.pos, Math.round(kDecantPieceSeconds * m.rate));
-    var buffer = s.ctx.createBuffer(2, n, m.rate), l = buffer.getChannelData(0), r = buffer.getChannelData(1);
-    var ch = m.channels, second = ch > 1 ? 1 : 0;
+    // A mono clip (the music) fills a buffer of one channel, which the nodes after it hear on both
+    // sides: half the memory and copying of a stereo one.
+    var ch = m.channels > 1 ? 2 : 1, buffer = s.ctx.createBuffer(ch, n, m.rate);
+    var l = buffer.getChannelData(0), r = ch > 1 ? buffer.getChannelData(1) : null;
     for (var done = 0; done < n; done += kDecantPartFrames) {
       var k = Math.min(kDecantPartFrames, n - done), ptr = _decant_sound_piece(m.id, v.pos + done, k);
       // The game has stopped the voice (its stop is on its way).
       if (!ptr) { v.over = true; return; }
       var f = HEAPF32, a = ptr >> 2;
-      for (var i = done, end = done + k; i < end; i++, a += ch) { l[i] = f[a]; r[i] = f[a + second]; }
+      if (!r) {
+        l.set(f.subarray(a, a + k), done);
+      } else {
+        for (var i = done, end = done + k; i < end; i++, a += 2) { l[i] = f[a]; r[i] = f[a + 1]; }
+      }
     }
     var src = decantSoundSource(s, buffer, Math.max(v.at, s.ctx.currentTime), v.gain);
     src.playbackRate.value = speed;
