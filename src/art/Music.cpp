@@ -8,6 +8,7 @@
 
 #include "art/Synth.h"
 #include "engine/Random.h"
+#include "engine/services/WorkerPool.h"
 
 namespace {
 using Partials = std::vector<Synth::Partial>;
@@ -320,6 +321,8 @@ bool Finish(const Song& s, const Layers& layers, const std::function<bool(const 
         LayerStream low(layers.low), melody(layers.melody);
         float lowPass = 0.0f;
         for (size_t first = 0; first < length; first += kBlock) {
+            // Made on a shared worker: what is asked for meanwhile runs between two blocks.
+            WorkerPool::MakeWay();
             const size_t n = std::min(kBlock, length - first);
             std::fill(block.begin(), block.begin() + n, 0.0f);
             AddLayer(block.data(), first, n, low, layers.low.total, kLowFactor);
