@@ -209,31 +209,40 @@ void Drain(WorkerPool::Lane& lane) {
     done.get_future().wait();
 }
 
+// The order jobs ran in, from any thread.
+struct RunOrder {
+    std::function<void()> Job(char c) {
+        return [this, c] { Note(std::string(1, c)); };
+    }
+    void Note(const std::string& what) {
+        std::lock_guard<std::mutex> lock(m);
+        ran += what;
+    }
+    std::string Ran() {
+        std::lock_guard<std::mutex> lock(m);
+        return ran;
+    }
+    std::mutex m;
+    std::string ran;
+};
+
 // A pool of one thread, as in a browser: each case queues its jobs while the thread is held, then
 // lets it go and reads the order they ran in.
 TEST(WorkerPool, OneThreadTakesTheMostUrgentFirstAndEachPriorityInTheOrderPosted) {
     using P = WorkerPool::Priority;
     WorkerPool pool(1);
-    std::mutex m;
-    std::string ran;
-    auto job = [&](char c) {
-        return [&, c] {
-            std::lock_guard<std::mutex> lock(m);
-            ran += c;
-        };
-    };
+    RunOrder order;
     {
         BusyPool busy(pool, 1);
-        pool.Post(job('a'), P::Low);
-        pool.Post(job('b'), P::Normal);
-        pool.Post(job('c'), P::High);
-        pool.Post(job('d'), P::Low);
-        pool.Post(job('e'), P::High);
-        pool.Post(job('f'), P::Normal);
+        pool.Post(order.Job('a'), P::Low);
+        pool.Post(order.Job('b'), P::Normal);
+        pool.Post(order.Job('c'), P::High);
+        pool.Post(order.Job('d'), P::Low);
+        pool.Post(order.Job('e'), P::High);
+        pool.Post(order.Job('f'), P::Normal);
     }
     Drain(pool);
-    std::lock_guard<std::mutex> lock(m);
-    EXPECT_EQ(ran, "cebfad");
+    EXPECT_EQ(order.Ran(), "cebfad");
 }
 
 // A long job of low priority steps aside between its steps for what is more urgent, on its own
@@ -241,12 +250,8 @@ TEST(WorkerPool, OneThreadTakesTheMostUrgentFirstAndEachPriorityInTheOrderPosted
 TEST(WorkerPool, ALongJobMakesWayBetweenItsStepsOnlyForMoreUrgentWork) {
     using P = WorkerPool::Priority;
     WorkerPool pool(1);
-    std::mutex m;
-    std::string ran;
-    auto note = [&](const std::string& what) {
-        std::lock_guard<std::mutex> lock(m);
-        ran += what;
-    };
+    RunOrder order;
+    auto note = [&order](const std::string& what) { order.Note(what); };
     std::thread::id longThread, urgentThread;
     auto steps = pool.Start<bool>(
         [&] {
@@ -272,8 +277,7 @@ TEST(WorkerPool, ALongJobMakesWayBetweenItsStepsOnlyForMoreUrgentWork) {
     steps.Get();
     Drain(pool);            // behind "L"
     WorkerPool::MakeWay();  // the test's own thread: nothing to run here
-    std::lock_guard<std::mutex> lock(m);
-    EXPECT_EQ(ran, "0HN12L") << "the urgent jobs ran within the long one, the other unhurried one after";
+    EXPECT_EQ(order.Ran(), "0HN12L") << "the urgent jobs ran within the long one, the other unhurried one after";
     EXPECT_EQ(urgentThread, longThread);
 }
 
@@ -360,26 +364,16 @@ TEST(WorkerPoolLane, RunsItsJobsOneAtATimeInOrderAndLetsOtherWorkInBetween) {
     }
     WorkerPool pool(1);
     WorkerPool::Lane lane(pool, P::Normal);
-    std::mutex m;
-    std::string ran;
-    auto job = [&](char c) {
-        return [&, c] {
-            std::lock_guard<std::mutex> lock(m);
-            ran += c;
-        };
-    };
+    RunOrder ran;
     {
         BusyPool busy(pool, 1);
-        lane.Post(job('1'));
-        lane.Post(job('2'));
-        lane.Post(job('3'));
-        pool.Post(job('x'), P::Normal);
+        lane.Post(ran.Job('1'));
+        lane.Post(ran.Job('2'));
+        lane.Post(ran.Job('3'));
+        pool.Post(ran.Job('x'), P::Normal);
     }
     Drain(lane);
-    {
-        std::lock_guard<std::mutex> lock(m);
-        EXPECT_EQ(ran, "1x23");
-    }
+    EXPECT_EQ(ran.Ran(), "1x23");
 
     // Shut down with a job under way and two queued.
     std::mutex gate;
