@@ -2,6 +2,7 @@
 // lanes, which run their jobs one at a time on a pool's threads.
 #include "engine/services/WorkerPool.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "engine/Platform.h"
@@ -28,7 +29,12 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::Shared() {
-    static WorkerPool pool(kSharedThreads);
+    static WorkerPool pool([] {
+        // DECANT_SHARED_WORKERS=1 runs the browser's one worker on the desktop (its tests do).
+        const char* wanted = std::getenv("DECANT_SHARED_WORKERS");
+        const int n = wanted ? std::atoi(wanted) : 0;
+        return n >= 1 && n <= 64 ? n : kSharedThreads;
+    }());
     return pool;
 }
 
