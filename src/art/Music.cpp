@@ -8,6 +8,7 @@
 
 #include "art/Synth.h"
 #include "engine/Random.h"
+#include "engine/services/WorkerPool.h"
 
 namespace {
 using Partials = std::vector<Synth::Partial>;
@@ -318,6 +319,9 @@ public:
     size_t Next(float* block) {
         const size_t first = first_, n = std::min(kBlock, length_ - first);
         if (n == 0) return 0;
+        // Made on a shared worker (measured, or made for the cache): what is asked for meanwhile runs
+        // between two blocks. Played as it is made, on the main thread, this does nothing.
+        WorkerPool::MakeWay();
         std::fill(block, block + n, 0.0f);
         AddLayer(block, first, n, low_, layers_.low.total, kLowFactor);
         AddLayer(block, first, n, melody_, layers_.melody.total, kMidFactor);

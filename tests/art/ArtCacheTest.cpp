@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "art/UiArt.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioClip.h"
+#include "engine/services/WorkerPool.h"
+#include "harness/BusyPool.h"
 #include "harness/TestFiles.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/ArtCacheEntries.h"
@@ -227,6 +230,35 @@ TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
     EXPECT_TRUE(fromWorker->pixelsMade());
     EXPECT_EQ(fromWorker->pixels(), Pictures::WaterDrop(47).rgba);
     ArtAssets::MakeAhead(false);
+}
+
+// With no worker free (a browser's one worker busy), a picture asked for ahead is made by its first
+// drawing rather than waited for, and it is the picture made at once.
+TEST(ArtAssets, APictureMadeAheadIsMadeByItsFirstDrawingWhenNoWorkerIsFree) {
+    ArtAssets::MakeAhead(true);
+    const ButtonColors blue = UiArt::Blue();
+    WorkerPool& pool = WorkerPool::Shared();
+    BusyPool busy(pool, pool.size());
+    const auto texture = ArtAssets::Button(133, 59, 20, blue, "busy test");
+    EXPECT_FALSE(texture->pixelsMade());
+    EXPECT_EQ(texture->pixels(), UiArt::Button(133, 59, 20, blue).rgba);
+    busy.Release();
+    EXPECT_FALSE(busy.outwaited()) << "the drawing waited for the pool";
+    ArtAssets::MakeAhead(false);
+}
+
+// The music, made on a pool of one thread at the lowest priority, lets what is asked for meanwhile run
+// between its blocks instead of after the whole of it (a second or more in a browser).
+TEST(ArtAssets, TheMusicMadeOnOneWorkerLetsMoreUrgentWorkRunBetweenItsBlocks) {
+    AssetCache::Close();  // made, not read from files
+    WorkerPool pool(1);
+    auto music = pool.Start<std::vector<std::shared_ptr<AudioClip>>>([] { return ArtAssets::LoadMusic(); },
+                                                                     WorkerPool::Priority::Low);
+    while (!music.started()) std::this_thread::yield();
+    std::promise<bool> musicDoneThen;
+    pool.Post([&] { musicDoneThen.set_value(music.ready()); }, WorkerPool::Priority::High);
+    EXPECT_FALSE(musicDoneThen.get_future().get()) << "the urgent job waited for the whole music";
+    EXPECT_EQ(music.Get().size(), static_cast<size_t>(Music::TrackCount()));
 }
 
 // A picture of known size already in the cache is not read while its scene is built, only when first
