@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -152,25 +151,21 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
         });
     }
     return Remembered(key, [&key, &make, w, h] {
-        auto made = std::make_shared<std::promise<PixelImage>>();
-        auto pixels = std::make_shared<std::future<PixelImage>>(made->get_future());
-        ArtWorkers::MakePicture([made, key, make, w, h] {
-            try {
-                // Most are for panels and lists not shown for a while: one kept packed is let go now
-                // and read back when first drawn, so they are not all held whole until then.
+        // Drawn before the pool got to it, it is made right there rather than waited for. Most are for
+        // panels and lists not shown for a while: one made on the pool and kept packed is let go at
+        // once and read back when first drawn, so they are not all held whole until then.
+        auto pixels =
+            std::make_shared<WorkerPool::Task<PixelImage>>(ArtWorkers::MakePicture([key, make, w, h] {
                 PixelImage image = ArtCacheEntries::Image(key, make);
-                if (image.width == w && image.height == h && !AssetCache::enabled() &&
-                    ArtCacheEntries::KeepOrPack(key, image))
+                if (std::this_thread::get_id() != g_aheadThread && image.width == w && image.height == h &&
+                    !AssetCache::enabled() && ArtCacheEntries::KeepOrPack(key, image))
                     image = PixelImage();
-                made->set_value(std::move(image));
-            } catch (...) {
-                made->set_exception(std::current_exception());
-            }
-        });
+                return image;
+            }));
         auto texture = Texture::Deferred(
             w, h,
             [pixels, key, w, h, make] {
-                PixelImage image = pixels->get();
+                PixelImage image = pixels->Take();
                 if (image.rgba.empty()) return ArtCacheEntries::Pixels(key, w, h, make);
                 return std::move(image.rgba);
             },
