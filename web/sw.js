@@ -1,9 +1,11 @@
-// Keeps the game playable offline after the first visit. The page waits for this worker before it
-// loads the game, so each file is downloaded once: the worker keeps what the page fetched through it
-// (only the page and its icons are fetched on install). Answers come from the cache first; a newer
-// build (a new cache name) replaces the old one.
+// Keeps the game playable offline after the first visit. The page registers this worker once its
+// first frame is drawn, so the game never waits for it; its install keeps the page and every file of
+// the game, which on a first visit the page has just downloaded: the browser's cache answers those
+// (the server only confirms they are unchanged), so nothing is downloaded twice. Answers come from the
+// cache first; a newer build (a new cache name) replaces the old one.
 const CACHE = 'decant-@BUILD@';
-const SHELL = ['./decant.html', './manifest.webmanifest', './icon-192.png', './icon-512.png'];
+const SHELL = ['./decant.html', './manifest.webmanifest', './icon-192.png', './icon-512.png',
+               './decant.js', './decant.worker.js', './decant.wasm', './decant.data'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(SHELL)).then(() => self.skipWaiting()));

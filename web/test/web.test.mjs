@@ -3,8 +3,9 @@
 // gone, and the drawn level matches the desktop software renderer's picture of the same level. Then
 // the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
 // changed within one second both kept, the shop's tiles, a first visit on a slow link (loading bar,
-// each file once, compressed), storage refused, the screen filled at phone, tablet and sideways shapes, and a board
-// left alone that draws nothing until a tap or the page shown again wakes it.
+// each file once, compressed), a first visit that starts before its offline worker and is then kept
+// offline, storage refused, the screen filled at phone, tablet and sideways shapes, and a board left
+// alone that draws nothing until a tap or the page shown again wakes it.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -391,6 +392,48 @@ test('a first visit on a slow link shows its progress and downloads each file on
   } finally {
     await b.close();
     slow.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('a first visit starts without waiting for the offline worker, which then keeps the game without downloading it again', async () => {
+  const sent = [];
+  const own = await serve(webDir, 0, '127.0.0.1', { onSent: (s) => sent.push(s) });
+  const b = await launch('first-visit-offline');
+  try {
+    const p = watch(await b.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    // When the loading screen went (the game's first frame) and when the offline worker was registered.
+    await p.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        const el = document.getElementById('loading');
+        if (el && el.hidden && !window.firstFrameAt) window.firstFrameAt = performance.now();
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+      const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+      navigator.serviceWorker.register = (...a) => {
+        if (!window.registeredAt) window.registeredAt = performance.now();
+        return register(...a);
+      };
+    });
+    await p.goto(`http://127.0.0.1:${own.address().port}/decant.html`);
+    await waitForLevel(level1, 'the first level on a first visit', 60, p);
+    await until(p, () => !!navigator.serviceWorker.controller, 'the offline worker taking the page over', 30);
+    const at = await p.evaluate(() => [window.firstFrameAt, window.registeredAt]);
+    assert.ok(at[0] && at[1] && at[1] >= at[0],
+              `the offline worker was registered at ${at[1]?.toFixed(0)} ms, before the first frame (${at[0]?.toFixed(0)} ms)`);
+    for (const f of ['/decant.html', '/decant.js', '/decant.worker.js', '/decant.wasm', '/decant.data']) {
+      const got = sent.filter((s) => s.path === f && s.status === 200);
+      assert.equal(got.length, 1, `${f} was downloaded ${got.length} times`);
+    }
+    // Kept: the game loads with the server gone, with no visit after the first. (The browser's offline
+    // mode is the page's alone: the offline worker's own requests would still reach the server.)
+    own.closeAllConnections();
+    await new Promise((r) => own.close(r));
+    await p.reload();
+    await waitForLevel(level1, 'the game offline after a first visit', 60, p);
+  } finally {
+    await b.close();
+    if (own.listening) own.close();
   }
   assert.deepEqual(problems, []);
 });
