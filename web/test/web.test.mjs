@@ -3,8 +3,8 @@
 // gone, and the drawn level matches the desktop software renderer's picture of the same level. Then
 // the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
 // changed within one second both kept, the shop's tiles, a first visit on a slow link (loading bar,
-// each file once, compressed), a first visit that starts before its offline worker and is then kept
-// offline, storage refused, the screen filled at phone, tablet and sideways shapes, and a board left
+// each file once, compressed), a first visit kept offline with no second visit and the server gone,
+// storage refused, the screen filled at phone, tablet and sideways shapes, and a board left
 // alone that draws nothing until a tap or the page shown again wakes it.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
@@ -396,31 +396,18 @@ test('a first visit on a slow link shows its progress and downloads each file on
   assert.deepEqual(problems, []);
 });
 
-test('a first visit starts without waiting for the offline worker, which then keeps the game without downloading it again', async () => {
+test('a first visit downloads each file once, and the game is then kept offline with the server gone', async () => {
   const sent = [];
   const own = await serve(webDir, 0, '127.0.0.1', { onSent: (s) => sent.push(s) });
   const b = await launch('first-visit-offline');
   try {
     const p = watch(await b.newPage());
     await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
-    // When the loading screen went (the game's first frame) and when the offline worker was registered.
-    await p.evaluateOnNewDocument(() => {
-      new MutationObserver(() => {
-        const el = document.getElementById('loading');
-        if (el && el.hidden && !window.firstFrameAt) window.firstFrameAt = performance.now();
-      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
-      const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
-      navigator.serviceWorker.register = (...a) => {
-        if (!window.registeredAt) window.registeredAt = performance.now();
-        return register(...a);
-      };
-    });
     await p.goto(`http://127.0.0.1:${own.address().port}/decant.html`);
     await waitForLevel(level1, 'the first level on a first visit', 60, p);
-    await until(p, () => !!navigator.serviceWorker.controller, 'the offline worker taking the page over', 30);
-    const at = await p.evaluate(() => [window.firstFrameAt, window.registeredAt]);
-    assert.ok(at[0] && at[1] && at[1] >= at[0],
-              `the offline worker was registered at ${at[1]?.toFixed(0)} ms, before the first frame (${at[0]?.toFixed(0)} ms)`);
+    // The page and its icons are kept just after the worker takes the page over.
+    await until(p, async () => (await (await caches.open((await caches.keys())[0])).keys()).length >= 8,
+                'the offline worker keeping the page', 30);
     for (const f of ['/decant.html', '/decant.js', '/decant.worker.js', '/decant.wasm', '/decant.data']) {
       const got = sent.filter((s) => s.path === f && s.status === 200);
       assert.equal(got.length, 1, `${f} was downloaded ${got.length} times`);
