@@ -215,7 +215,7 @@ function fifteenTubes() {
 
 const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
-const out = { slow: [], cold: [], refCold: [], steps: [], refSteps: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], idle: [], idleGpu: [], refIdle: [],
+const out = { slow: [], cold: [], refCold: [], steps: [], refSteps: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], isoRss: [], isoAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [], idleDrawn: [], idleTurns: [],
               heapUse: [], heapTop: [], workers: [], workersBusy: [], sound: [], soundGpu: [], soundTurns: [],
               soundMixed: [], refSound: [] };
@@ -279,6 +279,27 @@ for (let i = 0; i < runs; i++) {
     await sleep(2000);
     out.refSound.push(100 * await cpuShare('renderer', 10000));
     await p.close();
+    // The same blank page served as the game is, cross-origin isolated: a page with those headers gets a
+    // renderer of its own (the game's does), without what the browser's first tab shares its renderer with.
+    {
+      const before = new Set(processes('renderer').map((r) => r.pid));
+      const iso = await browser.newPage();
+      await iso.setViewport(phone);
+      await iso.setRequestInterception(true);
+      iso.on('request', (r) => r.respond({
+        status: 200, contentType: 'text/html',
+        headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+        body: `<!doctype html><html lang="en"><title>reference</title><body style="margin:0">
+          <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
+          const gl = document.getElementById('c').getContext('webgl2');
+          gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT);</script>`,
+      }));
+      await iso.goto(`${new URL(base).origin}/isolated-reference.html`);
+      await sleep(2000);
+      const own = processes('renderer').filter((r) => !before.has(r.pid)).sort((a, b) => b.rss - a.rss)[0];
+      if (own) { out.isoRss.push(own.rss); out.isoAnon.push(own.anon); }
+      await iso.close();
+    }
     const q = await referencePage(browser, true);
     await sleep(1000);
     out.refGpu.push(100 * await cpuShare('gpu-process', 5000));
@@ -419,7 +440,7 @@ if (loading) {
   console.log(`cold load, ms after navigation (medians of ${runs}): ${timeline(out.steps)}; reference blank WebGL page, browser just started: ${timeline(out.refSteps)}, first clear ${median(out.refCold).toFixed(0)}`);
 }
 if (loading) console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
-console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken; its thread workers ${some(out.workers, median)} (${some(out.workersBusy, median)} running a thread)`);
+console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB; the same page cross-origin isolated as the game is, in a renderer of its own: ${some(out.isoRss, (x) => mb(median(x)))} MB, ${some(out.isoAnon, (x) => mb(median(x)))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken; its thread workers ${some(out.workers, median)} (${some(out.workersBusy, median)} running a thread)`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)} (${range(out.idle, 1)}%), GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)}); frames drawn ${some(out.idleDrawn, median)}, turns of the loop ${some(out.idleTurns, median)}`);
 console.log(`the board left alone after a pour, its music playing (from 9 s after the pour, 10 s): renderer ${pct(out.sound)} (${range(out.sound, 1)}%), GPU process ${pct(out.soundGpu)} (reference blank page playing sound through Web Audio: renderer ${pct(out.refSound)}); turns of the loop ${some(out.soundTurns, median)}, frames of sound the page mixed ${some(out.soundMixed, median)}`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);

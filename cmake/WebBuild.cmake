@@ -31,13 +31,13 @@ target_link_options(decant_web_platform INTERFACE -sFETCH=1 -lidbfs.js)
 # The page: the game, its packaged assets, and the files that make it an installable app.
 function(decant_web_app target)
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
-  # Each thread is a browser worker made when the page starts, a few megabytes each. The game never runs
-  # more than three at once (the music, the picture worker and a scene read ahead; later the picture
-  # worker and the solver's); one more is there to spare. A thread beyond the pool waits for a worker
-  # made on the spot, which only comes once the page's thread is free, so the pool must never be short.
+  # Each thread is a browser worker made when the page starts, a few megabytes each. The game's own work
+  # shares one thread (WorkerPool::Shared: the start's art, the scene read ahead, pictures, the solver,
+  # the daily puzzle, the music). A thread beyond the pool would wait for a worker made on the spot,
+  # which only comes once the page's thread is free; nothing on the page's thread waits for one.
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=1073741824
-    -sPTHREAD_POOL_SIZE=4 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sTOTAL_STACK=4194304
+    -sPTHREAD_POOL_SIZE=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sTOTAL_STACK=4194304
     # WebGL 2 has everything SDL's renderer draws with; the runtime's switching on of every extension
     # the browser offers cost time before the first frame and memory for nothing.
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0

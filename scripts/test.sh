@@ -23,7 +23,7 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
 fi
 cmake --build build-tsan --parallel "$jobs" --target test_engine test_tools test_services test_flow test_play test_promotion test_puzzle
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" \
-  -R '^(MainThread|LoadableModule|Http|ImageDecoder|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest|BoardAdvisor|SolverHelpTest|Video|VideoPlayerTest|PromotionContent|PromotionScreensTest|GradedGenerator)\.'
+  -R '^(MainThread|WorkerPool|WorkerPoolLane|LoadableModule|Http|ImageDecoder|RemoteConfig|Download|EventFiles|Services|Audio|Prefs|LevelEditorTest|AdmobTest|ServicesRootTest|TestAdNetwork[A-Za-z]*|AdvertFlowTest|BoardAdvisor|SolverHelpTest|Video|VideoPlayerTest|PromotionContent|PromotionScreensTest|GradedGenerator)\.'
 
 echo "== web build in headless Chromium" >&2
 bash scripts/web.sh build

@@ -1,8 +1,9 @@
 // The game's sound in a browser (engine/WebAudio.cpp calls these), all of it through Web Audio's own
 // nodes on the browser's audio thread: no script runs there. The effects the game mixes come a frame
 // at a time while one sounds, each piece scheduled right after the last. The music the page plays by
-// itself, a few seconds at a time made straight from the track's 16-bit samples in the game's memory
-// (the next piece when one ends), so the game's loop has no part in it. The sum goes through the
+// itself, a few seconds at a time read from the track in the game's memory as it goes (the next piece
+// when one ends; a track with no file is made then, a block at a time), so the game's loop has no part
+// in it. The sum goes through the
 // desktop mixer's soft clip. The page hidden, the sound stops; shown again, it goes on.
 // Linked in ahead of the game's own script (and into its workers, where nothing here runs).
 
@@ -98,7 +99,9 @@ function decantSoundVoice(m) {
       gain.gain.value = level;
     }
     s.voices.set(m.id, v);
-    decantSoundTopUp(s, v);
+    // One piece at once, the one after it in a task of its own: the game may make them as it goes.
+    decantSoundTopUp(s, v, 1);
+    setTimeout(function () { decantSoundTopUp(s, v); }, 0);
     return;
   }
   var v = s.voices.get(m.id);
@@ -124,24 +127,32 @@ function decantSoundVoice(m) {
   }
 }
 
-// Keeps two pieces of a voice ahead of the audio clock: each is made from the clip's samples as they
-// are in the game's memory, and the next is made when one ends.
-function decantSoundTopUp(s, v) {
+// Keeps two pieces of a voice ahead of the audio clock, the next made when one ends. The game hands
+// each over from the clip as it is read (a track made as it is heard is made then), a part at a time.
+var kDecantPartFrames = 16384;
+
+function decantSoundTopUp(s, v, ahead) {
   var m = v.m, speed = m.speed > 0 ? m.speed : 1;
-  while (!v.over && v.sources.length < 2) {
+  while (!v.over && v.sources.length < (ahead || 2)) {
     if (v.pos >= m.frames) {
       if (!m.loop) return;
       v.pos = 0;
     }
     var n = Math.min(m.frames - v.pos, Math.round(kDecantPieceSeconds * m.rate));
-    var buffer = s.ctx.createBuffer(2, n, m.rate), l = buffer.getChannelData(0), r = buffer.getChannelData(1);
-    var ch = m.channels, second = ch > 1 ? 1 : 0;
-    if (m.bits === 16) {
-      var h = HEAP16, a = (m.ptr >> 1) + v.pos * ch, k = 1 / 32767;
-      for (var i = 0; i < n; i++, a += ch) { l[i] = h[a] * k; r[i] = h[a + second] * k; }
-    } else {
-      var f = HEAPF32, b = (m.ptr >> 2) + v.pos * ch;
-      for (var j = 0; j < n; j++, b += ch) { l[j] = f[b]; r[j] = f[b + second]; }
+    // A mono clip (the music) fills a buffer of one channel, which the nodes after it hear on both
+    // sides: half the memory and copying of a stereo one.
+    var ch = m.channels > 1 ? 2 : 1, buffer = s.ctx.createBuffer(ch, n, m.rate);
+    var l = buffer.getChannelData(0), r = ch > 1 ? buffer.getChannelData(1) : null;
+    for (var done = 0; done < n; done += kDecantPartFrames) {
+      var k = Math.min(kDecantPartFrames, n - done), ptr = _decant_sound_piece(m.id, v.pos + done, k);
+      // The game has stopped the voice (its stop is on its way).
+      if (!ptr) { v.over = true; return; }
+      var f = HEAPF32, a = ptr >> 2;
+      if (!r) {
+        l.set(f.subarray(a, a + k), done);
+      } else {
+        for (var i = done, end = done + k; i < end; i++, a += 2) { l[i] = f[a]; r[i] = f[a + 1]; }
+      }
     }
     var src = decantSoundSource(s, buffer, Math.max(v.at, s.ctx.currentTime), v.gain);
     src.playbackRate.value = speed;

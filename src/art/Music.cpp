@@ -8,6 +8,7 @@
 
 #include "art/Synth.h"
 #include "engine/Random.h"
+#include "engine/services/WorkerPool.h"
 
 namespace {
 using Partials = std::vector<Synth::Partial>;
@@ -306,34 +307,57 @@ void AddLayer(float* out, size_t first, size_t n, LayerStream& layer, size_t tot
     Synth::AddUpsampled(out, first, n, layer.Span(from, to), from, total, factor);
 }
 
-// The finished track a block at a time: the layers meet, then the shared room, a gentle low-pass, the
-// fades to true silence at both ends and the level. The level needs the whole track's loudness first,
-// so the blocks are made twice: once to measure, once to hand out. The layers are made a block at a
-// time along with them, so only a few blocks are ever held, never a whole layer.
-bool Finish(const Song& s, const Layers& layers, const std::function<bool(const float*, size_t)>& put) {
-    constexpr size_t kBlock = 16384;
-    const size_t length = Length(s);
+// The finished track a block at a time: the layers meet, then the shared room, a gentle low-pass and
+// the fades to true silence at both ends, all before the level. The layers are made a block at a time
+// along with them, so only a few blocks are ever held, never a whole layer.
+class TrackBlocks {
+public:
+    static constexpr size_t kBlock = 16384;
+    TrackBlocks(const Song& s, const Layers& layers)
+        : layers_(layers), length_(Length(s)), low_(layers.low), melody_(layers.melody) {}
+    // The next block into `block` (room for kBlock samples): how many samples it holds, 0 at the end.
+    size_t Next(float* block) {
+        const size_t first = first_, n = std::min(kBlock, length_ - first);
+        if (n == 0) return 0;
+        // Made on a shared worker (measured, or made for the cache): what is asked for meanwhile runs
+        // between two blocks. Played as it is made, on the main thread, this does nothing.
+        WorkerPool::MakeWay();
+        std::fill(block, block + n, 0.0f);
+        AddLayer(block, first, n, low_, layers_.low.total, kLowFactor);
+        AddLayer(block, first, n, melody_, layers_.melody.total, kMidFactor);
+        room_.Process(block, n);
+        Synth::LowPass(block, n, 9000.0f, lowPass_);
+        Synth::Fade(block, first, n, length_, kLead, kTail * 0.9f);
+        first_ += n;
+        return n;
+    }
+
+private:
+    const Layers& layers_;
+    size_t length_, first_ = 0;
+    Synth::Room room_{0.28f, 0.80f, 0.4f};
+    LayerStream low_, melody_;
+    float lowPass_ = 0.0f;
+};
+
+// The level needs the whole track's loudness first: one pass over the blocks measures it.
+Synth::Leveller MeasuredLevel(const Song& s, const Layers& layers) {
     Synth::Leveller level(Music::kLoudnessDb, Music::kPeakDb);
-    std::vector<float> block(kBlock);
-    for (int pass = 0; pass < 2; ++pass) {
-        Synth::Room room(0.28f, 0.80f, 0.4f);
-        LayerStream low(layers.low), melody(layers.melody);
-        float lowPass = 0.0f;
-        for (size_t first = 0; first < length; first += kBlock) {
-            const size_t n = std::min(kBlock, length - first);
-            std::fill(block.begin(), block.begin() + n, 0.0f);
-            AddLayer(block.data(), first, n, low, layers.low.total, kLowFactor);
-            AddLayer(block.data(), first, n, melody, layers.melody.total, kMidFactor);
-            room.Process(block.data(), n);
-            Synth::LowPass(block.data(), n, 9000.0f, lowPass);
-            Synth::Fade(block.data(), first, n, length, kLead, kTail * 0.9f);
-            if (pass == 0) {
-                level.Measure(block.data(), n);
-            } else {
-                level.Apply(block.data(), n);
-                if (!put(block.data(), n)) return false;
-            }
-        }
+    std::vector<float> block(TrackBlocks::kBlock);
+    TrackBlocks blocks(s, layers);
+    while (const size_t n = blocks.Next(block.data())) level.Measure(block.data(), n);
+    return level;
+}
+
+// The finished track, levelled, handed out a block at a time: made twice, once to measure, once to
+// hand out.
+bool Finish(const Song& s, const Layers& layers, const std::function<bool(const float*, size_t)>& put) {
+    const Synth::Leveller level = MeasuredLevel(s, layers);
+    std::vector<float> block(TrackBlocks::kBlock);
+    TrackBlocks blocks(s, layers);
+    while (const size_t n = blocks.Next(block.data())) {
+        level.Apply(block.data(), n);
+        if (!put(block.data(), n)) return false;
     }
     return true;
 }
@@ -366,6 +390,63 @@ bool Music::MakeTrack(int index, const std::function<bool(const float* samples, 
     if (index < 0 || index >= TrackCount()) return false;
     const Layers layers = PlanLayers(kSongs[index]);
     return Finish(kSongs[index], layers, put);
+}
+
+// What a track made as it is heard keeps: its plan and level for good; while it plays, the making
+// (the layers' streams, the room) and the last block made. Never moved, as the making points into it.
+struct Music::Track::State {
+    const Song* song = nullptr;
+    Layers layers;
+    Synth::Leveller level{Music::kLoudnessDb, Music::kPeakDb};
+    size_t length = 0;
+    std::optional<TrackBlocks> making;
+    std::vector<float> block;
+    size_t blockFirst = 0, blockCount = 0;  // the samples `block` holds
+};
+
+Music::Track::Track(int index) : state_(std::make_unique<State>()) {
+    if (index < 0 || index >= TrackCount()) return;
+    State& s = *state_;
+    s.song = &kSongs[index];
+    s.layers = PlanLayers(*s.song);
+    s.level = MeasuredLevel(*s.song, s.layers);
+    s.length = Length(*s.song);
+}
+
+Music::Track::~Track() = default;
+
+size_t Music::Track::length() const {
+    return state_->length;
+}
+
+void Music::Track::Read(size_t first, size_t count, float* out) {
+    State& s = *state_;
+    while (count > 0) {
+        if (first >= s.length) {
+            std::fill(out, out + count, 0.0f);
+            return;
+        }
+        if (first < s.blockFirst || first >= s.blockFirst + s.blockCount) {
+            // Behind the block made last (a seek back, a loop): the track is made again from its start.
+            if (!s.making || first < s.blockFirst) {
+                s.making.emplace(*s.song, s.layers);
+                s.blockFirst = s.blockCount = 0;
+            }
+            s.block.resize(TrackBlocks::kBlock);
+            while (s.blockFirst + s.blockCount <= first) {
+                s.blockFirst += s.blockCount;
+                s.blockCount = s.making->Next(s.block.data());
+                s.level.Apply(s.block.data(), s.blockCount);
+            }
+            // The last block made: the making lets go of its layers and room until the next hearing.
+            if (s.blockFirst + s.blockCount >= s.length) s.making.reset();
+        }
+        const size_t at = first - s.blockFirst, n = std::min(count, s.blockCount - at);
+        std::copy_n(s.block.data() + at, n, out);
+        out += n;
+        first += n;
+        count -= n;
+    }
 }
 
 size_t Music::TrackLength(int index) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,25 @@ public:
     // The same track handed to `put` a block of samples at a time, in order, without the whole of it
     // ever in memory (the cache writes it to its file this way). False when `put` refuses a block.
     static bool MakeTrack(int index, const std::function<bool(const float* samples, size_t n)>& put);
+    // A track made as it is heard, a block at a time as its samples are asked for, where no file can
+    // keep it: only a block of it is ever held, never the whole. Its loudness is measured once, here
+    // (one pass over it); each hearing makes it again. Reads in order cost one more pass in all; a read
+    // behind the last makes the track again from its start.
+    class Track {
+    public:
+        explicit Track(int index);
+        ~Track();
+        Track(const Track&) = delete;
+        Track& operator=(const Track&) = delete;
+        size_t length() const;
+        // Samples [first, first + count) into `out`, exactly as MakeTrack makes them; past the end,
+        // silence.
+        void Read(size_t first, size_t count, float* out);
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
     // Its length in samples and its name, known before it is made.
     static size_t TrackLength(int index);
     static std::string TrackName(int index);

@@ -201,12 +201,16 @@ void Synth::AddUpsampled(float* out, size_t first, size_t count, const float* lo
     const int m = static_cast<int>(lowTotal);
     const float* base = low - lowFirst;  // indexed by the sound's own sample numbers
     auto at = [&](int i) { return base[std::clamp(i, 0, m - 1)]; };
-    for (size_t i = first; i < first + count; ++i) {
-        const int j = static_cast<int>(i / static_cast<size_t>(factor));
-        if (j >= m) break;
-        const int f = static_cast<int>(i % static_cast<size_t>(factor));
+    // Each low sample's four neighbours are fetched once for all the output samples between it and the
+    // next (a division per low sample, not per output sample).
+    const size_t end = first + count;
+    size_t i = first;
+    int j = static_cast<int>(i / static_cast<size_t>(factor)),
+        f = static_cast<int>(i % static_cast<size_t>(factor));
+    for (; i < end && j < m; ++j, f = 0) {
         const float p0 = at(j - 1), p1 = base[j], p2 = at(j + 1), p3 = at(j + 2);
-        out[i - first] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
+        for (; f < factor && i < end; ++f, ++i)
+            out[i - first] += w[f][0] * p0 + w[f][1] * p1 + w[f][2] * p2 + w[f][3] * p3;
     }
 }
 

@@ -62,6 +62,34 @@ std::shared_ptr<AudioClip> AudioClip::Streamed(std::string name, int sampleRate,
     return clip;
 }
 
+// The file went away or was cut short under the game: said once, and that stretch plays as silence.
+void AudioClip::SayReadFailed() const {
+    if (!readFailed_) Log::Warning("audio: \"" + name + "\" cannot be read; it plays silent");
+    readFailed_ = true;
+}
+
+bool AudioClip::Read(int first, int count, float* out) const {
+    if (count <= 0) return true;
+    const size_t ch = static_cast<size_t>(channels_);
+    std::fill(out, out + static_cast<size_t>(count) * ch, 0.0f);
+    const int from = std::max(first, 0), to = std::min(first + count, frames_);
+    if (from >= to) return true;
+    float* at = out + static_cast<size_t>(from - first) * ch;
+    const size_t begin = static_cast<size_t>(from) * ch, n = static_cast<size_t>(to - from) * ch;
+    if (source_) {
+        if (source_->Read(begin, n, at)) return true;
+        std::fill(at, at + n, 0.0f);
+        SayReadFailed();
+        return false;
+    }
+    if (samples16_.empty()) {
+        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(begin), n, at);
+    } else {
+        for (size_t k = 0; k < n; ++k) at[k] = samples16_[begin + k] * (1.0f / 32767.0f);
+    }
+    return true;
+}
+
 const AudioClip::Block& AudioClip::Fetch(int block) const {
     ++uses_;
     int slot = 0;
@@ -83,8 +111,7 @@ const AudioClip::Block& AudioClip::Fetch(int block) const {
     if (!source_->Read(first * channels_, frames * channels_, b.samples.data())) {
         // The file went away or was cut short under the game: that stretch plays as silence.
         std::fill(b.samples.begin(), b.samples.end(), 0.0f);
-        if (!readFailed_) Log::Warning("audio: \"" + name + "\" cannot be read; it plays silent");
-        readFailed_ = true;
+        SayReadFailed();
     }
     lastBlock_ = slot;
     return b;

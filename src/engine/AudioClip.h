@@ -1,7 +1,7 @@
 // AudioClip: a decoded sound (float or 16-bit samples, mono or interleaved stereo) that audio sources play.
 // Clips are shared: many sources may play the same clip at once. A clip is held in memory whole, or streamed:
-// its samples stay where they are kept (a file) and are read a block at a time as they play, so a long
-// piece of music costs a few blocks of memory instead of tens of megabytes.
+// its samples stay where they are kept (a file), or are made when asked for, and are read a block at a
+// time as they play, so a long piece of music costs a few blocks of memory instead of tens of megabytes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -49,6 +49,10 @@ public:
     // The samples of a clip held in memory as 16-bit ones (empty for a float or streamed one).
     const std::vector<int16_t>& samples16() const { return samples16_; }
     bool streamed() const { return source_ != nullptr; }
+    // `count` sample frames (interleaved) from frame `first` on into `out`, however the clip is held; a
+    // streamed clip's are read from its source straight, past the blocks it keeps for the mixer. Frames
+    // outside the clip are silence. False, with silence, when a streamed clip's cannot be read.
+    bool Read(int first, int count, float* out) const;
 
     // One channel of one frame; channel 1 of a mono clip reads channel 0. Out of range reads 0.
     float Sample(int frame, int channel) const {
@@ -72,6 +76,7 @@ private:
         std::vector<float> samples;
     };
     const Block& Fetch(int block) const;
+    void SayReadFailed() const;
     std::unique_ptr<Source> source_;
     mutable Block blocks_[kBlocks];
     mutable int lastBlock_ = 0;

@@ -74,12 +74,12 @@ Idle& I() {
     return idle;
 }
 
-// Stopped when the program ends, before the state it uses: a decoding in flight finishes, queued ones
-// are dropped.
-WorkerPool& Decoders() {
+// One decoding at a time on the game's shared pool. Stopped when the program ends, before the state it
+// uses: a decoding in flight finishes, queued ones are dropped.
+WorkerPool::Lane& Decoders() {
     I();
-    static WorkerPool pool(1);
-    return pool;
+    static WorkerPool::Lane lane(WorkerPool::Shared(), WorkerPool::Priority::Normal);
+    return lane;
 }
 
 }  // namespace

@@ -284,7 +284,17 @@ SDL_Texture* Upload(State& s, Texture* t) {
         t->native = tex;
         t->nativeOwner = Token();
     }
+#ifdef __EMSCRIPTEN__
+    // The browser copies each upload through a shared buffer that grows to the largest one it has
+    // seen and stays that size: bands of rows keep it small.
+    const int band = std::max(1, (256 * 1024) / (w * 4));
+    for (int y = 0; y < h; y += band) {
+        const SDL_Rect r{0, y, w, std::min(band, h - y)};
+        SDL_UpdateTexture(tex, &r, t->pixels().data() + static_cast<size_t>(y) * w * 4, w * 4);
+    }
+#else
     SDL_UpdateTexture(tex, nullptr, t->pixels().data(), w * 4);
+#endif
     t->PixelsUploaded();  // the renderer has its own copy now
     t->uploadedVersion = t->version();
     ++s.uploads;

@@ -2,13 +2,13 @@
 // load asked for close together, the later one wins.
 #include "engine/SceneManager.h"
 
-#include <future>
 #include <map>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/services/WorkerPool.h"
 
 namespace {
 struct Entry {
@@ -29,7 +29,7 @@ bool g_switchQueued = false;
 struct PendingAsync {
     int scene = -1;
     std::shared_ptr<AsyncOperation> op;
-    std::future<void> prepared;  // the scene's worker preparation, while it runs
+    WorkerPool::Task<bool> prepared;  // the scene's preparation on the pool, while it runs
     bool built = false;
 };
 PendingAsync g_async;
@@ -59,11 +59,10 @@ void PumpAsync() {
     World& world = World::Get();
     if (!g_async.built) {
         if (g_async.prepared.valid()) {
-            if (!Time::fixedClock &&
-                g_async.prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                return;
+            if (!Time::fixedClock && !g_async.prepared.ready()) return;
             try {
-                g_async.prepared.get();
+                // On the fixed clock, made here when the pool has not got to it yet.
+                g_async.prepared.Get();
             } catch (const std::exception& e) {
                 // The builder makes whatever the preparation did not.
                 Log::Warning("Preparing scene " + std::to_string(g_async.scene) + " failed (" + e.what() +
@@ -140,7 +139,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int scene) {
     g_async.op = op;
     if (const Preparer& prepare = Registry()[scene].prepare)
         if (std::function<void()> work = prepare())
-            g_async.prepared = std::async(std::launch::async, std::move(work));
+            g_async.prepared = WorkerPool::Shared().Start<bool>(
+                [work = std::move(work)] {
+                    work();
+                    return true;
+                },
+                WorkerPool::Priority::High);
     EnsurePump();
     if (!World::Get().inFrame()) PumpAsync();
     return op;

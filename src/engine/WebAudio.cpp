@@ -4,12 +4,21 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/AudioClip.h"
 
 namespace {
 bool g_open = false;
 int g_nextVoice = 0;
 int g_written = 0;  // mixed frames handed to the page, ever (the page's debug counter)
+// The clip of each voice the page plays, until it is stopped: the page reads it as it goes. The mixer
+// holds the clip itself for longer than that.
+std::unordered_map<int, const AudioClip*> g_voices;
+std::vector<float> g_piece;  // the samples last read for the page
+constexpr int kPieceFrames = 16384;
 }  // namespace
 
 bool WebAudio::Open() {
@@ -21,6 +30,7 @@ bool WebAudio::Open() {
 void WebAudio::Close() {
     if (!g_open) return;
     g_open = false;
+    g_voices.clear();
     EM_ASM({
         if (typeof decantSoundClose == 'function') decantSoundClose();
     });
@@ -38,35 +48,31 @@ void WebAudio::Queue(const float* stereo, int frames) {
 }
 
 bool WebAudio::CanVoice(const AudioClip& clip) {
-    return !clip.streamed() && clip.frames() > 0 && (!clip.samples16().empty() || !clip.samples().empty());
+    return clip.frames() > 0;
 }
 
 int WebAudio::StartVoice(const AudioClip& clip, double seconds, float gain, bool loop, double speed,
                          int fadeInFrames) {
     if (!g_open || !CanVoice(clip)) return 0;
     const int voice = ++g_nextVoice;
-    const bool sixteen = !clip.samples16().empty();
-    const void* samples = sixteen ? static_cast<const void*>(clip.samples16().data())
-                                  : static_cast<const void*>(clip.samples().data());
+    g_voices[voice] = &clip;
     EM_ASM(
         {
             decantSoundVoice({
                 op : 'start',
                 id : $0,
-                ptr : $1,
-                bits : $2,
-                frames : $3,
-                channels : $4,
-                rate : $5,
-                at : $6,
-                gain : $7,
-                loop : !!$8,
-                speed : $9,
-                fade : $10
+                frames : $1,
+                channels : $2,
+                rate : $3,
+                at : $4,
+                gain : $5,
+                loop : !!$6,
+                speed : $7,
+                fade : $8
             });
         },
-        voice, samples, sixteen ? 16 : 32, clip.frames(), clip.channels(), clip.sampleRate(),
-        seconds * clip.sampleRate(), gain, loop ? 1 : 0, speed, fadeInFrames);
+        voice, clip.frames(), clip.channels(), clip.sampleRate(), seconds * clip.sampleRate(), gain,
+        loop ? 1 : 0, speed, fadeInFrames);
     return voice;
 }
 
@@ -77,8 +83,22 @@ void WebAudio::SetVoiceGain(int voice, float gain) {
 
 void WebAudio::StopVoice(int voice, int fadeFrames, bool atItsEnd) {
     if (!g_open || voice == 0) return;
+    g_voices.erase(voice);
     EM_ASM({ decantSoundVoice({op : 'stop', id : $0, fade : $1, finish : !!$2}); }, voice, fadeFrames,
            atItsEnd ? 1 : 0);
+}
+
+// The page asks for a voice's samples as it plays them: `frames` frames (at most a piece's worth) from
+// frame `first`, interleaved, read from the clip (a track made as it is heard is made here). Null once
+// the voice is stopped.
+extern "C" EMSCRIPTEN_KEEPALIVE const float* decant_sound_piece(int voice, int first, int frames) {
+    const auto it = g_voices.find(voice);
+    if (it == g_voices.end()) return nullptr;
+    const AudioClip& clip = *it->second;
+    frames = std::clamp(frames, 0, kPieceFrames);
+    g_piece.resize(static_cast<size_t>(kPieceFrames) * static_cast<size_t>(clip.channels()));
+    clip.Read(first, frames, g_piece.data());
+    return g_piece.data();
 }
 
 // The page's debug counter for its sound (the tests and the benchmark read it).

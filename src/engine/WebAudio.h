@@ -1,8 +1,8 @@
 // The browser build's sound output, through Web Audio on the browser's own audio thread (web/audio.js):
 // the effects the mixer makes are handed over a frame at a time while one sounds, each piece scheduled
-// right after the last; a long clip held in memory (the music) is played by the page itself, a few
-// seconds at a time straight from the clip's samples, so the game's loop has no part in it. Nothing on
-// the desktop.
+// right after the last; a long clip (the music) is played by the page itself, a few seconds at a time
+// read from the clip as it goes (a track made as it is heard is made then), so the game's loop has no
+// part in it. Nothing on the desktop.
 #pragma once
 
 class AudioClip;
@@ -19,11 +19,11 @@ public:
     // those handed over before (or a moment from now, when those are over).
     static void Queue(const float* stereo, int frames);
 
-    // True when the page can play `clip` itself: its samples are held in memory.
+    // True when the page can play `clip` itself: it has samples to read.
     static bool CanVoice(const AudioClip& clip);
     // Starts playing `clip` in the page from `seconds` in, at `gain`, `speed` times its own rate,
-    // fading in over `fadeInFrames` (a start mid-clip). Returns the voice's number. The clip's samples
-    // must stay where they are while it plays (the page reads a few seconds ahead).
+    // fading in over `fadeInFrames` (a start mid-clip). Returns the voice's number. The clip must live
+    // until the voice is stopped: the page reads it a few seconds ahead as it plays, on this thread.
     static int StartVoice(const AudioClip& clip, double seconds, float gain, bool loop, double speed,
                           int fadeInFrames);
     static void SetVoiceGain(int voice, float gain);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -258,16 +257,22 @@ void DataManager::PrepareDaily(int64_t day) {
     if (day < 0 || (_preparedDaily.valid() && _preparedDay == day && _preparedDifficulty == difficulty))
         return;
     const int player = StoredCurrentLevel();
-    _preparedDaily =
-        std::async(std::launch::async, [day, player] { return DailyPuzzle::Generate(day, player); }).share();
+    // Urgent: the player is reading the card and about to play it.
+    _preparedDaily = WorkerPool::Shared().Start<LevelData>(
+        [day, player] { return DailyPuzzle::Generate(day, player); }, WorkerPool::Priority::High);
     _preparedDay = day;
     _preparedDifficulty = difficulty;
+}
+
+bool DataManager::DailyReady(int64_t day) {
+    PrepareDaily(day);
+    return _preparedDaily.valid() && _preparedDay == day && _preparedDaily.ready();
 }
 
 bool DataManager::PlayDaily(int64_t day) {
     if (!_loaded || day < 0) return false;
     PrepareDaily(day);
-    _daily = Daily{day, _preparedDaily.get()};
+    _daily = Daily{day, _preparedDaily.Get()};
     Log::Info("playing the daily puzzle of day " + std::to_string(day));
     LoadCurrentLevel();
     return true;

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/Singleton.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/services/WorkerPool.h"
 #include "puzzle/LevelData.h"
 
 class CanvasGroup;
@@ -80,12 +80,16 @@ public:
     // one that cannot be played or one not loaded.
     bool ReplayLevel(int level);
     bool replaying() const { return _replaying.has_value(); }
-    // Starts making day `day`'s daily puzzle for the player's stage on a worker (the card does this as
-    // it opens), so playing it need not wait; asking again for the same puzzle does nothing.
+    // Starts making day `day`'s daily puzzle for the player's stage on the shared worker pool (the card
+    // does this as it opens), so playing it need not wait; asking again for the same puzzle does nothing.
     void PrepareDaily(int64_t day);
-    // Plays day `day`'s daily puzzle (made from the date and the player's stage; waits for the worker
-    // when it is still making it); "next" after its win goes back to the player's progress. Refused
-    // before the library has loaded.
+    // Whether day `day`'s puzzle for the player's stage is made, so PlayDaily would start it at once
+    // (asks for it to be made when nobody has).
+    bool DailyReady(int64_t day);
+    // Plays day `day`'s daily puzzle, made from the date and the player's stage: made here when the pool
+    // has not started it yet, waited for while a worker is making it (the card asks DailyReady first, so
+    // the page's thread neither waits nor makes it). "Next" after its win goes back to the player's
+    // progress. Refused before the library has loaded.
     bool PlayDaily(int64_t day);
     PlayKind playKind() const;
     // The day of the daily puzzle being played (-1 when none is).
@@ -133,8 +137,8 @@ private:
         LevelData level;
     };
     std::optional<Daily> _daily;
-    // The daily puzzle being made on a worker, and for which day and difficulty.
-    std::shared_future<LevelData> _preparedDaily;
+    // The daily puzzle being made on the pool, and for which day and difficulty.
+    WorkerPool::Task<LevelData> _preparedDaily;
     int64_t _preparedDay = -1;
     int _preparedDifficulty = -1;
     // The stored level last reported as passed over, so the line is written once, not at every load.

@@ -1,5 +1,5 @@
-// The board advisor: one solve per question on a single worker, so answers arrive in the order asked
-// and the solver's tables are never shared between threads.
+// The board advisor: one solve per question, one at a time on a lane of the shared pool, so answers
+// arrive in the order asked and the solver's tables are never used by two threads at once.
 #include "play/BoardAdvisor.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // Answers questions about a board off the main thread: can it still be won, and with which first pour
-// of an optimal solution. One worker thread and one solver; each answer comes back on the main thread
-// through the main-thread queue, in the order asked.
+// of an optimal solution. One question at a time on the game's shared worker pool, one solver; each
+// answer comes back on the main thread through the main-thread queue, in the order asked.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -75,5 +75,7 @@ private:
     std::atomic<bool> stop_{false};  // tells a search under way to give up (the advisor is going)
     // Shared with the answers in the queue, which may be drained after the advisor is gone.
     std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
-    WorkerPool worker_{1};  // last member: stopped (and joined) first
+    // One question at a time, in the order asked, on the game's shared pool: last member, stopped
+    // (its running question waited for) first.
+    WorkerPool::Lane worker_{WorkerPool::Shared(), WorkerPool::Priority::Normal};
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -147,16 +146,11 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
         });
     }
     return Remembered(key, [&key, &make, w, h] {
-        auto made = std::make_shared<std::promise<PixelImage>>();
-        auto pixels = std::make_shared<std::future<PixelImage>>(made->get_future());
-        ArtWorkers::MakePicture([made, key, make] {
-            try {
-                made->set_value(ArtCacheEntries::Image(key, make));
-            } catch (...) {
-                made->set_exception(std::current_exception());
-            }
-        });
-        auto texture = Texture::Deferred(w, h, [pixels] { return pixels->get().rgba; }, key);
+        // Drawn before the pool got to it, it is made right there rather than waited for.
+        auto pixels = std::make_shared<WorkerPool::Task<PixelImage>>(
+            ArtWorkers::MakePicture([key, make] { return ArtCacheEntries::Image(key, make); }));
+        auto texture = Texture::Deferred(
+            w, h, [pixels] { return pixels->Take().rgba; }, key);
         texture->SetRemake([key, make] { return ArtCacheEntries::Image(key, make).rgba; });
         return texture;
     });

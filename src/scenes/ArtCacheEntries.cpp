@@ -99,16 +99,23 @@ private:
     std::unique_ptr<AssetCache::Entry> entry_;
 };
 
-// A music track held in memory (no cache file to play it from): made a block at a time straight into
-// 16-bit samples, so neither a float copy of it nor of the other track is ever held.
-std::shared_ptr<AudioClip> HeldTrack(int i) {
-    std::vector<int16_t> samples;
-    samples.reserve(Music::TrackLength(i));
-    Music::MakeTrack(i, [&samples](const float* block, size_t n) {
-        AudioClip::Append16(samples, block, n);
+// A music track with no cache file to play from (as in the browser): made as it is heard, a block at a
+// time, so no more than a block of it is ever held. Its loudness is measured here, once.
+class MadeAsHeard final : public AudioClip::Source {
+public:
+    explicit MadeAsHeard(int i) : track_(i) {}
+    bool Read(size_t first, size_t count, float* out) override {
+        track_.Read(first, count, out);
         return true;
-    });
-    return AudioClip::FromSamples16(Music::TrackName(i), Synth::kRate, 1, std::move(samples));
+    }
+
+private:
+    Music::Track track_;
+};
+
+std::shared_ptr<AudioClip> TrackMadeAsHeard(int i) {
+    return AudioClip::Streamed(Music::TrackName(i), Synth::kRate, 1, static_cast<int>(Music::TrackLength(i)),
+                               std::make_unique<MadeAsHeard>(i));
 }
 
 std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const SoundIndexLine& line) {
@@ -188,12 +195,12 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(const std::stri
 
 // The music: with the cache on, every track plays from its cache file and only a few blocks of it are
 // ever in memory; a track is made (one at a time) only when its file is missing or unusable. With the
-// cache off or unwritable, the tracks are held in memory.
+// cache off or unwritable, each track is made again as it is heard.
 std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
     const std::string key = "music";
     std::vector<std::shared_ptr<AudioClip>> clips;
     if (!AssetCache::enabled()) {
-        for (int i = 0; i < Music::TrackCount(); ++i) clips.push_back(HeldTrack(i));
+        for (int i = 0; i < Music::TrackCount(); ++i) clips.push_back(TrackMadeAsHeard(i));
         return clips;
     }
     std::vector<SoundIndexLine> lines;
@@ -207,7 +214,7 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
         clips.clear();
     }
     // Each track is written to its file as it is made, a block at a time, so a whole track is never
-    // held in memory; only when its file cannot be written is it made again whole and held.
+    // held in memory; only when its file cannot be written is it made again as it is heard.
     std::string index;
     bool allStored = true;
     for (int i = 0; i < Music::TrackCount(); ++i) {
@@ -223,7 +230,7 @@ std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Music() {
         allStored = allStored && stored;
         std::shared_ptr<AudioClip> clip;
         if (stored) clip = StreamedClip(key, static_cast<size_t>(i), line);
-        clips.push_back(clip ? clip : HeldTrack(i));
+        clips.push_back(clip ? clip : TrackMadeAsHeard(i));
     }
     // The index goes last: a run killed before it finds no index and makes the music again.
     if (allStored) AssetCache::Store(key + " index", std::vector<uint8_t>(index.begin(), index.end()));

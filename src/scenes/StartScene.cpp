@@ -3,7 +3,6 @@
 #include "scenes/StartScene.h"
 
 #include <algorithm>
-#include <future>
 
 #include "art/Backgrounds.h"
 #include "art/Pictures.h"
@@ -17,6 +16,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
+#include "engine/services/WorkerPool.h"
 #include "levels/Loadscene.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/Design.h"
@@ -47,8 +47,8 @@ int ChosenBackground() {
     return stored >= 0 && stored < Backgrounds::Count() ? stored : 0;
 }
 
-std::future<void>& ArtMaking() {
-    static std::future<void> making;
+WorkerPool::Task<bool>& ArtMaking() {
+    static WorkerPool::Task<bool> making;
     return making;
 }
 
@@ -76,19 +76,25 @@ void StartScene::FitScreen() {
 }
 
 void StartScene::PrepareArt() {
+    if (!ArtMaking().valid()) {
+        const int background = ChosenBackground();
+        // Asked for first: the start's first frame shows it, and a pool of one thread takes it first.
+        ArtMaking() = WorkerPool::Shared().Start<bool>(
+            [background] {
+                ArtAssets::Background(background);
+                ArtAssets::Logo(static_cast<int>(kLogoWidth), static_cast<int>(kLogoHeight));
+                return true;
+            },
+            WorkerPool::Priority::High);
+    }
     ArtAssets::PrepareMusic();
-    if (ArtMaking().valid()) return;
-    const int background = ChosenBackground();
-    ArtMaking() = std::async(std::launch::async, [background] {
-        ArtAssets::Background(background);
-        ArtAssets::Logo(static_cast<int>(kLogoWidth), static_cast<int>(kLogoHeight));
-    });
 }
 
 void StartScene::Build() {
     // The music takes a moment to make: start it now (if nobody did), the game scene wants it.
     ArtAssets::PrepareMusic();
-    if (ArtMaking().valid()) ArtMaking().get();
+    // Made here when the pool has not got to it yet.
+    if (ArtMaking().valid()) ArtMaking().Get();
     FitScreen();
 
     const float w = static_cast<float>(std::max(1, Screen::width()));

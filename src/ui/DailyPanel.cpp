@@ -6,6 +6,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
 #include "levels/DailyPuzzle.h"
 #include "levels/DataManager.h"
 
@@ -20,6 +21,7 @@ std::string DailyPanel::StatusLine(bool pays, int bonusDrops) {
 }
 
 void DailyPanel::Show() {
+    if (_waiting) Wait(false);
     _day = DailyPuzzle::Today();
     gameObject()->SetActive(true);
     if (dateText) dateText->text = DailyPuzzle::DateLine(_day);
@@ -35,7 +37,35 @@ void DailyPanel::Show() {
 
 void DailyPanel::_Play() {
     DataManager* data = DataManager::instance();
+    if (!data || _waiting) return;
+    // Not made yet (the worker is busy, or the card was only just opened): the page's thread neither
+    // waits for the worker nor makes it itself, which can take a few tenths of a second. The fixed
+    // clock (tests, headless runs) starts it now, the same frame on every machine.
+    if (!Time::fixedClock && !data->DailyReady(_day)) return Wait(true);
+    StartPuzzle();
+}
+
+void DailyPanel::StartPuzzle() {
+    DataManager* data = DataManager::instance();
     // The day it was opened on: a puzzle opened before midnight stays that day's puzzle.
     if (!data || !data->PlayDaily(_day)) return;
     if (puzzleStarted) puzzleStarted();
+}
+
+void DailyPanel::Update() {
+    if (!_waiting) return;
+    DataManager* data = DataManager::instance();
+    if (data && !data->DailyReady(_day)) return;
+    Wait(false);
+    StartPuzzle();
+}
+
+void DailyPanel::OnDisable() {
+    if (_waiting) Wait(false);
+}
+
+void DailyPanel::Wait(bool on) {
+    _waiting = on;
+    if (playBtn) playBtn->interactable = !on;
+    if (statusText) statusText->text = on ? kMakingLine : StatusLine(DailyPuzzle::PaysOn(_day), bonus);
 }

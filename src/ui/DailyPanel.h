@@ -27,10 +27,19 @@ public:
     void Show();
     void _Play();
     int64_t day() const { return _day; }
+    // The play button was pressed before the puzzle was made: the card says so and starts it the
+    // frame it is made (closed meanwhile, it does not).
+    bool waiting() const { return _waiting; }
+    void Update() override;
+    void OnDisable() override;
 
     static std::string StreakLine(int days);
     static std::string StatusLine(bool pays, int bonus);
+    static constexpr const char* kMakingLine = "Making today's puzzle...";
 
 private:
+    void StartPuzzle();
+    void Wait(bool on);
     int64_t _day = 0;
+    bool _waiting = false;
 };

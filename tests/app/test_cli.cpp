@@ -153,6 +153,32 @@ TEST_F(Cli, HeavyLibrariesAreOpenedByTheirFirstUseNotByTheStart) {
     EXPECT_EQ(Slurp(dir_ / "shot.png").substr(1, 3), "PNG");
 }
 
+// The browser's schedule on the desktop: the game's shared worker pool cut to one thread. The start,
+// three levels and the daily puzzle autoplayed, then a picture of the daily card: everything the game
+// hands the pool completes with nothing waiting on another job, and all of it comes out as with a thread
+// for every job.
+TEST_F(Cli, OnOneSharedWorkerAsInABrowserTheGamePlaysAndDrawsAsWithManyThreads) {
+    std::string outcome[2];
+    for (int one = 0; one < 2; ++one) {
+        const fs::path folder = dir_ / (one ? "one" : "many");
+        fs::create_directories(folder);
+        const std::string env = std::string("SDL_AUDIODRIVER=dummy") + (one ? " DECANT_SHARED_WORKERS=1" : "");
+        const std::string where = " --data-dir " + folder.string();
+        const Outcome levels = DecantWith(env, "--headless autoplay 3" + where);
+        ASSERT_EQ(levels.code, 0) << levels.out;
+        const Outcome daily = DecantWith(env, "--headless autoplay 1 --daily" + where);
+        ASSERT_EQ(daily.code, 0) << daily.out;
+        EXPECT_NE(daily.out.find("daily puzzle:"), std::string::npos) << daily.out;
+        const fs::path shot = folder / "daily.png";
+        const Outcome picture =
+            DecantWith(env, "--headless --software --seed 7 --date 2027-01-03 --open daily --frames 150" + where +
+                                " --screenshot " + shot.string());
+        ASSERT_EQ(picture.code, 0) << picture.out;
+        outcome[one] = levels.out + daily.out + Slurp(shot);
+    }
+    EXPECT_TRUE(outcome[0] == outcome[1]) << "one worker played or drew otherwise";
+}
+
 TEST_F(Cli, PrefsListAndResetWithConfirmation) {
     // A short autoplay stores progress and drops in the data folder.
     ASSERT_EQ(Decant("--headless autoplay 1 " + data()).code, 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "art/UiArt.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioClip.h"
+#include "engine/services/WorkerPool.h"
+#include "harness/BusyPool.h"
 #include "harness/TestFiles.h"
 #include "scenes/ArtAssets.h"
 #include "scenes/ArtCacheEntries.h"
@@ -59,34 +62,33 @@ TEST(ArtCache, APictureIsMadeOnceThenLoadedAndMadeAgainWhenItsFileIsSpoilt) {
 }
 
 // The music is made once, then every start plays it from its cache files, a block at a time, sample for
-// sample what was made. Spoilt, it is made again; with no cache (as in the browser) it is held in
-// memory as 16-bit samples.
+// sample what was made. Spoilt, it is made again; with no cache (as in the browser) each track is made
+// again as it is heard, still sample for sample, and none of it is held whole.
 TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
     const fs::path folder = testfiles::FreshFolder("decant_artcache_", "music");
     std::vector<SoundClipData> made;
     for (int i = 0; i < Music::TrackCount(); ++i) made.push_back(Music::MakeTrack(i));
-    auto same = [&made](const std::vector<std::shared_ptr<AudioClip>>& clips, bool streamed) {
+    auto same = [&made](const std::vector<std::shared_ptr<AudioClip>>& clips) {
         ASSERT_EQ(clips.size(), made.size());
         for (size_t t = 0; t < clips.size(); ++t) {
             ASSERT_TRUE(clips[t]);
-            EXPECT_EQ(clips[t]->streamed(), streamed) << t;
+            EXPECT_TRUE(clips[t]->streamed()) << t;
+            EXPECT_TRUE(clips[t]->samples().empty() && clips[t]->samples16().empty()) << t;
             EXPECT_EQ(clips[t]->name, made[t].name);
             ASSERT_EQ(static_cast<size_t>(clips[t]->frames()), made[t].samples.size());
-            // Held in memory, a track keeps 16-bit samples: each the made sample's nearest step.
             for (size_t i = 0; i < made[t].samples.size(); ++i) {
-                const float want =
-                    streamed ? made[t].samples[i] : AudioClip::To16(made[t].samples[i]) * (1.0f / 32767.0f);
-                if (clips[t]->Sample(static_cast<int>(i), 0) != want) FAIL() << t << " at " << i;
+                if (clips[t]->Sample(static_cast<int>(i), 0) != made[t].samples[i])
+                    FAIL() << t << " at " << i;
             }
         }
     };
 
     ArtAssets::UseCache((folder / "cache").string());
-    same(ArtAssets::LoadMusic(), true);  // made, stored, and played from the files
+    same(ArtAssets::LoadMusic());  // made, stored, and played from the files
     const std::string first = AssetCache::PathFor("music samples 0");
     ASSERT_TRUE(fs::exists(first));
     const auto written = fs::last_write_time(first);
-    same(ArtAssets::LoadMusic(), true);
+    same(ArtAssets::LoadMusic());
     EXPECT_EQ(fs::last_write_time(first), written) << "a later start does not make it again";
 
     {
@@ -94,10 +96,10 @@ TEST(ArtCache, TheMusicPlaysFromItsCacheFilesExactlyAsMade) {
         f.seekp(-1000, std::ios::end);
         f.put('\x11');
     }
-    same(ArtAssets::LoadMusic(), true);  // the spoilt track made again, and still exact
+    same(ArtAssets::LoadMusic());  // the spoilt track made again, and still exact
 
     AssetCache::Close();
-    same(ArtAssets::LoadMusic(), false);
+    same(ArtAssets::LoadMusic());
     fs::remove_all(folder);
 }
 
@@ -228,6 +230,35 @@ TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
     EXPECT_TRUE(fromWorker->pixelsMade());
     EXPECT_EQ(fromWorker->pixels(), Pictures::WaterDrop(47).rgba);
     ArtAssets::MakeAhead(false);
+}
+
+// With no worker free (a browser's one worker busy), a picture asked for ahead is made by its first
+// drawing rather than waited for, and it is the picture made at once.
+TEST(ArtAssets, APictureMadeAheadIsMadeByItsFirstDrawingWhenNoWorkerIsFree) {
+    ArtAssets::MakeAhead(true);
+    const ButtonColors blue = UiArt::Blue();
+    WorkerPool& pool = WorkerPool::Shared();
+    BusyPool busy(pool, pool.size());
+    const auto texture = ArtAssets::Button(133, 59, 20, blue, "busy test");
+    EXPECT_FALSE(texture->pixelsMade());
+    EXPECT_EQ(texture->pixels(), UiArt::Button(133, 59, 20, blue).rgba);
+    busy.Release();
+    EXPECT_FALSE(busy.outwaited()) << "the drawing waited for the pool";
+    ArtAssets::MakeAhead(false);
+}
+
+// The music, made on a pool of one thread at the lowest priority, lets what is asked for meanwhile run
+// between its blocks instead of after the whole of it (a second or more in a browser).
+TEST(ArtAssets, TheMusicMadeOnOneWorkerLetsMoreUrgentWorkRunBetweenItsBlocks) {
+    AssetCache::Close();  // made, not read from files
+    WorkerPool pool(1);
+    auto music = pool.Start<std::vector<std::shared_ptr<AudioClip>>>([] { return ArtAssets::LoadMusic(); },
+                                                                     WorkerPool::Priority::Low);
+    while (!music.started()) std::this_thread::yield();
+    std::promise<bool> musicDoneThen;
+    pool.Post([&] { musicDoneThen.set_value(music.ready()); }, WorkerPool::Priority::High);
+    EXPECT_FALSE(musicDoneThen.get_future().get()) << "the urgent job waited for the whole music";
+    EXPECT_EQ(music.Get().size(), static_cast<size_t>(Music::TrackCount()));
 }
 
 // A picture of known size already in the cache is not read while its scene is built, only when first

@@ -191,6 +191,45 @@ TEST(Music, TheTracksAreTheSameSamplesAsEver) {
     }
 }
 
+// A track made as it is heard gives, read in pieces of any size, sample for sample the track made
+// whole. Read out of order (a seek back, a loop to the start, a stretch across the end), it is still
+// the same samples, with silence past its end.
+TEST(Music, ATrackMadeAsItIsHeardIsTheTrackMadeWhole) {
+    for (size_t t = 0; t < Tracks().size(); ++t) {
+        const std::vector<float>& whole = Tracks()[t].samples;
+        Music::Track track(static_cast<int>(t));
+        ASSERT_EQ(track.length(), whole.size());
+        std::vector<float> heard(whole.size(), 1.0f);
+        const size_t pieces[] = {1, 8192, 16383, 16385, 176400, 7, 40000};
+        for (size_t first = 0, k = 0; first < whole.size(); ++k) {
+            const size_t n = std::min(pieces[k % std::size(pieces)], whole.size() - first);
+            track.Read(first, n, heard.data() + first);
+            first += n;
+        }
+        for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(heard[i], whole[i]) << t << " in order, at " << i;
+
+        struct Jump {
+            size_t first, count;
+        };
+        const size_t half = whole.size() / 2, end = whole.size();
+        const Jump jumps[] = {{half, 5000},       {1000, 30000},  {end - 300, 1000}, {0, 100},
+                              {half + 17, 20000}, {end + 10, 50}, {half + 16, 100}};
+        for (const Jump& j : jumps) {
+            std::vector<float> got(j.count, 1.0f);
+            track.Read(j.first, j.count, got.data());
+            for (size_t i = 0; i < j.count; ++i) {
+                const float want = j.first + i < end ? whole[j.first + i] : 0.0f;
+                ASSERT_EQ(got[i], want) << t << " from " << j.first << ", at " << i;
+            }
+        }
+    }
+    std::vector<float> none(10, 1.0f);
+    Music::Track missing(Music::TrackCount());
+    EXPECT_EQ(missing.length(), 0u);
+    missing.Read(0, none.size(), none.data());
+    EXPECT_EQ(none, std::vector<float>(10, 0.0f));
+}
+
 // Long layers are made a stretch at a time: cut into uneven pieces, a tone, the echo and the
 // upsampling give sample for sample what they give made whole. A held tone with its release, a struck
 // one that stops once quiet, one cut off by the buffer's end, one that starts inside a piece.

@@ -501,6 +501,43 @@ TEST_F(Audio, AStreamedClipReadsAsTheSameSamplesAsOneInMemory) {
     }
 }
 
+// The page reads a long clip a piece at a time, whatever it is held as: the same samples as the mixer
+// plays, interleaved, with silence outside the clip, and a streamed clip's straight from its source.
+TEST_F(Audio, AClipReadAPieceAtATimeGivesItsSamplesHoweverItIsHeld) {
+    for (int channels : {1, 2}) {
+        const int frames = 8192 * 2 + 37;
+        const std::vector<float> samples = Wobble(static_cast<size_t>(frames) * channels);
+        std::vector<int16_t> sixteen;
+        AudioClip::Append16(sixteen, samples.data(), samples.size());
+        int reads = 0;
+        const std::shared_ptr<AudioClip> clips[] = {
+            AudioClip::FromSamples("floats", 44100, channels, samples),
+            AudioClip::FromSamples16("16-bit", 44100, channels, sixteen),
+            AudioClip::Streamed("streamed", 44100, channels, frames,
+                                std::make_unique<VectorSource>(samples, reads))};
+        struct Piece {
+            int first, count;
+        };
+        const Piece pieces[] = {{0, 1},   {0, frames},      {100, 9000},
+                                {-5, 10}, {frames - 3, 10}, {frames + 2, 4}};
+        for (const auto& clip : clips) {
+            ASSERT_TRUE(clip);
+            for (const Piece& p : pieces) {
+                std::vector<float> got(static_cast<size_t>(p.count) * channels, 7.0f);
+                EXPECT_TRUE(clip->Read(p.first, p.count, got.data()));
+                for (int f = 0; f < p.count; ++f)
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(got[static_cast<size_t>(f) * channels + ch], clip->Sample(p.first + f, ch))
+                            << clip->name << " " << channels << " from " << p.first << " at " << f;
+            }
+        }
+        const int before = reads;
+        std::vector<float> piece(static_cast<size_t>(frames) * channels);
+        clips[2]->Read(0, frames, piece.data());
+        EXPECT_EQ(reads, before + 1) << "one read of the source for the whole piece";
+    }
+}
+
 TEST_F(Audio, AStreamedClipThatCannotBeReadPlaysSilentAndSaysSoOnce) {
     const std::vector<float> samples = Wobble(20000);
     int reads = 0;
@@ -518,6 +555,9 @@ TEST_F(Audio, AStreamedClipThatCannotBeReadPlaysSilentAndSaysSoOnce) {
     for (const std::string& line : Log::Captured())
         said += line.find("\"gone\" cannot be read") != std::string::npos;
     EXPECT_EQ(said, 1u);
+    std::vector<float> piece(100, 1.0f);
+    EXPECT_FALSE(clip->Read(0, 100, piece.data()));
+    EXPECT_EQ(Peak(piece), 0.0f);
     EXPECT_FALSE(AudioClip::Streamed("no source", 44100, 1, 10, nullptr));
     EXPECT_FALSE(AudioClip::Streamed("bad rate", 0, 1, 10, std::make_unique<VectorSource>(samples, reads)));
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Url.h"
 #include "engine/services/WorkerPool.h"
+#include "harness/BusyPool.h"
 #include "harness/LoopbackServer.h"
 #include "harness/TestFiles.h"
 
@@ -193,6 +195,215 @@ TEST(WorkerPool, AThreadStartsOnlyForAJobThatFindsNoneFreeAndNeverBeyondItsSize)
     EXPECT_EQ(ThreadsNow(), before + 3) << "never more threads than the pool's size";
     pool.Shutdown();
     EXPECT_EQ(ThreadsNow(), before) << "shut down, every thread is joined";
+}
+
+// Waits until the pool has run what was queued before this at the lowest priority (so, everything).
+void Drain(WorkerPool& pool) {
+    std::promise<void> done;
+    pool.Post([&done] { done.set_value(); }, WorkerPool::Priority::Low);
+    done.get_future().wait();
+}
+void Drain(WorkerPool::Lane& lane) {
+    std::promise<void> done;
+    lane.Post([&done] { done.set_value(); });
+    done.get_future().wait();
+}
+
+// The order jobs ran in, from any thread.
+struct RunOrder {
+    std::function<void()> Job(char c) {
+        return [this, c] { Note(std::string(1, c)); };
+    }
+    void Note(const std::string& what) {
+        std::lock_guard<std::mutex> lock(m);
+        ran += what;
+    }
+    std::string Ran() {
+        std::lock_guard<std::mutex> lock(m);
+        return ran;
+    }
+    std::mutex m;
+    std::string ran;
+};
+
+// A pool of one thread, as in a browser: each case queues its jobs while the thread is held, then
+// lets it go and reads the order they ran in.
+TEST(WorkerPool, OneThreadTakesTheMostUrgentFirstAndEachPriorityInTheOrderPosted) {
+    using P = WorkerPool::Priority;
+    WorkerPool pool(1);
+    RunOrder order;
+    {
+        BusyPool busy(pool, 1);
+        pool.Post(order.Job('a'), P::Low);
+        pool.Post(order.Job('b'), P::Normal);
+        pool.Post(order.Job('c'), P::High);
+        pool.Post(order.Job('d'), P::Low);
+        pool.Post(order.Job('e'), P::High);
+        pool.Post(order.Job('f'), P::Normal);
+    }
+    Drain(pool);
+    EXPECT_EQ(order.Ran(), "cebfad");
+}
+
+// A long job of low priority steps aside between its steps for what is more urgent, on its own
+// thread; never for what is as unhurried as itself; and MakeWay off a pool's thread does nothing.
+TEST(WorkerPool, ALongJobMakesWayBetweenItsStepsOnlyForMoreUrgentWork) {
+    using P = WorkerPool::Priority;
+    WorkerPool pool(1);
+    RunOrder order;
+    auto note = [&order](const std::string& what) { order.Note(what); };
+    std::thread::id longThread, urgentThread;
+    auto steps = pool.Start<bool>(
+        [&] {
+            longThread = std::this_thread::get_id();
+            for (int step = 0; step < 3; ++step) {
+                note(std::to_string(step));
+                if (step == 0) {
+                    pool.Post([&] { note("L"); }, P::Low);
+                    pool.Post(
+                        [&] {
+                            urgentThread = std::this_thread::get_id();
+                            note("N");
+                        },
+                        P::Normal);
+                    pool.Post([&] { note("H"); }, P::High);
+                }
+                WorkerPool::MakeWay();
+            }
+            return true;
+        },
+        P::Low);
+    while (!steps.started()) std::this_thread::yield();  // on the pool's thread, not made here
+    steps.Get();
+    Drain(pool);            // behind "L"
+    WorkerPool::MakeWay();  // the test's own thread: nothing to run here
+    EXPECT_EQ(order.Ran(), "0HN12L") << "the urgent jobs ran within the long one, the other unhurried one after";
+    EXPECT_EQ(urgentThread, longThread);
+}
+
+// A value asked for before any thread has started making it is made by the asker, never waited for:
+// a busy pool, a pool shut down. One being made is waited for; either way it is made once, and what
+// making it threw is thrown to the asker.
+TEST(WorkerPool, ATaskNoThreadHasStartedIsMadeByTheOneAskingForIt) {
+    using P = WorkerPool::Priority;
+    WorkerPool pool(1);
+    std::atomic<int> made{0};
+    const auto me = std::this_thread::get_id();
+    std::thread::id maker;
+    auto make = [&] {
+        ++made;
+        maker = std::this_thread::get_id();
+        return 42;
+    };
+    {
+        BusyPool busy(pool, 1);
+        auto task = pool.Start<int>(make, P::High);
+        EXPECT_FALSE(task.started());
+        EXPECT_EQ(task.Get(), 42);
+        EXPECT_TRUE(task.ready());
+        EXPECT_EQ(maker, me) << "made by the asker, not waited for";
+        EXPECT_FALSE(busy.outwaited());
+    }
+    Drain(pool);  // the pool has been past the task
+    EXPECT_EQ(made, 1) << "the pool does not make it again";
+
+    // One the pool is making is waited for.
+    std::mutex m;
+    std::condition_variable cv;
+    bool begun = false, finish = false;
+    auto slow = pool.Start<int>(
+        [&] {
+            std::unique_lock<std::mutex> lock(m);
+            begun = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return finish; });
+            return 7;
+        },
+        P::High);
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return begun; });
+        finish = true;
+        cv.notify_all();
+    }
+    EXPECT_EQ(slow.Get(), 7);
+
+    auto failing = pool.Start<int>([]() -> int { throw std::runtime_error("no room"); }, P::High);
+    EXPECT_THROW(failing.Get(), std::runtime_error);
+
+    pool.Shutdown();
+    made = 0;
+    auto afterShutdown = pool.Start<int>(make, P::High);
+    EXPECT_EQ(afterShutdown.Get(), 42);
+    EXPECT_EQ(made, 1);
+}
+
+// A lane's jobs run one at a time and in order on any number of threads; on one thread, work posted
+// to the pool meanwhile runs between two of them. Shut down, it drops what is queued and waits for
+// the job under way.
+TEST(WorkerPoolLane, RunsItsJobsOneAtATimeInOrderAndLetsOtherWorkInBetween) {
+    using P = WorkerPool::Priority;
+    {
+        WorkerPool pool(4);
+        WorkerPool::Lane lane(pool, P::Normal);
+        std::atomic<int> inside{0}, most{0};
+        std::vector<int> order;  // written by one lane job at a time
+        for (int i = 0; i < 200; ++i)
+            lane.Post([&, i] {
+                const int now = ++inside;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                }
+                order.push_back(i);
+                --inside;
+            });
+        Drain(lane);
+        EXPECT_EQ(most, 1);
+        ASSERT_EQ(order.size(), 200u);
+        for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+    }
+    WorkerPool pool(1);
+    WorkerPool::Lane lane(pool, P::Normal);
+    RunOrder ran;
+    {
+        BusyPool busy(pool, 1);
+        lane.Post(ran.Job('1'));
+        lane.Post(ran.Job('2'));
+        lane.Post(ran.Job('3'));
+        pool.Post(ran.Job('x'), P::Normal);
+    }
+    Drain(lane);
+    EXPECT_EQ(ran.Ran(), "1x23");
+
+    // Shut down with a job under way and two queued.
+    std::mutex gate;
+    std::condition_variable cv;
+    bool begun = false, finish = false;
+    std::atomic<int> later{0};
+    lane.Post([&] {
+        std::unique_lock<std::mutex> lock(gate);
+        begun = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return finish; });
+    });
+    lane.Post([&] { ++later; });
+    lane.Post([&] { ++later; });
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        cv.wait(lock, [&] { return begun; });
+    }
+    std::thread opener([&] {
+        std::lock_guard<std::mutex> lock(gate);
+        finish = true;
+        cv.notify_all();
+    });
+    lane.Shutdown();  // returns once the job under way has finished
+    opener.join();
+    Drain(pool);
+    EXPECT_EQ(later, 0) << "queued jobs are dropped";
+    lane.Post([&] { ++later; });
+    Drain(pool);
+    EXPECT_EQ(later, 0) << "and later ones ignored";
 }
 
 // ---- Addresses ----

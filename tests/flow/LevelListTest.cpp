@@ -2,7 +2,9 @@
 // heads-up rows and from the last-level screen, chapters of tiles with stars, the current level marked
 // and the rest locked, every chapter of the library within reach, replays that leave the progress
 // where it is, and the daily puzzle with its date, bonus and streak on a fixed clock.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "FlowFixture.h"
 #include "engine/Button.h"
@@ -12,6 +14,10 @@
 #include "engine/RectTransform.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/services/WorkerPool.h"
+#include "harness/BusyPool.h"
+#include "levels/DailyPuzzle.h"
 #include "levels/DataManager.h"
 #include "play/GamePlay.h"
 #include "scenes/GameScene.h"
@@ -210,4 +216,77 @@ TEST_F(LevelListTest, TheDailyPuzzleOpensFromTheHeadsUpRowAndTheListAndPaysOnce)
     EXPECT_EQ(daily->statusText->text, "Won! A new puzzle comes tomorrow");
     Press(daily->playBtn);
     EXPECT_EQ(data->RecordWin(play->level, 20, 20, 16).paid, 0);
+}
+
+// The card's play button pressed while no thread of the shared pool is free, as when a browser's one
+// worker is busy. On the fixed clock the puzzle is made then and there and starts. On the real clock
+// the page's thread neither waits nor makes it: the card says it is being made and starts it the frame
+// it is made; closed meanwhile, it starts nothing.
+TEST_F(LevelListTest, TheDailyPuzzleStartsWithNoFreeWorkerAndThePageNeverWaitsForOne) {
+    SetLocalTime({2024, 3, 10, 21, 30, 0});
+    Prefs::SetInt("currentLevel", 12);
+    StartGame();
+    WorkerPool& pool = WorkerPool::Shared();
+    {
+        BusyPool busy(pool, pool.size());
+        Press("Daily");
+        DailyPanel* daily = Daily();
+        ASSERT_NE(daily, nullptr);
+        Press(daily->playBtn);
+        EXPECT_EQ(play->levelText->text, "DAILY") << "made here, at once";
+        EXPECT_FALSE(daily->gameObject()->activeSelf());
+        busy.Release();
+        EXPECT_FALSE(busy.outwaited()) << "nothing waited for the pool";
+    }
+
+    struct RealClock {
+        RealClock() { Time::fixedClock = false; }
+        ~RealClock() { Time::fixedClock = true; }
+    } realClock;
+    ASSERT_TRUE(data->ReplayLevel(12));  // the player's own level again
+    ASSERT_EQ(play->level, 12);
+    SetLocalTime({2024, 3, 11, 8, 0, 0});  // a new day: a puzzle nobody has made
+    const int64_t day = DailyPuzzle::Today();
+    BusyPool busy(pool, pool.size());
+    Press("Daily");
+    DailyPanel* daily = Daily();
+    ASSERT_NE(daily, nullptr);
+    Press(daily->playBtn);
+    EXPECT_TRUE(daily->waiting());
+    EXPECT_EQ(daily->statusText->text, DailyPanel::kMakingLine);
+    EXPECT_FALSE(daily->playBtn->interactable) << "a second press starts nothing more";
+    EXPECT_EQ(play->level, 12) << "the board stays as it is meanwhile";
+    Frames(30);
+    EXPECT_TRUE(daily->waiting());
+    EXPECT_FALSE(data->DailyReady(day));
+
+    busy.Release();
+    EXPECT_FALSE(busy.outwaited()) << "nothing waited for the pool";
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!data->DailyReady(day) && std::chrono::steady_clock::now() < patience) std::this_thread::yield();
+    ASSERT_TRUE(data->DailyReady(day));
+    Frames(1);
+    EXPECT_EQ(play->levelText->text, "DAILY") << "started the frame it was made";
+    EXPECT_FALSE(daily->waiting());
+    EXPECT_TRUE(daily->playBtn->interactable);
+    Seconds(0.4f);
+    EXPECT_FALSE(daily->gameObject()->activeSelf());
+
+    // Closed while it is being made: nothing starts when it is.
+    ASSERT_TRUE(data->ReplayLevel(12));
+    SetLocalTime({2024, 3, 12, 8, 0, 0});
+    const int64_t next = DailyPuzzle::Today();
+    BusyPool again(pool, pool.size());
+    Press("Daily");
+    Press(daily->playBtn);
+    ASSERT_TRUE(daily->waiting());
+    daily->gameObject()->SetActive(false);
+    EXPECT_FALSE(daily->waiting());
+    EXPECT_EQ(daily->statusText->text, DailyPanel::StatusLine(true, daily->bonus));
+    again.Release();
+    const auto patience2 = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!data->DailyReady(next) && std::chrono::steady_clock::now() < patience2) std::this_thread::yield();
+    Frames(5);
+    EXPECT_EQ(play->level, 12);
+    EXPECT_EQ(data->playKind(), DataManager::PlayKind::Progress);
 }

@@ -631,6 +631,16 @@ test('the music plays by itself in the browser, effects start at once, and the s
       await sleep(300);
     }
     assert.equal(await p.evaluate(() => !!window.decantSound), false, 'the sound opened before the first tap');
+    await p.evaluate(() => {  // the voices the page starts and the pieces it makes for them
+      window.voiceStarts = [];
+      window.voicePieces = [];
+      const voice = window.decantSoundVoice, source = window.decantSoundSource;
+      window.decantSoundVoice = (m) => { if (m.op === 'start') voiceStarts.push(m); return voice(m); };
+      window.decantSoundSource = (s, buffer, at, into) => {
+        if (into) voicePieces.push(Array.from(buffer.getChannelData(0)));
+        return source(s, buffer, at, into);
+      };
+    });
     await p.mouse.click(390 * 0.5, 844 * 0.9);  // below the card: the first press opens the sound
     await until(p, () => window.decantSound && decantSound.ctx.state === 'running', 'the sound opening', 20);
     await p.evaluate(() => {  // what is heard, the loudest sample of the last 46 ms
@@ -662,6 +672,25 @@ test('the music plays by itself in the browser, effects start at once, and the s
       await until(p, (n) => Module._decant_sound_written() > n, 'the click handed over', 2, before);
     };
     await music('after the first tap');
+    // Its first two pieces are the track's samples from where the voice started, one after the other,
+    // as the game reads them (the track made as it is heard).
+    const pieces = await p.evaluate(() => {
+      const m = voiceStarts[0], played = voicePieces[0].concat(voicePieces[1]), first = Math.floor(m.at);
+      let largest = 0, sum = 0;
+      for (let done = 0; done < played.length; done += 16384) {
+        const k = Math.min(16384, played.length - done), ptr = Module._decant_sound_piece(m.id, first + done, k);
+        const read = new Float32Array(wasmMemory.buffer, ptr, k);
+        for (let i = 0; i < k; i++) {
+          largest = Math.max(largest, Math.abs(read[i] - played[done + i]));
+          sum += read[i] * read[i];
+        }
+      }
+      return { largest, rms: Math.sqrt(sum / played.length), seconds: played.length / m.rate, voices: voiceStarts.length };
+    });
+    assert.equal(pieces.voices, 1, 'one voice for the music');
+    assert.ok(pieces.seconds > 7.9, `the first two pieces hold ${pieces.seconds} s`);
+    assert.equal(pieces.largest, 0, 'the pieces played are not the track where its voice started');
+    assert.ok(pieces.rms > 0.05, `the music's first seconds are near silent (rms ${pieces.rms})`);
     await toggle();  // Music off
     await until(p, () => decantSound.voices.size === 0, 'the music stopping', 5);
     await until(p, () => heard() === 0, 'silence once the click is over', 5);
