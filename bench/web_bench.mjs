@@ -1,6 +1,7 @@
 // Measures the web build in headless Chromium, in one run: the download (as stored, gzip, brotli), a
 // first visit on a shared 180 KB/s link to the first level drawn, the first drawn frame on loopback
-// (cold and warm; the reference's first clear in a browser just started), the longest task on the main
+// (cold and warm; the reference's first clear in a browser just started) with the cold load's steps
+// (downloads, compile, script, runtime, the game's start marks, the graphics context), the longest task on the main
 // thread before it and after it, Lighthouse's mobile performance and
 // accessibility scores, the renderer's memory (and the page's WebAssembly heap and thread workers), the
 // CPU of an idle board (renderer and GPU process; the frames it drew and the turns of its loop), the GPU
@@ -100,7 +101,8 @@ const launch = () => {
   return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profileDir });
 };
 
-// Marks the first WebGL draw call, main's start and end, and the main thread's long tasks.
+// Marks the first WebGL draw call, the graphics context asked for and got, the WebAssembly compiled,
+// the game's script run, main's start and end, and the main thread's long tasks.
 async function instrument(p, levelText = '') {
   await p.evaluateOnNewDocument((level) => {
     window.decantLong = [];
@@ -110,7 +112,9 @@ async function instrument(p, levelText = '') {
     } catch { /* no long-task timing */ }
     const orig = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (...a) {
+      const asked = performance.now();
       const gl = orig.apply(this, a);
+      if (!window.decantContext) window.decantContext = [asked, performance.now()];
       if (gl && !gl.__decant) {
         gl.__decant = true;
         for (const name of ['drawElements', 'drawArrays']) {
@@ -120,13 +124,24 @@ async function instrument(p, levelText = '') {
       }
       return gl;
     };
+    if (WebAssembly.compileStreaming) {
+      const compile = WebAssembly.compileStreaming;
+      WebAssembly.compileStreaming = (...a) => {
+        const made = compile.apply(WebAssembly, a);
+        made.then(() => { window.decantCompiled = performance.now(); }, () => {});
+        return made;
+      };
+    }
     let m;
     Object.defineProperty(window, 'Module', {
       configurable: true,
       get: () => m,
       set: (v) => {
         m = v;
-        if (v.__decantBench) return;  // the runtime assigns the same object again
+        if (v.__decantBench) {  // the runtime assigns the same object again: its script runs
+          if (!window.decantScriptRuns) window.decantScriptRuns = performance.now();
+          return;
+        }
         v.__decantBench = true;
         v.preRun = [...(v.preRun || []), () => {
           if (level) FS.writeFile('/fifteen.txt', level);
@@ -183,6 +198,28 @@ async function referencePage(browser, drawEveryFrame) {
   return p;
 }
 
+// The steps of a load, in ms after navigation: the page's own download and script, the game's three
+// files, the compile, the runtime, the game's marks (main.cpp), the graphics context asked and got, and
+// the first draw.
+function startSteps() {
+  const at = {};
+  const nav = performance.getEntriesByType('navigation')[0];
+  at['page downloaded'] = nav.responseEnd;
+  at['page parsed'] = nav.domInteractive;
+  for (const e of performance.getEntriesByType('resource')) {
+    const f = e.name.split('/').pop();
+    if (['decant.js', 'decant.wasm', 'decant.data'].includes(f) && !(f in at)) at[f] = e.responseEnd;
+  }
+  at['compiled'] = window.decantCompiled;
+  at['script runs'] = window.decantScriptRuns;
+  at['runtime starts'] = window.decantMainStart;
+  for (const e of performance.getEntriesByType('mark')) if (e.name.startsWith('decant: ')) at[e.name.slice(8)] ??= e.startTime;
+  if (window.decantContext) [at['context asked'], at['context got']] = window.decantContext;
+  at['first draw'] = window.decantFirstDraw;
+  for (const k of Object.keys(at)) if (typeof at[k] !== 'number') delete at[k];
+  return at;
+}
+
 // A board of 15 tubes (13 colours, 2 empty), the same shape as the desktop board benchmark's.
 function fifteenTubes() {
   const balls = [];
@@ -192,7 +229,7 @@ function fifteenTubes() {
 
 const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
-const out = { slow: [], cold: [], refCold: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], isoRss: [], isoAnon: [], idle: [], idleGpu: [], refIdle: [],
+const out = { slow: [], cold: [], refCold: [], steps: [], refSteps: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], isoRss: [], isoAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [], idleDrawn: [], idleTurns: [],
               heapUse: [], heapTop: [], wasmResident: [], idleRss: [], workers: [], workersBusy: [], sound: [], soundGpu: [], soundTurns: [],
               soundMixed: [], refSound: [] };
@@ -222,10 +259,12 @@ for (let i = 0; i < runs; i++) {
     await first.setViewport(phone);
     await first.goto(`data:text/html,${encodeURIComponent(`<!doctype html><title>reference</title><body style="margin:0">
       <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
-      const gl = document.getElementById('c').getContext('webgl2');
+      performance.mark('asked'); const gl = document.getElementById('c').getContext('webgl2'); performance.mark('got');
       gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT); gl.finish();
       window.decantFirstDraw = performance.now();</script>`)}`);
     out.refCold.push(await until(first, () => window.decantFirstDraw));
+    out.refSteps.push(await first.evaluate(() => ({ 'context asked': performance.getEntriesByName('asked')[0]?.startTime,
+                                                     'context got': performance.getEntriesByName('got')[0]?.startTime })));
     await first.close();
     const p = await referencePage(browser, false);
     await sleep(2000);
@@ -295,6 +334,7 @@ for (let i = 0; i < runs; i++) {
     await p.goto(base);
     const first = await until(p, () => window.decantFirstDraw);
     out.cold.push(first);
+    out.steps.push(await p.evaluate(startSteps));
     await levelShown(p);
     await sleep(3000);
     const tasks = await p.evaluate((t) => window.decantLong.filter(([s]) => s > t).map(([, d]) => d), first);
@@ -408,6 +448,15 @@ const some = (xs, f) => (xs.length ? f(xs) : 'n/a');
 if (loading) console.log(`download: ${mb(br)} MB brotli, ${mb(gz)} MB gzip (${mb(raw)} MB as stored)`);
 if (loading) console.log(`first visit, shared 180 KB/s link, to the first level drawn: ${median(out.slow).toFixed(1)} s (median of ${runs}; ${range(out.slow, 1)} s)`);
 if (loading) console.log(`first drawn frame after navigation, loopback: cold ${median(out.cold).toFixed(0)} ms (${range(out.cold)} ms), warm ${median(out.warm).toFixed(0)} ms (medians of ${runs}); reference blank WebGL page's first clear, browser just started: ${median(out.refCold).toFixed(0)} ms (${range(out.refCold)} ms)`);
+if (loading) {
+  // Each step's median over the runs, in the order of those medians.
+  const timeline = (runsOf) => {
+    const names = [...new Set(runsOf.flatMap((r) => Object.keys(r)))];
+    return names.map((n) => [n, median(runsOf.map((r) => r[n]).filter((v) => typeof v === 'number'))])
+      .filter(([, v]) => v !== undefined).sort((a, b) => a[1] - b[1]).map(([n, v]) => `${n} ${v.toFixed(0)}`).join(', ');
+  };
+  console.log(`cold load, ms after navigation (medians of ${runs}): ${timeline(out.steps)}; reference blank WebGL page, browser just started: ${timeline(out.refSteps)}, first clear ${median(out.refCold).toFixed(0)}`);
+}
 if (loading) console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
 console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB; the same page cross-origin isolated as the game is, in a renderer of its own: ${some(out.isoRss, (x) => mb(median(x)))} MB, ${some(out.isoAnon, (x) => mb(median(x)))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken, ${some(out.wasmResident, (x) => mb(median(x)))} MB of its memory resident; its thread workers ${some(out.workers, median)} (${some(out.workersBusy, median)} running a thread); the renderer at the idle board ${some(out.idleRss, (x) => mb(median(x)))} MB`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)} (${range(out.idle, 1)}%), GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)}); frames drawn ${some(out.idleDrawn, median)}, turns of the loop ${some(out.idleTurns, median)}`);

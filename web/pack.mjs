@@ -1,6 +1,7 @@
 // Readies a web build for serving: gzip and brotli copies of each file beside it (a server sends the
-// one the browser accepts), the sizes of the game's files written into the page for its loading bar,
-// and index.html as a copy of the page.   node web/pack.mjs build-web
+// one the browser accepts), the sizes of the game's files written into the page for its loading bar
+// (and the size of the runtime's thread pool, which the page starts early), and index.html as a copy
+// of the page.   node web/pack.mjs build-web
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -18,7 +19,10 @@ export function pack(dir) {
   const page = path.join(dir, 'decant.html');
   const sizes = Object.fromEntries(loaded.map((f) => [f, fs.statSync(path.join(dir, f)).size]));
   const html = fs.readFileSync(page, 'utf8');
-  const withSizes = html.replace(/\/\*@SIZES@\*\/[^;]*;/, `/*@SIZES@*/${JSON.stringify(sizes)};`);
+  // The runtime's pool of thread workers (-sPTHREAD_POOL_SIZE), which the page starts while it downloads.
+  const pool = /pthreadPoolSize=(\d+)/.exec(fs.readFileSync(path.join(dir, 'decant.js'), 'latin1'));
+  const withSizes = html.replace(/\/\*@SIZES@\*\/[^;]*;/, `/*@SIZES@*/${JSON.stringify(sizes)};`)
+    .replace(/\/\*@THREADS@\*\/\d+/, `/*@THREADS@*/${pool ? Number(pool[1]) : 0}`);
   if (withSizes !== html) fs.writeFileSync(page, withSizes);
   if (fs.readFileSync(page, 'utf8') !== readOr(path.join(dir, 'index.html'))) fs.copyFileSync(page, path.join(dir, 'index.html'));
   for (const f of packed) {

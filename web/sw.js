@@ -1,18 +1,26 @@
 // Keeps the game playable offline after the first visit. The page waits for this worker before it
-// loads the game, so each file is downloaded once: the worker keeps what the page fetched through it
-// (only the page and its icons are fetched on install). Answers come from the cache first; a newer
-// build (a new cache name) replaces the old one.
+// loads the game, so each file is downloaded once: the worker keeps what the page fetched through it.
+// Answers come from the cache first; a newer build (a new cache name) replaces the old one.
 const CACHE = 'decant-@BUILD@';
 const SHELL = ['./decant.html', './manifest.webmanifest', './icon-192.png', './icon-512.png'];
 
+// A first install fetches nothing before it takes the page over, since the game's start waits for it:
+// the page and its icons are kept just after. An update keeps them first, so one that fails leaves the
+// build before it in place.
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(SHELL)).then(() => self.skipWaiting()));
+  e.waitUntil(caches.keys()
+    .then((keys) => (keys.some((k) => k.startsWith('decant-') && k !== CACHE) ? caches.open(CACHE).then((c) => c.addAll(SHELL)) : null))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => {
   e.waitUntil(caches.keys()
     .then((keys) => Promise.all(keys.filter((k) => k.startsWith('decant-') && k !== CACHE).map((k) => caches.delete(k))))
-    .then(() => self.clients.claim()));
+    .then(() => self.clients.claim())
+    .then(() => {
+      // Not waited for: the page's downloads come through this worker meanwhile, and keep it running.
+      caches.open(CACHE).then((c) => c.addAll(SHELL)).catch(() => {});
+    }));
 });
 
 // The address a file is kept under: the page is one file whatever it is called, queries are ignored.

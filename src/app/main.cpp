@@ -313,6 +313,18 @@ int PrefsCommand(const Options& o, const std::vector<std::string>& args) {
     return 0;
 }
 
+// A named point of the start on the browser's performance timeline (the page's developer tools and
+// the web benchmark read them); nothing elsewhere.
+void Mark([[maybe_unused]] const char* name) {
+#ifdef __EMSCRIPTEN__
+    EM_ASM(
+        {
+            if (self.performance && performance.mark) performance.mark(UTF8ToString($0));
+        },
+        name);
+#endif
+}
+
 // Ends the process once everything worth keeping is stored and closed: pictures or music still being
 // made for a game that is closing are not waited for, and nothing they use is torn down under them.
 [[noreturn]] void EndProcess(int code) {
@@ -333,10 +345,12 @@ struct GameRun {
 
 // Opens the window and the sound, and runs the game (or the tool asked for) until it ends.
 [[noreturn]] void RunGame(const GameRun& r) {
+    Mark("decant: window");
     if (!App::Init(r.o.app)) {
         Prefs::Close();
         EndProcess(1);
     }
+    Mark("decant: graphics context");
     // The sound device opens once the first frame is on the screen: finding it (or finding there is
     // none, which can take a tenth of a second) never holds up the start screen. Nothing plays before.
     AudioMixer::Init(false);
@@ -364,6 +378,7 @@ struct GameRun {
     World::Get().frameEndHooks.push_back([told = false]() mutable {
         if (told || App::drawnFrames() == 0) return;
         told = true;
+        Mark("decant: first frame");
         EM_ASM({
             if (Module.decantFirstFrame) Module.decantFirstFrame();
         });
@@ -397,6 +412,7 @@ struct GameRun {
         // page's loop then runs the game for good (App::Run does not return there).
         emscripten_async_call(
             [](void*) {
+                Mark("decant: start scene");
                 SceneManager::LoadScene(Scenes::kStartScene);
                 App::Run();
             },
@@ -476,8 +492,10 @@ int main(int argc, char** argv) {
         return BadArguments("--board needs --pour A B (and --at SECONDS)");
 
     if (!SetUpDataFolder(o)) return 1;
+    Mark("decant: main");
     Log::SetFile(Platform::DataPath() + "/decant.log");
     Prefs::OpenInDataFolder();
+    Mark("decant: preferences read");
     ArtAssets::UseCache(Platform::DataPath() + "/cache");
 #ifdef __EMSCRIPTEN__
     // The game runs on the page's own thread: the pictures a scene asks for are made on a worker

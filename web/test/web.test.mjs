@@ -3,8 +3,9 @@
 // gone, and the drawn level matches the desktop software renderer's picture of the same level. Then
 // the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
 // changed within one second both kept, the shop's tiles, a first visit on a slow link (loading bar,
-// each file once, compressed), storage refused, the screen filled at phone, tablet and sideways shapes, and a board
-// left alone that draws nothing until a tap or the page shown again wakes it.
+// each file once, compressed), a first visit kept offline with no second visit and the server gone,
+// storage refused, the screen filled at phone, tablet and sideways shapes, and a board left
+// alone that draws nothing until a tap or the page shown again wakes it.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -405,6 +406,35 @@ test('a first visit on a slow link shows its progress and downloads each file on
   } finally {
     await b.close();
     slow.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('a first visit downloads each file once, and the game is then kept offline with the server gone', async () => {
+  const sent = [];
+  const own = await serve(webDir, 0, '127.0.0.1', { onSent: (s) => sent.push(s) });
+  const b = await launch('first-visit-offline');
+  try {
+    const p = watch(await b.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    await p.goto(`http://127.0.0.1:${own.address().port}/decant.html`);
+    await waitForLevel(level1, 'the first level on a first visit', 60, p);
+    // The page and its icons are kept just after the worker takes the page over.
+    await until(p, async () => (await (await caches.open((await caches.keys())[0])).keys()).length >= 8,
+                'the offline worker keeping the page', 30);
+    for (const f of ['/decant.html', '/decant.js', '/decant.worker.js', '/decant.wasm', '/decant.data']) {
+      const got = sent.filter((s) => s.path === f && s.status === 200);
+      assert.equal(got.length, 1, `${f} was downloaded ${got.length} times`);
+    }
+    // Kept: the game loads with the server gone, with no visit after the first. (The browser's offline
+    // mode is the page's alone: the offline worker's own requests would still reach the server.)
+    own.closeAllConnections();
+    await new Promise((r) => own.close(r));
+    await p.reload();
+    await waitForLevel(level1, 'the game offline after a first visit', 60, p);
+  } finally {
+    await b.close();
+    if (own.listening) own.close();
   }
   assert.deepEqual(problems, []);
 });
