@@ -124,6 +124,17 @@ if ! step sqlite; then
     { echo "web: building SQLite failed; see $work/sqlite.log" >&2; exit 1; }
   done_step sqlite
 fi
+if ! step sqlite-small; then
+  # The game links SQLite built for size: at -O2 its bytecode interpreter is one function of 60 KB,
+  # and the browser's optimising compiler takes over 20 MB of the page's memory to compile it while
+  # the game starts (it runs a loop that large). The store runs a few dozen statements at start.
+  echo "web: building SQLite for size (once)" >&2
+  (cd "$work/sqlite-gen" &&
+    emcc -Oz -pthread -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_WAL -c sqlite3.c -o sqlite3-small.o &&
+    emar rcs "$prefix/lib/libsqlite3-small.a" sqlite3-small.o) ||
+    { echo "web: building SQLite for size failed" >&2; exit 1; }
+  done_step sqlite-small
+fi
 if ! step json; then
   mkdir -p "$prefix/json/include" && cp -r /usr/include/nlohmann "$prefix/json/include/" 2>/dev/null ||
     { dpkg -s nlohmann-json3-dev >/dev/null 2>&1 || $SUDO apt-get install -y -qq nlohmann-json3-dev >/dev/null
