@@ -62,6 +62,20 @@ function processes(kind) {  // Chromium's processes of one kind (renderer, gpu-p
   return found;
 }
 const biggest = (kind) => processes(kind).sort((a, b) => b.rss - a.rss)[0] || { pid: 0, cpu: 0, rss: 0, anon: 0 };
+// The resident part of a process's WebAssembly memory: its private mapping of exactly the memory's size
+// (pages never touched are not resident).
+function wasmResident(pid, bytes) {
+  let resident = 0, inside = false;
+  try {
+    for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'latin1').split('\n')) {
+      const m = /^([0-9a-f]+)-([0-9a-f]+) (\S+) /.exec(line);
+      if (m) { inside = m[3] === 'rw-p' && parseInt(m[2], 16) - parseInt(m[1], 16) === bytes; continue; }
+      const r = inside && /^Rss:\s+(\d+) kB/.exec(line);
+      if (r) resident += Number(r[1]) * 1024;
+    }
+  } catch { /* the process ended */ }
+  return resident;
+}
 // Share of one core the busiest process of `kind` used over `ms`.
 async function cpuShare(kind, ms) {
   const before = new Map(processes(kind).map((p) => [p.pid, p.cpu]));
@@ -217,7 +231,7 @@ const server = await serve(webDir, 0);
 const base = `http://127.0.0.1:${server.address().port}/decant.html`;
 const out = { slow: [], cold: [], refCold: [], steps: [], refSteps: [], warm: [], longest: [], longestBefore: [], rss: [], refRss: [], anon: [], refAnon: [], isoRss: [], isoAnon: [], idle: [], idleGpu: [], refIdle: [],
               refIdleGpu: [], pourGpu: [], pourRenderer: [], refGpu: [], frame: [], idleDrawn: [], idleTurns: [],
-              heapUse: [], heapTop: [], workers: [], workersBusy: [], sound: [], soundGpu: [], soundTurns: [],
+              heapUse: [], heapTop: [], wasmResident: [], idleRss: [], workers: [], workersBusy: [], sound: [], soundGpu: [], soundTurns: [],
               soundMixed: [], refSound: [] };
 // Where the tutorial's tubes are on a 390 x 844 screen (fractions of it).
 const tubes = [[0.296, 0.53], [0.5, 0.53], [0.704, 0.53]];
@@ -341,6 +355,10 @@ for (let i = 0; i < runs; i++) {
     out.idle.push(100 * await ren);
     out.idleGpu.push(100 * await gpu);
     const c1 = await counters();
+    const memoryBytes = await p.evaluate(() => (typeof wasmMemory !== 'undefined' ? wasmMemory.buffer.byteLength : 0));
+    const idle = biggest('renderer');
+    out.idleRss.push(idle.rss);
+    if (memoryBytes) out.wasmResident.push(wasmResident(idle.pid, memoryBytes));
     if (c0 && c1) {
       out.idleDrawn.push(c1[0] - c0[0]);
       out.idleTurns.push(c1[1] - c0[1]);
@@ -440,7 +458,7 @@ if (loading) {
   console.log(`cold load, ms after navigation (medians of ${runs}): ${timeline(out.steps)}; reference blank WebGL page, browser just started: ${timeline(out.refSteps)}, first clear ${median(out.refCold).toFixed(0)}`);
 }
 if (loading) console.log(`longest main-thread task after the first frame (cold, to 3 s after the level shows): ${median(out.longest).toFixed(0)} ms (${range(out.longest)} ms); before it: ${median(out.longestBefore).toFixed(0)} ms (${range(out.longestBefore)} ms)`);
-console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB; the same page cross-origin isolated as the game is, in a renderer of its own: ${some(out.isoRss, (x) => mb(median(x)))} MB, ${some(out.isoAnon, (x) => mb(median(x)))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken; its thread workers ${some(out.workers, median)} (${some(out.workersBusy, median)} running a thread)`);
+console.log(`renderer peak resident memory, a cold load and 18 s on the level: ${mb(median(out.rss))} MB, its own (anonymous) ${mb(median(out.anon))} MB (reference blank WebGL page: ${mb(median(out.refRss))} MB, ${mb(median(out.refAnon))} MB; the same page cross-origin isolated as the game is, in a renderer of its own: ${some(out.isoRss, (x) => mb(median(x)))} MB, ${some(out.isoAnon, (x) => mb(median(x)))} MB); the WebAssembly heap at the idle board: ${some(out.heapUse, (x) => mb(median(x)))} MB in use, ${some(out.heapTop, (x) => mb(median(x)))} MB taken, ${some(out.wasmResident, (x) => mb(median(x)))} MB of its memory resident; its thread workers ${some(out.workers, median)} (${some(out.workersBusy, median)} running a thread); the renderer at the idle board ${some(out.idleRss, (x) => mb(median(x)))} MB`);
 console.log(`idle board (from 8 s after it shows, 10 s), CPU of one core: renderer ${pct(out.idle)} (${range(out.idle, 1)}%), GPU process ${pct(out.idleGpu)} (reference blank page: ${pct(out.refIdle)}, ${pct(out.refIdleGpu)}); frames drawn ${some(out.idleDrawn, median)}, turns of the loop ${some(out.idleTurns, median)}`);
 console.log(`the board left alone after a pour, its music playing (from 9 s after the pour, 10 s): renderer ${pct(out.sound)} (${range(out.sound, 1)}%), GPU process ${pct(out.soundGpu)} (reference blank page playing sound through Web Audio: renderer ${pct(out.refSound)}); turns of the loop ${some(out.soundTurns, median)}, frames of sound the page mixed ${some(out.soundMixed, median)}`);
 console.log(`a pour (1.5 s from the tap), CPU of one core: GPU process ${pct(out.pourGpu)} (${range(out.pourGpu)}%), renderer ${pct(out.pourRenderer)}; reference page clearing 1080x2337 each frame: GPU process ${pct(out.refGpu)}`);

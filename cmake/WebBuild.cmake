@@ -1,6 +1,6 @@
 # The browser build's libraries and link settings. scripts/web.sh builds SDL2, SDL2_image (PNG),
-# SDL2_ttf (FreeType), libpng, zlib and SQLite for WebAssembly into its cache and passes that folder
-# as DECANT_WEB_DEPS; nlohmann-json is the host's header-only copy.
+# SDL2_ttf (FreeType), libpng, zlib (which the engine uses too) and SQLite for WebAssembly into its
+# cache and passes that folder as DECANT_WEB_DEPS; nlohmann-json is the host's header-only copy.
 set(DECANT_WEB_DEPS "" CACHE PATH "Folder with the WebAssembly builds of the libraries (scripts/web.sh)")
 if(NOT DECANT_WEB_DEPS OR NOT EXISTS "${DECANT_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "The web build needs its libraries: run bash scripts/web.sh, which builds them "
@@ -20,6 +20,7 @@ decant_web_import(SDL2::SDL2 libSDL2.a)
 decant_web_import(SDL2_image::SDL2_image libSDL2_image.a "${DECANT_WEB_DEPS}/lib/libpng16.a;${DECANT_WEB_DEPS}/lib/libz.a")
 decant_web_import(SDL2_ttf::SDL2_ttf libSDL2_ttf.a "${DECANT_WEB_DEPS}/lib/libfreetype.a;${DECANT_WEB_DEPS}/lib/libz.a")
 decant_web_import(SQLite::SQLite3 libsqlite3.a)
+decant_web_import(ZLIB::ZLIB libz.a)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${DECANT_WEB_DEPS}/json/include")
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)

@@ -2,6 +2,8 @@
 // against what is left of the file before it is believed.
 #include "engine/ResourcePack.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 namespace {
 constexpr std::string_view kFirstLine = "DECANT-PACK 1";
+constexpr std::string_view kDeflatedFirstLine = "DECANT-PACK 2";
 constexpr size_t kLongestName = 64;
 
 bool NameChar(char c) {
@@ -48,7 +51,8 @@ std::optional<ResourcePack> ResourcePack::ParseList(std::string_view bytes, size
                                                     std::string& error) {
     size_t at = 0;
     const auto first = Line(bytes, at);
-    if (!first || *first != kFirstLine) {
+    const bool deflated = first && *first == kDeflatedFirstLine;
+    if (!first || (*first != kFirstLine && !deflated)) {
         error = "it is not a pack of texts";
         return std::nullopt;
     }
@@ -60,6 +64,9 @@ std::optional<ResourcePack> ResourcePack::ParseList(std::string_view bytes, size
     }
     ResourcePack pack;
     std::vector<std::pair<std::string, size_t>> entries;
+    // A plain pack's texts are in the file, so their sizes are bounded by it; a deflated pack's by the
+    // most a pack may hold.
+    const size_t bound = deflated ? kMostBytes : total;
     size_t listed = 0;
     for (size_t i = 0; i < *count; ++i) {
         const auto line = Line(bytes, at);
@@ -73,21 +80,67 @@ std::optional<ResourcePack> ResourcePack::ParseList(std::string_view bytes, size
             error = "the line of text " + std::to_string(i + 1) + " in its list is damaged";
             return std::nullopt;
         }
-        if (*size > total || listed > total - *size) {
+        if (*size > bound || listed > bound - *size) {
             error = "it is shorter than its list of texts says";
             return std::nullopt;
         }
         listed += *size;
         entries.emplace_back(std::string(name), *size);
     }
-    if (total - at != listed) {
-        error = total - at < listed ? "it is shorter than its list of texts says"
-                                    : "it holds more than its list of texts says";
+    size_t stored = listed;  // what the file holds after its lists
+    if (deflated) {
+        const auto blocksLine = Line(bytes, at);
+        const std::optional<size_t> blocks = blocksLine ? Number(*blocksLine) : std::nullopt;
+        if (!blocks || *blocks > *count + 1) {
+            error = "its count of blocks is damaged";
+            return std::nullopt;
+        }
+        size_t inflated = 0;
+        stored = 0;
+        for (size_t i = 0; i < *blocks; ++i) {
+            const auto line = Line(bytes, at);
+            const size_t space = line ? line->find(' ') : std::string_view::npos;
+            const std::optional<size_t> size =
+                space == std::string_view::npos ? std::nullopt : Number(line->substr(0, space));
+            const std::optional<size_t> packed =
+                space == std::string_view::npos ? std::nullopt : Number(line->substr(space + 1));
+            if (!size || !packed || *size > kMostBytes || *packed > total || stored > total - *packed) {
+                error = "the line of block " + std::to_string(i + 1) + " in its list is damaged";
+                return std::nullopt;
+            }
+            pack.blocks_.push_back(Deflated{inflated, *size, stored, *packed});
+            inflated += *size;
+            stored += *packed;
+            if (inflated > kMostBytes) break;
+        }
+        if (inflated != listed) {
+            error = "its blocks do not hold the texts its list says";
+            return std::nullopt;
+        }
+    }
+    if (total < at || total - at != stored) {
+        error = total < at || total - at < stored ? "it is shorter than its list of texts says"
+                                                  : "it holds more than its list of texts says";
         return std::nullopt;
     }
-    size_t offset = at;
+    for (auto& b : pack.blocks_) b.at += at;
+    size_t offset = deflated ? 0 : at;
+    size_t block = 0;
     for (auto& [name, size] : entries) {
-        if (!pack.index_.emplace(name, Span{offset, size}).second) {
+        Span span{offset, size};
+        if (deflated && size > 0) {
+            // Each text lies whole in one block (an empty one in none).
+            while (block < pack.blocks_.size() &&
+                   offset >= pack.blocks_[block].first + pack.blocks_[block].size)
+                ++block;
+            if (block == pack.blocks_.size() ||
+                offset + size > pack.blocks_[block].first + pack.blocks_[block].size) {
+                error = "its text \"" + name + "\" lies across two blocks";
+                return std::nullopt;
+            }
+            span.block = block;
+        }
+        if (!pack.index_.emplace(name, span).second) {
             error = "it holds \"" + name + "\" twice";
             return std::nullopt;
         }
@@ -118,12 +171,14 @@ std::optional<ResourcePack> ResourcePack::Read(const std::string& path, std::str
         return std::nullopt;
     }
     size_t at = 0;
-    std::optional<std::string_view> count;
-    if (Line(start, at)) count = Line(start, at);
+    std::optional<std::string_view> first, count;
+    if ((first = Line(start, at))) count = Line(start, at);
     const std::optional<size_t> texts = count ? Number(*count) : std::nullopt;
+    // A deflated pack's list of blocks follows, at most a line per text and one more.
+    const size_t lines = texts ? (first == kDeflatedFirstLine ? 2 * *texts + 2 : *texts) : 0;
     const size_t have = start.size();
-    if (texts && *texts <= kMostTexts && std::min(total, at + *texts * kLongestLine) > have) {
-        start.resize(std::min(total, at + *texts * kLongestLine));
+    if (texts && *texts <= kMostTexts && std::min(total, at + lines * kLongestLine) > have) {
+        start.resize(std::min(total, at + lines * kLongestLine));
         if (!in.read(start.data() + have, static_cast<std::streamsize>(start.size() - have))) {
             error = "it cannot be read";
             return std::nullopt;
@@ -134,17 +189,75 @@ std::optional<ResourcePack> ResourcePack::Read(const std::string& path, std::str
     return pack;
 }
 
-std::string ResourcePack::Make(const std::map<std::string, std::string>& texts) {
-    std::string out = std::string(kFirstLine) + "\n" + std::to_string(texts.size()) + "\n";
+std::string ResourcePack::Make(const std::map<std::string, std::string>& texts, size_t block) {
+    std::string out =
+        std::string(block ? kDeflatedFirstLine : kFirstLine) + "\n" + std::to_string(texts.size()) + "\n";
     for (const auto& [name, text] : texts) out += name + " " + std::to_string(text.size()) + "\n";
-    for (const auto& [name, text] : texts) out += text;
-    return out;
+    if (!block) {
+        for (const auto& [name, text] : texts) out += text;
+        return out;
+    }
+    std::vector<std::string> runs(1);
+    for (const auto& [name, text] : texts) {
+        if (!runs.back().empty() && runs.back().size() + text.size() > block) runs.emplace_back();
+        runs.back() += text;
+    }
+    if (runs.back().empty()) runs.pop_back();
+    std::string packed;
+    out += std::to_string(runs.size()) + "\n";
+    for (const std::string& run : runs) {
+        uLongf n = compressBound(static_cast<uLong>(run.size()));
+        std::string d(n, '\0');
+        compress2(reinterpret_cast<Bytef*>(d.data()), &n, reinterpret_cast<const Bytef*>(run.data()),
+                  static_cast<uLong>(run.size()), Z_BEST_COMPRESSION);
+        d.resize(n);
+        out += std::to_string(run.size()) + " " + std::to_string(d.size()) + "\n";
+        packed += d;
+    }
+    return out + packed;
+}
+
+std::optional<std::string> ResourcePack::ReadPack(size_t at, size_t n) const {
+    if (path_.empty()) {
+        if (at > bytes_.size() || n > bytes_.size() - at) return std::nullopt;
+        return bytes_.substr(at, n);
+    }
+    std::ifstream in(path_, std::ios::binary);
+    std::string read(n, '\0');
+    if (!in || !in.seekg(static_cast<std::streamoff>(at)) ||
+        !in.read(read.data(), static_cast<std::streamsize>(n)))
+        return std::nullopt;
+    return read;
 }
 
 std::optional<std::string> ResourcePack::Find(const std::string& name) const {
     const auto it = index_.find(name);
     if (it == index_.end()) return std::nullopt;
     const Span span = it->second;
+    if (span.size == 0) return std::string();
+    if (span.block != kNoBlock) {
+        const Deflated& d = blocks_[span.block];
+        Block& b = *block_;
+        std::lock_guard<std::mutex> guard(b.lock);
+        if (b.deflated != span.block) {
+            b.bytes.clear();
+            b.deflated = kNoBlock;
+            const std::optional<std::string> packed = ReadPack(d.at, d.deflated);
+            if (!packed) return std::nullopt;
+            // A block that does not inflate to exactly its size (a file changed or damaged under the
+            // game) gives no text, never a made-up one.
+            std::string raw(d.size, '\0');
+            uLongf got = static_cast<uLongf>(d.size);
+            if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &got,
+                           reinterpret_cast<const Bytef*>(packed->data()),
+                           static_cast<uLong>(packed->size())) != Z_OK ||
+                got != d.size)
+                return std::nullopt;
+            b.bytes = std::move(raw);
+            b.deflated = span.block;
+        }
+        return b.bytes.substr(span.offset - d.first, span.size);
+    }
     if (path_.empty()) return bytes_.substr(span.offset, span.size);
     Block& b = *block_;
     std::lock_guard<std::mutex> guard(b.lock);

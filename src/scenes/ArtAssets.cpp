@@ -57,6 +57,11 @@ std::vector<std::shared_ptr<AudioClip>> ArtAssets::LoadMusic() {
 
 void ArtAssets::UseCache(const std::string& folder) {
     AssetCache::Open(folder, DECANT_ART_VERSION);
+#ifdef __EMSCRIPTEN__
+    // The browser keeps no cache (its data folder is in memory): the pictures made ahead for panels
+    // not shown yet are kept packed instead of whole until they are.
+    ArtCacheEntries::PackInMemory(true);
+#endif
 }
 
 PixelImage ArtAssets::Made(const std::string& key, const std::function<PixelImage()>& make) {
@@ -146,11 +151,25 @@ std::shared_ptr<Texture> ArtAssets::Picture(const std::string& key, int w, int h
         });
     }
     return Remembered(key, [&key, &make, w, h] {
-        // Drawn before the pool got to it, it is made right there rather than waited for.
-        auto pixels = std::make_shared<WorkerPool::Task<PixelImage>>(
-            ArtWorkers::MakePicture([key, make] { return ArtCacheEntries::Image(key, make); }));
+        // Drawn before the pool got to it, it is made right there rather than waited for. Most are for
+        // panels and lists not shown for a while: one made on the pool and kept packed is let go at
+        // once and read back when first drawn, so they are not all held whole until then.
+        auto pixels =
+            std::make_shared<WorkerPool::Task<PixelImage>>(ArtWorkers::MakePicture([key, make, w, h] {
+                PixelImage image = ArtCacheEntries::Image(key, make);
+                if (std::this_thread::get_id() != g_aheadThread && image.width == w && image.height == h &&
+                    !AssetCache::enabled() && ArtCacheEntries::KeepOrPack(key, image))
+                    image = PixelImage();
+                return image;
+            }));
         auto texture = Texture::Deferred(
-            w, h, [pixels] { return pixels->Take().rgba; }, key);
+            w, h,
+            [pixels, key, w, h, make] {
+                PixelImage image = pixels->Take();
+                if (image.rgba.empty()) return ArtCacheEntries::Pixels(key, w, h, make);
+                return std::move(image.rgba);
+            },
+            key);
         texture->SetRemake([key, make] { return ArtCacheEntries::Image(key, make).rgba; });
         return texture;
     });
@@ -257,7 +276,7 @@ Sprite ArtAssets::Background(int id) {
         std::optional<BackgroundArt> art;
         if (!ArtCacheEntries::HasImage(key)) {
             art = Backgrounds::Make(static_cast<int>(i));
-            if (ArtCacheEntries::Keep(key, art->image)) art.reset();
+            if (ArtCacheEntries::KeepOrPack(key, art->image)) art.reset();
         }
         if (!art) {
             auto texture = Texture::Deferred(Backgrounds::kWidth, Backgrounds::kHeight, remake, key);

@@ -4,6 +4,7 @@
 #include "scenes/ArtCacheEntries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <optional>
@@ -12,21 +13,31 @@
 #include "art/Sounds.h"
 #include "art/Synth.h"
 #include "engine/AssetCache.h"
+#include "engine/CompressedStore.h"
 #include "scenes/ArtAssets.h"
 
 namespace {
 // A picture: width and height (32-bit little-endian), then its RGBA bytes, written straight from the
-// picture (no packed copy of it is made).
-bool StoreImage(const std::string& entry, const PixelImage& image) {
+// picture (no packed copy of it is made), to the cache or to the pictures packed in memory.
+template <class Store>
+bool StoreImage(const PixelImage& image, const Store& store) {
     uint8_t size[8];
     for (int i = 0; i < 4; ++i) {
         size[i] = static_cast<uint8_t>(static_cast<uint32_t>(image.width) >> (8 * i));
         size[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(image.height) >> (8 * i));
     }
-    return AssetCache::Store(entry, 8 + image.rgba.size(), [&](const AssetCache::Writer& write) {
+    return store(8 + image.rgba.size(), [&](const std::function<bool(const uint8_t*, size_t)>& write) {
         return write(size, 8) && (image.rgba.empty() || write(image.rgba.data(), image.rgba.size()));
     });
 }
+bool StoreImage(const std::string& entry, const PixelImage& image) {
+    return StoreImage(image,
+                      [&entry](uint64_t n, const std::function<bool(const AssetCache::Writer&)>& make) {
+                          return AssetCache::Store(entry, n, make);
+                      });
+}
+
+std::atomic<bool> g_packInMemory{false};
 
 // Unpacks in place: the pixels stay in the storage they were read into (moved down past the size), so
 // a large picture is never held twice while it loads.
@@ -130,6 +141,12 @@ std::shared_ptr<AudioClip> StreamedClip(const std::string& key, size_t i, const 
 PixelImage ArtCacheEntries::Image(const std::string& key, const std::function<PixelImage()>& make) {
     if (auto bytes = AssetCache::Load("picture " + key))
         if (auto image = UnpackImage(std::move(*bytes))) return std::move(*image);
+    std::vector<uint8_t> packed;
+    if (CompressedStore::LoadInto("picture " + key, [&packed](size_t n) {
+            packed.resize(n);
+            return packed.data();
+        }))
+        if (auto image = UnpackImage(std::move(packed))) return std::move(*image);
     PixelImage image = make();
     Keep(key, image);
     return image;
@@ -150,7 +167,20 @@ bool ArtCacheEntries::Keep(const std::string& key, const PixelImage& image) {
 }
 
 bool ArtCacheEntries::HasImage(const std::string& key) {
-    return AssetCache::Holds("picture " + key);
+    return AssetCache::Holds("picture " + key) || CompressedStore::Holds("picture " + key);
+}
+
+void ArtCacheEntries::PackInMemory(bool on) {
+    g_packInMemory = on;
+}
+
+bool ArtCacheEntries::KeepOrPack(const std::string& key, const PixelImage& image) {
+    if (AssetCache::enabled()) return Keep(key, image);
+    if (!g_packInMemory) return false;
+    return StoreImage(image,
+                      [&key](uint64_t n, const std::function<bool(const CompressedStore::Writer&)>& make) {
+                          return CompressedStore::Store("picture " + key, n, make);
+                      });
 }
 
 std::vector<std::shared_ptr<AudioClip>> ArtCacheEntries::Clips16(const std::string& key, int count,

@@ -22,6 +22,13 @@ public:
     static bool Keep(const std::string& key, const PixelImage& image);
     // Whether the picture under `key` is kept (so Image would read it rather than make it).
     static bool HasImage(const std::string& key);
+    // Where there is no cache (the browser), a picture made long before it is first drawn can be kept
+    // deflated in memory rather than whole until then: off unless turned on. Image, Pixels and
+    // HasImage read such pictures as they read the cache's.
+    static void PackInMemory(bool on);
+    // Keeps `image` under `key` in the cache or, with the cache off, packed in memory when that is
+    // on; false when neither kept it.
+    static bool KeepOrPack(const std::string& key, const PixelImage& image);
     // `count` sounds as 16-bit clips, read straight from their 16-bit entries under `key`, or made one
     // at a time by `make(i)`, each turned into 16-bit samples and kept before the next is made, so no
     // more than one of them is ever held as floats. Entries of another format are made again.

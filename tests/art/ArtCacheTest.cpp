@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "art/UiArt.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioClip.h"
+#include "engine/CompressedStore.h"
 #include "engine/services/WorkerPool.h"
 #include "harness/BusyPool.h"
 #include "harness/TestFiles.h"
@@ -230,6 +232,52 @@ TEST(ArtAssets, PicturesMadeAheadAreThePicturesMadeAtOnce) {
     EXPECT_TRUE(fromWorker->pixelsMade());
     EXPECT_EQ(fromWorker->pixels(), Pictures::WaterDrop(47).rgba);
     ArtAssets::MakeAhead(false);
+}
+
+// With no cache (the browser), a picture made ahead is kept packed in memory and let go, then read
+// back when first drawn, and again after its upload, as the picture made at once and without making it
+// again; packing stays off unless turned on (the desktop's tools and tests hold what they make).
+TEST(ArtAssets, PicturesMadeAheadWithNoCacheAreKeptPackedAndReadBackWhenDrawn) {
+    AssetCache::Close();
+    CompressedStore::Clear();
+    ArtAssets::MakeAhead(true);
+    auto unpacked = ArtAssets::Switch(87, 43, false);
+    EXPECT_EQ(unpacked->pixels(), UiArt::Switch(87, 43, false).rgba);
+    EXPECT_FALSE(ArtCacheEntries::HasImage("switch 87x43 off")) << "packing is off";
+    EXPECT_EQ(CompressedStore::HeldBytes(), 0u);
+
+    ArtCacheEntries::PackInMemory(true);
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return UiArt::Button(301, 97, 30, UiArt::Blue());
+    };
+    const PixelImage button = UiArt::Button(301, 97, 30, UiArt::Blue());
+    auto packed = ArtAssets::Picture("packed test button", 301, 97, make);
+    auto drop = ArtAssets::WaterDrop(57);
+    // Drawn before the pool made them, they would be made on the spot and not packed: wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(ArtCacheEntries::HasImage("packed test button") && ArtCacheEntries::HasImage("drop 57")) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(packed->pixels(), button.rgba);
+    EXPECT_EQ(drop->pixels(), Pictures::WaterDrop(57).rgba);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(ArtCacheEntries::HasImage("packed test button"));
+    EXPECT_TRUE(ArtCacheEntries::HasImage("drop 57"));
+    EXPECT_LT(CompressedStore::HeldBytes(), button.rgba.size() / 4) << "held deflated";
+    packed->PixelsUploaded();
+    EXPECT_FALSE(packed->pixelsMade());
+    EXPECT_EQ(packed->pixels(), button.rgba) << "read back after its upload";
+    EXPECT_EQ(made, 1) << "not made again";
+
+    // Backgrounds made with no cache are packed the same way, and read when first drawn.
+    auto background = ArtAssets::Background(Backgrounds::Count() - 1).texture;
+    EXPECT_FALSE(background->pixelsMade());
+    EXPECT_EQ(background->pixels(), Backgrounds::Make(Backgrounds::Count() - 1).image.rgba);
+    ArtCacheEntries::PackInMemory(false);
+    ArtAssets::MakeAhead(false);
+    CompressedStore::Clear();
 }
 
 // With no worker free (a browser's one worker busy), a picture asked for ahead is made by its first

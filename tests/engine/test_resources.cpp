@@ -106,21 +106,31 @@ TEST_F(ResourcesFolder, APackedFolderReadsAsTheFolderDid) {
     }
 
     fs::rename(root_ / "Packed", root_ / "Packed-folder");
-    WriteAll(root_ / "Packed.pack", ResourcePack::Make(texts));
-    Resources::SetRoot(root_.string());
-    Log::StartCapture();
-    std::vector<std::string> fromPack = Resources::Names("Packed");
-    std::sort(fromPack.begin(), fromPack.end());
-    EXPECT_EQ(fromPack, fromFolder);
-    for (size_t i = 0; i < fromFolder.size(); ++i) {
-        SCOPED_TRACE(fromFolder[i]);
-        EXPECT_EQ(Resources::LoadText("Packed/" + fromFolder[i]), folderTexts[i]);
-        EXPECT_EQ(Resources::Size("Packed/" + fromFolder[i]), folderSizes[i]);
+    // Plain, deflated whole, and deflated a text or two a block (an empty text lies in no block).
+    for (size_t block : {size_t{0}, ResourcePack::kReadBlock, size_t{20}}) {
+        SCOPED_TRACE(block);
+        WriteAll(root_ / "Packed.pack", ResourcePack::Make(texts, block));
+        Resources::SetRoot(root_.string());
+        Log::StartCapture();
+        std::vector<std::string> fromPack = Resources::Names("Packed");
+        std::sort(fromPack.begin(), fromPack.end());
+        EXPECT_EQ(fromPack, fromFolder);
+        for (size_t i = 0; i < fromFolder.size(); ++i) {
+            SCOPED_TRACE(fromFolder[i]);
+            EXPECT_EQ(Resources::LoadText("Packed/" + fromFolder[i]), folderTexts[i]);
+            EXPECT_EQ(Resources::Size("Packed/" + fromFolder[i]), folderSizes[i]);
+        }
+        EXPECT_EQ(Resources::LoadText("Packed/0003"), std::nullopt);
+        EXPECT_EQ(Resources::Size("Packed/0003"), std::nullopt);
+        EXPECT_EQ(Resources::LoadText("Packed"), std::nullopt);
+        EXPECT_TRUE(Log::Captured().empty());
+        // The same pack parsed from memory reads the same.
+        std::string error;
+        auto parsed = ResourcePack::Parse(ResourcePack::Make(texts, block), error);
+        ASSERT_TRUE(parsed) << error;
+        for (const auto& [name, text] : texts)
+            EXPECT_EQ(parsed->Find(name), std::optional<std::string>(text));
     }
-    EXPECT_EQ(Resources::LoadText("Packed/0003"), std::nullopt);
-    EXPECT_EQ(Resources::Size("Packed/0003"), std::nullopt);
-    EXPECT_EQ(Resources::LoadText("Packed"), std::nullopt);
-    EXPECT_TRUE(Log::Captured().empty());
 
     // A folder beside the pack is read instead of it.
     WriteAll(root_ / "Packed" / "0000.txt", "from the folder");
@@ -178,9 +188,64 @@ TEST_F(ResourcesFolder, APackKeepsItsListAndReadsItsTextsFromItsFileABlockAtATim
               std::optional<std::string>(shouted.begin()->second));
 }
 
+// A deflated pack (the browser's level library) reads every text as the plain one does, from several
+// threads at once, holding one block inflated; a damaged block loses only its own texts, never giving
+// a made-up one, and a pack cut short loses its last block's.
+TEST_F(ResourcesFolder, ADeflatedPackReadsAsThePlainOneAndADamagedBlockLosesOnlyItsTexts) {
+    std::map<std::string, std::string> texts;
+    for (int i = 0; i < 400; ++i)
+        texts["level-" + std::to_string(1000 + i)] = "{\"tube_count\":" + std::to_string(i % 13) +
+                                                     ",\"balls\":[" +
+                                                     std::string(1900 + i % 37, "0123456789,"[i % 11]) + "]}";
+    const std::string plain = ResourcePack::Make(texts),
+                      deflated = ResourcePack::Make(texts, ResourcePack::kReadBlock);
+    EXPECT_LT(deflated.size(), plain.size() / 8) << "held a fraction of its size";
+    WriteAll(root_ / "Small.pack", deflated);
+    Resources::SetRoot(root_.string());
+    EXPECT_EQ(Resources::Names("Small").size(), texts.size());
+    {
+        std::vector<std::thread> readers;
+        std::vector<int> wrong(4, 0);
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back([&, t] {
+                for (int round = 0; round < 2; ++round)
+                    for (auto it = texts.begin(); it != texts.end(); ++it)
+                        if (std::distance(texts.begin(), it) % 4 == t || t == 0)
+                            wrong[t] += Resources::LoadText("Small/" + it->first) !=
+                                            std::optional<std::string>(it->second) ||
+                                        Resources::Size("Small/" + it->first) !=
+                                            std::optional<size_t>(it->second.size());
+            });
+        for (auto& r : readers) r.join();
+        EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    }
+
+    // A byte changed in the first block's deflated bytes (just past the lists): its texts are missing,
+    // the later blocks' read as made.
+    std::string spoilt = deflated;
+    const size_t body = deflated.find("\x78\xda");  // zlib's header at its best level opens every block
+    ASSERT_NE(body, std::string::npos);
+    spoilt[body + 40] = static_cast<char>(spoilt[body + 40] ^ 0x55);
+    WriteAll(root_ / "Spoilt.pack", spoilt);
+    const std::string cut = deflated.substr(0, deflated.size() - 10);
+    WriteAll(root_ / "Cut.pack", cut);
+    Resources::SetRoot(root_.string());
+    for (const std::string& name : {texts.begin()->first, texts.rbegin()->first}) {
+        const bool first = name == texts.begin()->first;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Resources::LoadText("Spoilt/" + name),
+                  first ? std::nullopt : std::optional<std::string>(texts[name]));
+    }
+    // Cut short, the pack is refused whole (its list no longer fits the file), as a plain one is.
+    Log::StartCapture();
+    EXPECT_TRUE(Resources::Names("Cut").empty());
+    EXPECT_TRUE(Log::Contains("shorter"));
+}
+
 // A damaged pack is refused whole with one clear error: its folder reads as empty and nothing crashes.
 TEST_F(ResourcesFolder, ADamagedPackIsRefusedWithAClearError) {
     const std::string good = ResourcePack::Make({{"0000", "abc"}, {"0001", "defg"}});
+    const std::string deflatedGood = ResourcePack::Make({{"0000", "abc"}, {"0001", "defg"}}, 4);
     struct Case {
         const char* what;
         std::string bytes;
@@ -200,7 +265,12 @@ TEST_F(ResourcesFolder, ADamagedPackIsRefusedWithAClearError) {
         {"a name with a slash", "DECANT-PACK 1\n1\na/b 3\nabc", "damaged"},
         {"a name twice", "DECANT-PACK 1\n2\na 1\na 2\nabc", "twice"},
         {"no size", "DECANT-PACK 1\n1\n0000\nabc", "damaged"},
-        {"another version", "DECANT-PACK 2\n0\n", "not a pack"},
+        {"another version", "DECANT-PACK 3\n0\n", "not a pack"},
+        {"deflated, no count of blocks", "DECANT-PACK 2\n1\n0000 3\n", "count of blocks"},
+        {"deflated, blocks short of the texts", "DECANT-PACK 2\n1\n0000 3\n1\n2 1\nx", "do not hold"},
+        {"deflated, a block past the end", "DECANT-PACK 2\n1\n0000 3\n1\n3 99\nx", "block 1"},
+        {"deflated, a text across two blocks", "DECANT-PACK 2\n2\na 2\nb 2\n2\n3 1\n1 1\nxy", "across"},
+        {"deflated, bytes after its blocks", deflatedGood + "h", "holds more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,6 +290,7 @@ TEST_F(ResourcesFolder, ADamagedPackIsRefusedWithAClearError) {
     }
     std::string error;
     EXPECT_TRUE(ResourcePack::Parse(good, error).has_value()) << error;
+    EXPECT_TRUE(ResourcePack::Parse(deflatedGood, error).has_value()) << error;
 }
 
 TEST(Resources, DefaultRootIsThePackagedAssets) {

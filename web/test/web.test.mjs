@@ -14,10 +14,11 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../serve.mjs';
 import { readPng, changedShare } from './png.mjs';
-import { packFolder } from '../levelpack.mjs';
+import { packFolder, kBlock } from '../levelpack.mjs';
 
 const root = path.resolve(new URL('../..', import.meta.url).pathname);
 const webDir = process.env.DECANT_WEB_BUILD || path.join(root, 'build-web');
@@ -183,22 +184,35 @@ test('the first level draws like the desktop picture, without console errors', a
   assert.deepEqual(problems, []);
 });
 
-// The browser build ships the level library as one pack; each text in it must be the file's bytes
-// exactly (sizes count bytes, not characters), in the order of their names.
+// The browser build ships the level library as one pack, deflated in runs of whole texts; each text in
+// it must be the file's bytes exactly (sizes count bytes, not characters), in the order of their names.
 test('the level pack holds every level file byte for byte', () => {
   const unpack = (bytes) => {
     const text = bytes.toString('latin1');
     const lines = text.split('\n');
-    assert.equal(lines[0], 'DECANT-PACK 1');
+    assert.equal(lines[0], 'DECANT-PACK 2');
     const count = Number(lines[1]);
-    let at = lines.slice(0, count + 2).join('\n').length + 1;
+    const blockCount = Number(lines[count + 2]);
+    let at = lines.slice(0, count + blockCount + 3).join('\n').length + 1;
+    const runs = [];
+    for (const line of lines.slice(count + 3, count + 3 + blockCount)) {
+      const [size, deflated] = line.split(' ').map(Number);
+      const run = zlib.inflateSync(bytes.subarray(at, at + deflated));
+      assert.equal(run.length, size);
+      assert.ok(size <= kBlock, 'a run is at most the game\'s read block');
+      runs.push(run);
+      at += deflated;
+    }
+    assert.equal(at, bytes.length, 'nothing after the last block');
+    const all = Buffer.concat(runs);
+    let from = 0;
     const out = new Map();
     for (const line of lines.slice(2, count + 2)) {
       const [name, size] = line.split(' ');
-      out.set(name, bytes.subarray(at, at + Number(size)));
-      at += Number(size);
+      out.set(name, all.subarray(from, from + Number(size)));
+      from += Number(size);
     }
-    assert.equal(at, bytes.length, 'nothing after the last text');
+    assert.equal(from, all.length, 'the blocks hold the texts and nothing more');
     return out;
   };
   const dir = path.join(work, 'pack');
