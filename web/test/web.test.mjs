@@ -4,8 +4,9 @@
 // the browser's own ways: a help asked for instead of an advert, no advert anywhere, two settings
 // changed within one second both kept, the shop's tiles, a first visit on a slow link (loading bar,
 // each file once, compressed), a first visit kept offline with no second visit and the server gone,
-// storage refused, the screen filled at phone, tablet and sideways shapes, and a board left
-// alone that draws nothing until a tap or the page shown again wakes it.
+// the thread workers made early being the game's own, storage refused, the screen filled at phone,
+// tablet and sideways shapes, and a board left alone that draws nothing until a tap or the page shown
+// again wakes it.
 //   node --test web/test/   (after bash scripts/web.sh build and a desktop build in build/)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -435,6 +436,33 @@ test('a first visit downloads each file once, and the game is then kept offline 
   } finally {
     await b.close();
     if (own.listening) own.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('the thread workers the page makes as the downloads begin are the ones the game runs on', async () => {
+  const ctx = await newContext();
+  try {
+    const p = watch(await ctx.newPage());
+    await p.setViewport({ width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: false });
+    // Every worker made for the game's threads, by whoever makes it.
+    await p.evaluateOnNewDocument(() => {
+      const Native = window.Worker;
+      window.threadWorkersMade = 0;
+      window.Worker = function (url, options) {
+        if (/decant\.worker\.js$/.test(String(url))) window.threadWorkersMade++;
+        return new Native(url, options);
+      };
+      window.Worker.prototype = Native.prototype;
+    });
+    await p.goto(url);
+    await until(p, () => window.Module && Module.calledRun && document.getElementById('loading').hidden, 'the game starting', 60);
+    const got = await p.evaluate(() => ({ made: window.threadWorkersMade,
+                                          runtime: PThread.unusedWorkers.length + PThread.runningWorkers.length }));
+    assert.ok(got.made >= 1, 'no thread worker was made');
+    assert.equal(got.made, got.runtime, `${got.made} thread workers made, the game runs on ${got.runtime}`);
+  } finally {
+    await ctx.close();
   }
   assert.deepEqual(problems, []);
 });
