@@ -392,7 +392,10 @@ TEST(WorkerPoolLane, RunsItsJobsOneAtATimeInOrderAndLetsOtherWorkInBetween) {
         std::unique_lock<std::mutex> lock(gate);
         cv.wait(lock, [&] { return begun; });
     }
+    // The job under way is let finish only once the shutdown has begun, or the lane would rightly
+    // go on to the next job before it.
     std::thread opener([&] {
+        while (!lane.stopped()) std::this_thread::yield();
         std::lock_guard<std::mutex> lock(gate);
         finish = true;
         cv.notify_all();

@@ -176,6 +176,11 @@ void WorkerPool::Lane::Step(const std::shared_ptr<State>& s) {
     s->idle.notify_all();
 }
 
+bool WorkerPool::Lane::stopped() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->stopping;
+}
+
 void WorkerPool::Lane::Shutdown() {
     std::deque<std::function<void()>> dropped;
     std::unique_lock<std::mutex> lock(state_->mutex);

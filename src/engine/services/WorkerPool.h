@@ -158,6 +158,8 @@ public:
 
     void Post(std::function<void()> job);
     void Shutdown();
+    // Whether Shutdown has begun: nothing queued or posted from then on runs.
+    bool stopped() const;
     // Like WorkerPool::Start, in this lane's order.
     template <class T>
     Task<T> Start(std::function<T()> make) {
