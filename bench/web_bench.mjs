@@ -185,16 +185,18 @@ async function levelShown(p, seconds = 120) {
   throw new Error('the first level never showed');
 }
 
-// The reference page: nothing but a canvas of the game's size cleared by WebGL once per frame.
+// The reference page's markup: a canvas of the game's size cleared once by WebGL, then `after` (more script).
+const referenceHtml = (after = '') => `<!doctype html><html lang="en"><title>reference</title><body style="margin:0">
+  <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
+  performance.mark('asked'); const gl = document.getElementById('c').getContext('webgl2'); performance.mark('got');
+  gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+  ${after}</script>`;
+// The reference page: nothing but that canvas, cleared once, or once per frame.
 async function referencePage(browser, drawEveryFrame) {
   const p = await browser.newPage();
   await p.setViewport(phone);
-  await p.setContent(`<!doctype html><html lang="en"><title>reference</title><body style="margin:0">
-    <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
-    const gl = document.getElementById('c').getContext('webgl2');
-    gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT);
-    ${drawEveryFrame ? 'const f = () => { gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(f); }; f();' : ''}
-    </script>`);
+  await p.setContent(referenceHtml(drawEveryFrame
+    ? 'const f = () => { gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(f); }; f();' : ''));
   return p;
 }
 
@@ -257,11 +259,7 @@ for (let i = 0; i < runs; i++) {
     // floor the browser's own graphics start sets under any page's first frame.
     const first = await browser.newPage();
     await first.setViewport(phone);
-    await first.goto(`data:text/html,${encodeURIComponent(`<!doctype html><title>reference</title><body style="margin:0">
-      <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
-      performance.mark('asked'); const gl = document.getElementById('c').getContext('webgl2'); performance.mark('got');
-      gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT); gl.finish();
-      window.decantFirstDraw = performance.now();</script>`)}`);
+    await first.goto(`data:text/html,${encodeURIComponent(referenceHtml('gl.finish(); window.decantFirstDraw = performance.now();'))}`);
     out.refCold.push(await until(first, () => window.decantFirstDraw));
     out.refSteps.push(await first.evaluate(() => ({ 'context asked': performance.getEntriesByName('asked')[0]?.startTime,
                                                      'context got': performance.getEntriesByName('got')[0]?.startTime })));
@@ -303,10 +301,7 @@ for (let i = 0; i < runs; i++) {
       iso.on('request', (r) => r.respond({
         status: 200, contentType: 'text/html',
         headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-        body: `<!doctype html><html lang="en"><title>reference</title><body style="margin:0">
-          <canvas id="c" width="1080" height="2337" style="width:100vw;height:100vh;display:block"></canvas><script>
-          const gl = document.getElementById('c').getContext('webgl2');
-          gl.clearColor(0.6, 0.75, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT);</script>`,
+        body: referenceHtml(),
       }));
       await iso.goto(`${new URL(base).origin}/isolated-reference.html`);
       await sleep(2000);

@@ -57,11 +57,11 @@ void WorkerPool::Post(std::function<void()> job, Priority priority) {
 }
 
 void WorkerPool::Shutdown() {
-    std::deque<Queued> dropped[3];
+    std::deque<Queued> dropped[kPriorities];
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        for (int p = 0; p < 3; ++p) dropped[p].swap(jobs_[p]);
+        for (int p = 0; p < kPriorities; ++p) dropped[p].swap(jobs_[p]);
     }
     wake_.notify_all();
     for (auto& t : threads_)
@@ -107,7 +107,7 @@ void WorkerPool::MakeWay() {
 void WorkerPool::Run() {
     Platform::WorkerWaitsQuietly();
     // Past the lowest priority: every queued job counts.
-    constexpr auto kAny = static_cast<Priority>(3);
+    constexpr auto kAny = static_cast<Priority>(kPriorities);
     for (;;) {
         Queued job;
         {

@@ -65,7 +65,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Queued> jobs_[3];  // by priority
+    static constexpr int kPriorities = 3;  // High, Normal, Low
+    std::deque<Queued> jobs_[kPriorities];  // by priority
     bool stopping_ = false;
     int most_ = 0;  // threads it may start
     int free_ = 0;  // started threads waiting for a job
